@@ -1,0 +1,11 @@
+#include "exceptions.h"
+
+EAssertionFailed::EAssertionFailed(std::string message, std::string unit, int line)
+    : Exception(message + " (" + unit + ", line " + std::to_string(line) + ")"),
+      fAssertMessage(std::move(message)), fUnit(std::move(unit)), fLine(line) {}
+
+void Assert(bool condition, const std::string& message, const std::string& unit, int line) {
+  if (!condition) throw EAssertionFailed(message.empty() ? "Assertion failed" : message, unit, line);
+}
+
+void Abort() { throw EAbort("Operation aborted"); }

@@ -1,0 +1,3 @@
+#include "interfaces.h"
+
+RTL_IMPLEMENT_CLASS(TInterfacedObject) {}

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "rtl/interfaces.h"
+#include "rtl/persistent.h"
+#include "rtl/typinfo.h"
+
+namespace {
+
+enum class TShade { shLight, shDark };
+
+class TSample : public TPersistent {
+  RTL_DECLARE_CLASS(TSample, TPersistent)
+public:
+  int GetCount() const { return fCount; }
+  void SetCount(int value) { fCount = value; }
+  bool GetOn() const { return fOn; }
+  void SetOn(bool value) { fOn = value; }
+  std::string GetCaption() const { return fCaption; }
+  void SetCaption(const std::string& value) { fCaption = value; }
+  TShade GetShade() const { return fShade; }
+  void SetShade(TShade value) { fShade = value; }
+  unsigned GetAnchors() const { return fAnchors; }
+  void SetAnchors(unsigned value) { fAnchors = value; }
+  TSample* GetBuddy() const { return fBuddy; }
+  void SetBuddy(TSample* value) { fBuddy = value; }
+  void Touch(TObject*) { ++fTouched; }
+
+  std::function<void(TObject*)> OnTouch;
+  int fTouched = 0;
+
+private:
+  int fCount = 0;
+  bool fOn = false;
+  std::string fCaption;
+  TShade fShade = TShade::shLight;
+  unsigned fAnchors = 3;
+  TSample* fBuddy = nullptr;
+};
+
+RTL_IMPLEMENT_CLASS(TSample) {
+  b.Property("Count", &TSample::GetCount, &TSample::SetCount, 0);
+  b.Property("On", &TSample::GetOn, &TSample::SetOn, false);
+  b.Property("Caption", &TSample::GetCaption, &TSample::SetCaption);
+  b.Enum("Shade", &TSample::GetShade, &TSample::SetShade, {"shLight", "shDark"}, TShade::shLight);
+  b.Set("Anchors", &TSample::GetAnchors, &TSample::SetAnchors, {"akLeft", "akTop", "akRight"}, 3);
+  b.Reference("Buddy", &TSample::GetBuddy, &TSample::SetBuddy);
+  b.Event("OnTouch", &TSample::OnTouch);
+  b.Method<std::function<void(TObject*)>>("Touch", &TSample::Touch);
+}
+
+TEST(ObjectModel, ClassNamesAncestryAndRegistry) {
+  TSample sample;
+  EXPECT_EQ(sample.ClassName(), "TSample");
+  EXPECT_TRUE(sample.InheritsFrom(TPersistent::StaticClass()));
+  EXPECT_TRUE(Is<TPersistent>(&sample));
+  EXPECT_EQ(GetClass("tsample"), TSample::StaticClass());
+  EXPECT_THROW(FindClass("TNoSuchClass"), EClassNotFound);
+  std::unique_ptr<TObject> made(FindClass("TSample")->Create());
+  EXPECT_TRUE(Is<TSample>(made.get()));
+}
+
+TEST(ObjectModel, SynthesizedClassCreatesNearestRealAncestor) {
+  TMetaClass* cls = SynthesizeClass("TThirdPartyThing", TSample::StaticClass());
+  AddStoredProperty(*cls, "Flavour", TPropKind::String, Variant(""));
+  std::unique_ptr<TObject> made(cls->Create());
+  EXPECT_EQ(made->ClassName(), "TThirdPartyThing");
+  EXPECT_TRUE(Is<TSample>(made.get()));
+  EXPECT_NE(GetPropInfo(made.get(), "Count"), nullptr);
+  SetPropValue(made.get(), "Flavour", "mint");
+  EXPECT_EQ(GetStrProp(made.get(), "Flavour"), "mint");
+  EXPECT_EQ(GetPropInfo(TSample::StaticClass(), "Flavour"), nullptr);
+}
+
+TEST(ObjectModel, PropertiesByName) {
+  TSample sample, other;
+  EXPECT_EQ(GetPropInfo(&sample, "NoSuch"), nullptr);
+  SetPropValue(&sample, "count", "42");
+  EXPECT_EQ(sample.GetCount(), 42);
+  SetPropValue(&sample, "On", "True");
+  EXPECT_TRUE(GetPropValue(&sample, "On") == true);
+  SetPropValue(&sample, "Shade", "shDark");
+  EXPECT_EQ(GetPropValue(&sample, "Shade").AsString(), "shDark");
+  EXPECT_EQ(GetPropValue(&sample, "Shade", false).AsInteger(), 1);
+  SetPropValue(&sample, "Anchors", "[akTop, akRight]");
+  EXPECT_EQ(GetPropValue(&sample, "Anchors").AsString(), "[akTop,akRight]");
+  SetObjectProp(&sample, "Buddy", &other);
+  EXPECT_EQ(GetObjectProp(&sample, "Buddy"), &other);
+  EXPECT_THROW(GetPropValue(&sample, "NoSuch"), EPropertyError);
+  EXPECT_THROW(SetPropValue(&sample, "Count", "abc"), EConvertError);
+}
+
+TEST(ObjectModel, DefaultsAndEvents) {
+  TSample sample;
+  const TPropInfo* count = GetPropInfo(&sample, "Count");
+  EXPECT_TRUE(IsDefaultPropValue(&sample, *count));
+  sample.SetCount(1);
+  EXPECT_FALSE(IsDefaultPropValue(&sample, *count));
+
+  TSample root;
+  TMethodRef ref{&root, "Touch", root.MethodAddress("Touch")};
+  SetMethodProp(&sample, "OnTouch", ref);
+  sample.OnTouch(&sample);
+  EXPECT_EQ(root.fTouched, 1);
+  EXPECT_EQ(GetMethodProp(&sample, "OnTouch").Name, "Touch");
+}
+
+struct IGreeter : IInterface {
+  RTL_INTERFACE(IGreeter, IInterface, "{1D0E5F2C-0000-0000-0000-000000000001}")
+  virtual std::string Greet() = 0;
+};
+struct ILoudGreeter : IGreeter {
+  RTL_INTERFACE(ILoudGreeter, IGreeter, "{1D0E5F2C-0000-0000-0000-000000000002}")
+};
+struct IOther : IInterface {
+  RTL_INTERFACE(IOther, IInterface, "{1D0E5F2C-0000-0000-0000-000000000003}")
+};
+
+int destroyed = 0;
+class TGreeter : public TInterfacedObject, public ILoudGreeter {
+public:
+  ~TGreeter() override { ++destroyed; }
+  RTL_IMPLEMENT_IINTERFACE(TGreeter, ILoudGreeter)
+  std::string Greet() override { return "hi"; }
+};
+
+TEST(Interfaces, QueryCountAndCast) {
+  destroyed = 0;
+  {
+    IPtr<ILoudGreeter> loud(new TGreeter);
+    IPtr<IGreeter> plain = Supports<IGreeter>(loud);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->Greet(), "hi");
+    EXPECT_FALSE(Supports<IOther>(loud));
+    EXPECT_THROW(IntfCast<IOther>(loud), EIntfCastError);
+    EXPECT_FALSE(IntfCast<IOther>(IPtr<IGreeter>()));
+  }
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Exceptions, AssertionCarriesUnitAndLine) {
+  try {
+    Assert(false, "IOTAServices not available", "U_ZORV_Reg", 63);
+    FAIL();
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(e.Message(), "IOTAServices not available (U_ZORV_Reg, line 63)");
+    EXPECT_EQ(e.Line(), 63);
+  }
+}
+
+}  // namespace
