@@ -93,6 +93,17 @@ const TMethodBinder* TMetaClass::FindMethod(const std::string& name) const {
   return nullptr;
 }
 
+const TFieldSetter* TMetaClass::FindField(const std::string& name) const {
+  for (TClass c = this; c != nullptr; c = c->fParent)
+    for (const auto& [fieldName, setter] : c->fFields)
+      if (SameName(fieldName, name)) return &setter;
+  return nullptr;
+}
+
+void TMetaClass::AddField(std::string name, TFieldSetter setter) {
+  fFields.emplace_back(std::move(name), std::move(setter));
+}
+
 std::vector<std::string> TMetaClass::MethodNames() const {
   std::vector<std::string> names;
   for (TClass c = this; c != nullptr; c = c->fParent)
@@ -110,6 +121,12 @@ TObject* TMetaClass::Create(TObject* owner) const {
   if (real == nullptr || !real->fFactory) throw EInvalidOperation("Cannot create an instance of " + fName);
   TObject* object = real->fFactory(owner);
   if (fSynthesized) object->SetSynthesizedClass(this);
+  try {
+    object->AfterConstruction();
+  } catch (...) {
+    delete object;
+    throw;
+  }
   return object;
 }
 

@@ -66,6 +66,8 @@ struct TPropInfo {
 };
 
 using TObjectFactory = std::function<TObject*(TObject* owner)>;
+// Assigns a component to a published field of its root (a form's `TButton* bbtn_Ok`).
+using TFieldSetter = std::function<void(TObject* root, TObject* value)>;
 // Binds a published method of an instance: returns the handler as a std::function.
 using TMethodBinder = std::function<std::any(TObject* instance)>;
 
@@ -90,10 +92,14 @@ public:
   const TPropInfo* FindProperty(const std::string& name) const;
 
   const TMethodBinder* FindMethod(const std::string& name) const;
+  // Published fields (components a form's class names), by name, ancestors included.
+  const TFieldSetter* FindField(const std::string& name) const;
+  void AddField(std::string name, TFieldSetter setter);
   std::vector<std::string> MethodNames() const;
 
-  // Creates an instance; owner is passed to the constructor of components. Raises
-  // EInvalidOperation for a class that cannot be instantiated.
+  // Creates an instance and runs its AfterConstruction; owner is passed to the
+  // constructor of components. Raises EInvalidOperation for a class that cannot be
+  // instantiated.
   TObject* Create(TObject* owner = nullptr) const;
   bool CanCreate() const;
 
@@ -111,6 +117,7 @@ private:
   std::vector<TPropInfo> fProperties;
   std::vector<std::string> fHidden;
   std::vector<std::pair<std::string, TMethodBinder>> fMethods;
+  std::vector<std::pair<std::string, TFieldSetter>> fFields;
   TObjectFactory fFactory;
 };
 
@@ -137,6 +144,9 @@ public:
   virtual ~TObject();
 
   static TClass StaticClass();
+  // Runs once the most derived constructor has finished (forms load their resources
+  // and fire OnCreate here). TMetaClass::Create and New<T> call it.
+  virtual void AfterConstruction() {}
   // The class of the object: its synthesized class when it has one.
   TClass ClassType() const { return fSynthesizedClass ? fSynthesizedClass : RealClassType(); }
   std::string ClassName() const;
@@ -176,6 +186,19 @@ bool Is(const TObject* object) {
 // "as" for objects: null stays null; another class raises EInvalidCast.
 template <class T>
 T* As(TObject* object);
+
+// Constructs an object and runs its AfterConstruction, as the platform's constructors do.
+template <class T, class... Args>
+T* New(Args&&... args) {
+  T* object = new T(std::forward<Args>(args)...);
+  try {
+    object->AfterConstruction();
+  } catch (...) {
+    delete object;
+    throw;
+  }
+  return object;
+}
 
 template <class T>
 void FreeAndNil(T*& object) {
@@ -248,6 +271,10 @@ public:
   // A published method, bindable to events of the signature F by name.
   template <class F, class M>
   void Method(const std::string& name, M method);
+  // A published field: the component of that name read from the class's form
+  // resource is stored in the member.
+  template <class C>
+  void Component(const std::string& name, C* T::*member);
   void Hide(const std::string& name) { fMeta.RemoveProperty(name); }
 
 private:

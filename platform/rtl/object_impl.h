@@ -201,3 +201,13 @@ void TClassBuilder<T>::Method(const std::string& name, M method) {
     return F([self, method](auto&&... args) { return (self->*method)(std::forward<decltype(args)>(args)...); });
   });
 }
+
+template <class T>
+template <class C>
+void TClassBuilder<T>::Component(const std::string& name, C* T::*member) {
+  fMeta.AddField(name, [member](TObject* root, TObject* value) {
+    T* self = dynamic_cast<T*>(root);
+    if (self == nullptr) return;
+    self->*member = value && value->InheritsFrom(C::StaticClass()) ? static_cast<C*>(value) : nullptr;
+  });
+}
