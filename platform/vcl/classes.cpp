@@ -135,3 +135,7 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 void TComponent::Notification(TComponent*, TOperation) {}
 
 void TComponent::ValidateRename(TComponent*, const std::string&, const std::string&) {}
+
+void TComponent::SetParentComponent(TComponent*) {}
+
+void TComponent::GetChildren(const TGetChildProc&, TComponent*) const {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,16 @@ public:
   // reference to it can be cleared.
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
+
+  // Streaming's view of the component tree: a form file nests a component inside its
+  // parent component (a control in its container, a field in its dataset, a menu item in
+  // its item). Reading calls SetParentComponent with the enclosing object; writing asks
+  // each component for its children.
+  virtual void SetParentComponent(TComponent* parent);
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual bool HasParent() const { return false; }
+  using TGetChildProc = std::function<void(TComponent* child)>;
+  virtual void GetChildren(const TGetChildProc& proc, TComponent* root) const;
 
   std::string GetNamePath() const override { return fName; }
   TPersistent* GetOwner() const override { return fOwner; }
