@@ -18,7 +18,7 @@ struct TGUID {
 #define RTL_INTERFACE(Self, Base, guid)                 \
   using BaseInterface = Base;                           \
   static constexpr TGUID IID{guid};                     \
-  static constexpr const char* InterfaceName = #Self;
+  [[maybe_unused]] static constexpr const char* InterfaceName = #Self;
 
 struct IInterface {
   static constexpr TGUID IID{"{00000000-0000-0000-C000-000000000046}"};

@@ -14,9 +14,11 @@ struct CaseLess {
   bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 };
 
+// Never destroyed: classes stay registered until the process ends, and the classes it
+// holds (synthesized ones included) stay reachable for the leak checker.
 std::map<std::string, TClass, CaseLess>& Registry() {
-  static std::map<std::string, TClass, CaseLess> registry;
-  return registry;
+  static auto* registry = new std::map<std::string, TClass, CaseLess>();
+  return *registry;
 }
 
 }  // namespace
