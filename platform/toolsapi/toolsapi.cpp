@@ -1,0 +1,6 @@
+// The service reference and the notifier base class.
+#include "toolsapi.h"
+
+IPtr<IInterface> BorlandIDEServices;
+
+RTL_IMPLEMENT_CLASS(TNotifierObject) {}

@@ -1,0 +1,281 @@
+// The IDE's tools interfaces: what a package reaches through BorlandIDEServices.
+//
+// Everything starts from the global service reference BorlandIDEServices. The IDE (the
+// host) sets it when it starts and empties it when it shuts down; without an IDE it is
+// empty. Each service is obtained by interface query:
+//
+//   IPtr<IOTAServices> services = IntfCast<IOTAServices>(BorlandIDEServices);
+//
+// IntfCast on an empty reference gives empty; on an object that lacks the interface it
+// raises EIntfCastError. Supports<I>(p) is the optional query: empty when missing (the
+// one query the package makes that way is IOTAFormEditor on a file editor).
+//
+// All calls happen on the IDE's main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rtl/interfaces.h"
+#include "rtl/variant.h"
+
+class TComponent;
+class TPersistent;
+class TMainMenu;
+
+struct IOTAModule;
+struct IOTAProject;
+struct IOTAEditor;
+struct IOTAFormEditor;
+struct IOTAComponent;
+struct IDesigner;
+
+// The file notifications of IOTAIDENotifier::FileNotification.
+enum TOTAFileNotification {
+  ofnFileOpening,
+  ofnFileOpened,
+  ofnFileClosing,
+  ofnDefaultDesktopLoad,
+  ofnDefaultDesktopSave,
+  ofnProjectDesktopLoad,
+  ofnProjectDesktopSave,
+  ofnPackageInstalled,
+  ofnPackageUninstalled,
+};
+
+// ---- Notifiers --------------------------------------------------------------------
+
+struct IOTANotifier : IInterface {
+  RTL_INTERFACE(IOTANotifier, IInterface, "{F17A7BCF-E07D-11D1-AB0B-00C04FB16FB3}")
+  virtual void AfterSave() = 0;
+  virtual void BeforeSave() = 0;
+  virtual void Destroyed() = 0;
+  virtual void Modified() = 0;
+};
+
+// Told of file events and of every compile.
+struct IOTAIDENotifier : IOTANotifier {
+  RTL_INTERFACE(IOTAIDENotifier, IOTANotifier, "{E052204F-ECE9-11D1-AB19-00C04FB16FB3}")
+  virtual void FileNotification(TOTAFileNotification notifyCode, const std::string& fileName, bool& cancel) = 0;
+  virtual void BeforeCompile(const IPtr<IOTAProject>& project, bool& cancel) = 0;
+  virtual void AfterCompile(bool succeeded) = 0;
+};
+
+// The later form: compiles also say whether they are code-insight (background) compiles.
+// The IDE calls these forms on a notifier that offers this interface, the older ones on
+// a notifier that offers only IOTAIDENotifier.
+struct IOTAIDENotifier50 : IOTAIDENotifier {
+  RTL_INTERFACE(IOTAIDENotifier50, IOTAIDENotifier, "{AC7D29F1-D9A9-11D2-A8C1-00C04FA32F53}")
+  using IOTAIDENotifier::AfterCompile;
+  using IOTAIDENotifier::BeforeCompile;
+  virtual void BeforeCompile(const IPtr<IOTAProject>& project, bool isCodeInsight, bool& cancel) = 0;
+  virtual void AfterCompile(bool succeeded, bool isCodeInsight) = 0;
+};
+
+// Base of notifiers: a reference-counted object whose notifier methods all do nothing.
+// It answers queries for IOTANotifier, IOTAIDENotifier and IOTAIDENotifier50; a
+// descendant overrides the methods it acts on:
+//
+//   class TMyEvents : public TNotifierObject {
+//     RTL_DECLARE_CLASS(TMyEvents, TNotifierObject)
+//   public:
+//     void BeforeCompile(const IPtr<IOTAProject>& p, bool insight, bool& cancel) override;
+//   };
+//
+// Like every interfaced object it lives as long as someone holds an interface to it:
+// hand it over as IPtr<IOTAIDENotifier>(new TMyEvents) and keep no raw pointer.
+class TNotifierObject : public TInterfacedObject, public IOTAIDENotifier50 {
+  RTL_DECLARE_CLASS(TNotifierObject, TInterfacedObject)
+public:
+  TNotifierObject() = default;
+  RTL_IMPLEMENT_IINTERFACE(TNotifierObject, IOTAIDENotifier50)
+
+  void AfterSave() override {}
+  void BeforeSave() override {}
+  void Destroyed() override {}
+  void Modified() override {}
+  void FileNotification(TOTAFileNotification, const std::string&, bool&) override {}
+  void BeforeCompile(const IPtr<IOTAProject>&, bool&) override {}
+  void AfterCompile(bool) override {}
+  void BeforeCompile(const IPtr<IOTAProject>&, bool, bool&) override {}
+  void AfterCompile(bool, bool) override {}
+};
+
+// ---- Services ---------------------------------------------------------------------
+
+struct IOTAServices : IInterface {
+  RTL_INTERFACE(IOTAServices, IInterface, "{7FD1CE91-E053-11D1-AB0B-00C04FB16FB3}")
+  // The IDE holds the notifier (one reference) until RemoveNotifier. The index is never -1.
+  virtual int AddNotifier(const IPtr<IOTAIDENotifier>& notifier) = 0;
+  // Lets the notifier of that index go; an unknown index is ignored.
+  virtual void RemoveNotifier(int index) = 0;
+  // The IDE's key in the current user's registry ("Software\Borland\Delphi\6.0").
+  virtual std::string GetBaseRegistryKey() = 0;
+};
+
+// Native services: live objects of the IDE's own component library.
+struct INTAServices : IInterface {
+  RTL_INTERFACE(INTAServices, IInterface, "{C17B3DF1-DFE5-11D2-A8C7-00C04FA32F53}")
+  // The IDE's live main menu; its top-level items accept inserted and removed items.
+  virtual TMainMenu* GetMainMenu() = 0;
+};
+
+struct IOTAModuleServices : IInterface {
+  RTL_INTERFACE(IOTAModuleServices, IInterface, "{F17A7BCD-E07D-11D1-AB0B-00C04FB16FB3}")
+  // The module of the active editor window; empty when nothing is open.
+  virtual IPtr<IOTAModule> CurrentModule() = 0;
+  virtual int GetModuleCount() = 0;
+  // Module by index from 0, in the IDE's order (the order of opening); empty out of range.
+  virtual IPtr<IOTAModule> GetModule(int index) = 0;
+  // The open module of that file (full name), or empty.
+  virtual IPtr<IOTAModule> FindModule(const std::string& fileName) = 0;
+  // The project open in the IDE, or empty.
+  virtual IPtr<IOTAProject> GetActiveProject() = 0;
+  // Saves every modified module; false when one could not be saved.
+  virtual bool SaveAll() = 0;
+};
+
+// ---- Modules and editors ----------------------------------------------------------
+
+struct IOTAModule : IInterface {
+  RTL_INTERFACE(IOTAModule, IInterface, "{F17A7BCC-E07D-11D1-AB0B-00C04FB16FB3}")
+  // Full file name: the project file, or the unit's source file.
+  virtual std::string GetFileName() = 0;
+  // The editors of its files: a unit's source editor first, then its form editor when it
+  // has a form; a project's source editor.
+  virtual int GetModuleFileCount() = 0;
+  // Editor by index from 0; empty out of range.
+  virtual IPtr<IOTAEditor> GetModuleFileEditor(int index) = 0;
+  // Writes the module's modified files under their present names (changeName false) or,
+  // with forceSave, every file that has changes without asking. True when all were written.
+  virtual bool Save(bool changeName, bool forceSave) = 0;
+  // Closes the module; false when it cannot be closed.
+  virtual bool Close() = 0;
+  // Activates the module: it becomes the current module.
+  virtual void Show() = 0;
+};
+
+// A project module; its file editor is the project source.
+struct IOTAProject : IOTAModule {
+  RTL_INTERFACE(IOTAProject, IOTAModule, "{F17A7BCA-E07D-11D1-AB0B-00C04FB16FB3}")
+  // The files of its units ("Unit1.pas"), full names, in the order of the uses clause.
+  virtual std::vector<std::string> GetUnitFileNames() = 0;
+};
+
+// One file of a module. Offers IOTAFormEditor (optional query) when it edits a form or
+// data module.
+struct IOTAEditor : IInterface {
+  RTL_INTERFACE(IOTAEditor, IInterface, "{F17A7BD0-E07D-11D1-AB0B-00C04FB16FB3}")
+  virtual std::string GetFileName() = 0;
+  virtual IPtr<IOTAModule> GetModule() = 0;
+  // Flags the file (and so its module) as changed: the next Save writes it.
+  virtual void MarkModified() = 0;
+  virtual bool GetModified() = 0;
+  // Brings the editor to the front; its module becomes the current module.
+  virtual void Show() = 0;
+};
+
+// The designer's handle on a designed component. Offers INTAComponent.
+struct IOTAComponent : IInterface {
+  RTL_INTERFACE(IOTAComponent, IInterface, "{34B2E2D1-E36F-11D1-AB0E-00C04FB16FB3}")
+  // The component's class name.
+  virtual std::string GetComponentType() = 0;
+  // The component's parent control, or its owner when it is not a control; empty for the root.
+  virtual IPtr<IOTAComponent> GetParent() = 0;
+  virtual bool IsTControl() = 0;
+  // Published properties, in the class's order.
+  virtual int GetPropCount() = 0;
+  virtual std::string GetPropName(int index) = 0;
+  // Reads a published property (enumerations and sets as text); false when unknown.
+  virtual bool GetPropValueByName(const std::string& name, Variant& value) = 0;
+  // Sets a published property as the designer does. "Name" renames the component with
+  // every effect of a rename in the designer. False when the designer refuses the value
+  // (the reason is kept as the designer's message); nothing has changed then.
+  virtual bool SetPropByName(const std::string& name, const Variant& value) = 0;
+  // The components it owns (a form's components, a frame's inner components).
+  virtual int GetComponentCount() = 0;
+  virtual IPtr<IOTAComponent> GetComponent(int index) = 0;
+  // Selects the component in its designer; with addToSelection false it becomes the only
+  // selected component.
+  virtual bool Select(bool addToSelection) = 0;
+};
+
+// The live component behind a designer's handle.
+struct INTAComponent : IInterface {
+  RTL_INTERFACE(INTAComponent, IInterface, "{34B2E2D5-E36F-11D1-AB0E-00C04FB16FB3}")
+  virtual TComponent* GetComponent() = 0;
+};
+
+struct IOTAFormEditor : IOTAEditor {
+  RTL_INTERFACE(IOTAFormEditor, IOTAEditor, "{F17A7BD2-E07D-11D1-AB0B-00C04FB16FB3}")
+  // The designed form or data module.
+  virtual IPtr<IOTAComponent> GetRootComponent() = 0;
+  // A component of the form by name (letter case ignored); empty when there is none.
+  virtual IPtr<IOTAComponent> FindComponent(const std::string& name) = 0;
+  virtual int GetSelCount() = 0;
+  virtual IPtr<IOTAComponent> GetSelComponent(int index) = 0;
+};
+
+// The form's designer, native side.
+struct INTAFormEditor : IInterface {
+  RTL_INTERFACE(INTAFormEditor, IInterface, "{56931EB9-329A-4C4E-A3E8-0A3C3F4E6C6A}")
+  virtual IPtr<IDesigner> GetFormDesigner() = 0;
+};
+
+// The designer of one form.
+struct IDesigner : IInterface {
+  RTL_INTERFACE(IDesigner, IInterface, "{1E8C6F63-5C3B-4F6A-8B7B-9B3C1D2A4E51}")
+  // Tells the designer that the form changed (marks its module modified).
+  virtual void Modified() = 0;
+  // The designed form or data module.
+  virtual TComponent* GetRoot() = 0;
+  // A component of the form by name (letter case ignored), or null.
+  virtual TComponent* GetComponent(const std::string& name) = 0;
+  // Makes the component the only selection (null clears the selection).
+  virtual void SelectComponent(TPersistent* instance) = 0;
+  virtual void ClearSelection() = 0;
+  virtual int GetSelectionCount() = 0;
+  virtual TPersistent* GetSelection(int index) = 0;
+  // Whether the name is a valid, free name for a new component of the form.
+  virtual bool IsComponentNameFree(const std::string& name) = 0;
+};
+
+// ---- Keyboard ---------------------------------------------------------------------
+
+using TOTAShortCut = uint16_t;
+enum TKeyBindingResult { krUnhandled, krHandled, krNextProc };
+// A key procedure: called with the pressed shortcut; sets the result.
+using TKeyBindingProc = std::function<void(TOTAShortCut key, TKeyBindingResult& result)>;
+
+// Flags of AddKeyBinding (7 is the three together).
+enum : int { kfImplicitShift = 1, kfImplicitModifier = 2, kfImplicitKeypad = 4 };
+
+struct IOTAKeyBindingServices : IInterface {
+  RTL_INTERFACE(IOTAKeyBindingServices, IInterface, "{F8CAF8D8-D263-11D2-ABF8-00C04FB16FB3}")
+  // Binds the shortcuts to the key procedure or, with none, to the menu item of that name.
+  virtual void AddKeyBinding(const std::vector<TOTAShortCut>& keys, const TKeyBindingProc& keyProc, void* context,
+                             int flags, const std::string& keyboard, const std::string& menuItemName) = 0;
+};
+
+// A keyboard binding a package installs; the IDE hands it its key-binding services.
+struct IOTAKeyboardBinding : IOTANotifier {
+  RTL_INTERFACE(IOTAKeyboardBinding, IOTANotifier, "{F8CAF8D7-D263-11D2-ABF8-00C04FB16FB3}")
+  virtual std::string GetDisplayName() = 0;
+  virtual std::string GetName() = 0;
+  virtual void BindKeyboard(const IPtr<IOTAKeyBindingServices>& bindingServices) = 0;
+};
+
+struct IOTAKeyboardServices : IInterface {
+  RTL_INTERFACE(IOTAKeyboardServices, IInterface, "{F8CAF8D5-D263-11D2-ABF8-00C04FB16FB3}")
+  // Calls the binding's BindKeyboard with the IDE's key-binding services; the index is never -1.
+  virtual int AddKeyboardBinding(const IPtr<IOTAKeyboardBinding>& binding) = 0;
+  virtual void RemoveKeyboardBinding(int index) = 0;
+};
+
+// ---- The service reference --------------------------------------------------------
+
+// Set by the IDE for as long as it runs; empty without an IDE. One object behind it
+// answers every service query above.
+extern IPtr<IInterface> BorlandIDEServices;
