@@ -16,6 +16,9 @@ class TObject;
 class TMetaClass;
 using TClass = const TMetaClass*;
 
+// The platform's plain event: a handler told which object fired it.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
 // Kinds of published properties.
 enum class TPropKind {
   Integer,      // 32-bit integer (also shortcut codes, colours held as numbers)
