@@ -21,7 +21,7 @@ struct TGUID {
   [[maybe_unused]] static constexpr const char* InterfaceName = #Self;
 
 struct IInterface {
-  static constexpr TGUID IID{"{00000000-0000-0000-C000-000000000046}"};
+  static constexpr TGUID IID{"{3D0BD844-DF96-489D-9559-4CE04BCA2F1D}"};
   static constexpr const char* InterfaceName = "IInterface";
   // Sets out to the interface asked for (counted) and returns true, or returns false.
   virtual bool QueryInterface(const TGUID& iid, void** out) = 0;

@@ -48,7 +48,7 @@ enum TOTAFileNotification {
 // ---- Notifiers --------------------------------------------------------------------
 
 struct IOTANotifier : IInterface {
-  RTL_INTERFACE(IOTANotifier, IInterface, "{F17A7BCF-E07D-11D1-AB0B-00C04FB16FB3}")
+  RTL_INTERFACE(IOTANotifier, IInterface, "{7F3B62B3-61CC-4D9A-995F-B4AFF1CE3A52}")
   virtual void AfterSave() = 0;
   virtual void BeforeSave() = 0;
   virtual void Destroyed() = 0;
@@ -57,7 +57,7 @@ struct IOTANotifier : IInterface {
 
 // Told of file events and of every compile.
 struct IOTAIDENotifier : IOTANotifier {
-  RTL_INTERFACE(IOTAIDENotifier, IOTANotifier, "{E052204F-ECE9-11D1-AB19-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAIDENotifier, IOTANotifier, "{BC338AAD-21E7-47F4-87DF-3CB63C0F5F02}")
   virtual void FileNotification(TOTAFileNotification notifyCode, const std::string& fileName, bool& cancel) = 0;
   virtual void BeforeCompile(const IPtr<IOTAProject>& project, bool& cancel) = 0;
   virtual void AfterCompile(bool succeeded) = 0;
@@ -67,7 +67,7 @@ struct IOTAIDENotifier : IOTANotifier {
 // The IDE calls these forms on a notifier that offers this interface, the older ones on
 // a notifier that offers only IOTAIDENotifier.
 struct IOTAIDENotifier50 : IOTAIDENotifier {
-  RTL_INTERFACE(IOTAIDENotifier50, IOTAIDENotifier, "{AC7D29F1-D9A9-11D2-A8C1-00C04FA32F53}")
+  RTL_INTERFACE(IOTAIDENotifier50, IOTAIDENotifier, "{1B16462C-FE49-4884-A3E3-A3A7493EF071}")
   using IOTAIDENotifier::AfterCompile;
   using IOTAIDENotifier::BeforeCompile;
   virtual void BeforeCompile(const IPtr<IOTAProject>& project, bool isCodeInsight, bool& cancel) = 0;
@@ -106,7 +106,7 @@ public:
 // ---- Services ---------------------------------------------------------------------
 
 struct IOTAServices : IInterface {
-  RTL_INTERFACE(IOTAServices, IInterface, "{7FD1CE91-E053-11D1-AB0B-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAServices, IInterface, "{74953E93-2ED8-4A45-8336-B240E4ED2969}")
   // The IDE holds the notifier (one reference) until RemoveNotifier. The index is never -1.
   virtual int AddNotifier(const IPtr<IOTAIDENotifier>& notifier) = 0;
   // Lets the notifier of that index go; an unknown index is ignored.
@@ -117,13 +117,13 @@ struct IOTAServices : IInterface {
 
 // Native services: live objects of the IDE's own component library.
 struct INTAServices : IInterface {
-  RTL_INTERFACE(INTAServices, IInterface, "{C17B3DF1-DFE5-11D2-A8C7-00C04FA32F53}")
+  RTL_INTERFACE(INTAServices, IInterface, "{B94D6851-B123-43CE-A423-A0705252F8A7}")
   // The IDE's live main menu; its top-level items accept inserted and removed items.
   virtual TMainMenu* GetMainMenu() = 0;
 };
 
 struct IOTAModuleServices : IInterface {
-  RTL_INTERFACE(IOTAModuleServices, IInterface, "{F17A7BCD-E07D-11D1-AB0B-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAModuleServices, IInterface, "{775DE09F-0361-49E3-8B81-CE4BFE096700}")
   // The module of the active editor window; empty when nothing is open.
   virtual IPtr<IOTAModule> CurrentModule() = 0;
   virtual int GetModuleCount() = 0;
@@ -140,7 +140,7 @@ struct IOTAModuleServices : IInterface {
 // ---- Modules and editors ----------------------------------------------------------
 
 struct IOTAModule : IInterface {
-  RTL_INTERFACE(IOTAModule, IInterface, "{F17A7BCC-E07D-11D1-AB0B-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAModule, IInterface, "{68043DA0-10D3-479C-958A-9C4C7E19E363}")
   // Full file name: the project file, or the unit's source file.
   virtual std::string GetFileName() = 0;
   // The editors of its files: a unit's source editor first, then its form editor when it
@@ -159,7 +159,7 @@ struct IOTAModule : IInterface {
 
 // A project module; its file editor is the project source.
 struct IOTAProject : IOTAModule {
-  RTL_INTERFACE(IOTAProject, IOTAModule, "{F17A7BCA-E07D-11D1-AB0B-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAProject, IOTAModule, "{03FAA604-1D17-46E3-B64E-7043B8CBCA3B}")
   // The files of its units ("Unit1.pas"), full names, in the order of the uses clause.
   virtual std::vector<std::string> GetUnitFileNames() = 0;
 };
@@ -167,7 +167,7 @@ struct IOTAProject : IOTAModule {
 // One file of a module. Offers IOTAFormEditor (optional query) when it edits a form or
 // data module.
 struct IOTAEditor : IInterface {
-  RTL_INTERFACE(IOTAEditor, IInterface, "{F17A7BD0-E07D-11D1-AB0B-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAEditor, IInterface, "{68A26B18-F1A6-4117-87AB-8AD733CEB14A}")
   virtual std::string GetFileName() = 0;
   virtual IPtr<IOTAModule> GetModule() = 0;
   // Flags the file (and so its module) as changed: the next Save writes it.
@@ -179,7 +179,7 @@ struct IOTAEditor : IInterface {
 
 // The designer's handle on a designed component. Offers INTAComponent.
 struct IOTAComponent : IInterface {
-  RTL_INTERFACE(IOTAComponent, IInterface, "{34B2E2D1-E36F-11D1-AB0E-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAComponent, IInterface, "{751BC8F8-1EF5-45F2-9391-660E8834EEBF}")
   // The component's class name.
   virtual std::string GetComponentType() = 0;
   // The component's parent control, or its owner when it is not a control; empty for the root.
@@ -204,12 +204,12 @@ struct IOTAComponent : IInterface {
 
 // The live component behind a designer's handle.
 struct INTAComponent : IInterface {
-  RTL_INTERFACE(INTAComponent, IInterface, "{34B2E2D5-E36F-11D1-AB0E-00C04FB16FB3}")
+  RTL_INTERFACE(INTAComponent, IInterface, "{AE456DE9-2A22-4DA1-861C-FCC93DCD1FA0}")
   virtual TComponent* GetComponent() = 0;
 };
 
 struct IOTAFormEditor : IOTAEditor {
-  RTL_INTERFACE(IOTAFormEditor, IOTAEditor, "{F17A7BD2-E07D-11D1-AB0B-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAFormEditor, IOTAEditor, "{71C58907-2100-41C7-80C8-9859FFCFB7FF}")
   // The designed form or data module.
   virtual IPtr<IOTAComponent> GetRootComponent() = 0;
   // A component of the form by name (letter case ignored); empty when there is none.
@@ -220,13 +220,13 @@ struct IOTAFormEditor : IOTAEditor {
 
 // The form's designer, native side.
 struct INTAFormEditor : IInterface {
-  RTL_INTERFACE(INTAFormEditor, IInterface, "{56931EB9-329A-4C4E-A3E8-0A3C3F4E6C6A}")
+  RTL_INTERFACE(INTAFormEditor, IInterface, "{4732B752-53EA-4102-BEA5-C117E58B6F6F}")
   virtual IPtr<IDesigner> GetFormDesigner() = 0;
 };
 
 // The designer of one form.
 struct IDesigner : IInterface {
-  RTL_INTERFACE(IDesigner, IInterface, "{1E8C6F63-5C3B-4F6A-8B7B-9B3C1D2A4E51}")
+  RTL_INTERFACE(IDesigner, IInterface, "{EF3D6339-6E27-40C0-9003-18D399A5054D}")
   // Tells the designer that the form changed (marks its module modified).
   virtual void Modified() = 0;
   // The designed form or data module.
@@ -253,7 +253,7 @@ using TKeyBindingProc = std::function<void(TOTAShortCut key, TKeyBindingResult& 
 enum : int { kfImplicitShift = 1, kfImplicitModifier = 2, kfImplicitKeypad = 4 };
 
 struct IOTAKeyBindingServices : IInterface {
-  RTL_INTERFACE(IOTAKeyBindingServices, IInterface, "{F8CAF8D8-D263-11D2-ABF8-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAKeyBindingServices, IInterface, "{5F0E605E-1666-45D8-A3F9-AA33C093D225}")
   // Binds the shortcuts to the key procedure or, with none, to the menu item of that name.
   virtual void AddKeyBinding(const std::vector<TOTAShortCut>& keys, const TKeyBindingProc& keyProc, void* context,
                              int flags, const std::string& keyboard, const std::string& menuItemName) = 0;
@@ -261,14 +261,14 @@ struct IOTAKeyBindingServices : IInterface {
 
 // A keyboard binding a package installs; the IDE hands it its key-binding services.
 struct IOTAKeyboardBinding : IOTANotifier {
-  RTL_INTERFACE(IOTAKeyboardBinding, IOTANotifier, "{F8CAF8D7-D263-11D2-ABF8-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAKeyboardBinding, IOTANotifier, "{66BAA202-EC44-4376-8A4A-DAE0AB280E14}")
   virtual std::string GetDisplayName() = 0;
   virtual std::string GetName() = 0;
   virtual void BindKeyboard(const IPtr<IOTAKeyBindingServices>& bindingServices) = 0;
 };
 
 struct IOTAKeyboardServices : IInterface {
-  RTL_INTERFACE(IOTAKeyboardServices, IInterface, "{F8CAF8D5-D263-11D2-ABF8-00C04FB16FB3}")
+  RTL_INTERFACE(IOTAKeyboardServices, IInterface, "{94021E54-5890-4086-AD3B-23E992DD6363}")
   // Calls the binding's BindKeyboard with the IDE's key-binding services; the index is never -1.
   virtual int AddKeyboardBinding(const IPtr<IOTAKeyboardBinding>& binding) = 0;
   virtual void RemoveKeyboardBinding(int index) = 0;

@@ -105,14 +105,14 @@ TEST(ObjectModel, DefaultsAndEvents) {
 }
 
 struct IGreeter : IInterface {
-  RTL_INTERFACE(IGreeter, IInterface, "{1D0E5F2C-0000-0000-0000-000000000001}")
+  RTL_INTERFACE(IGreeter, IInterface, "{717302B6-6EF7-4F54-B3AC-3DEF8BD06BB9}")
   virtual std::string Greet() = 0;
 };
 struct ILoudGreeter : IGreeter {
-  RTL_INTERFACE(ILoudGreeter, IGreeter, "{1D0E5F2C-0000-0000-0000-000000000002}")
+  RTL_INTERFACE(ILoudGreeter, IGreeter, "{BDA59FD8-95C1-4D21-926E-8ADE9190D4B2}")
 };
 struct IOther : IInterface {
-  RTL_INTERFACE(IOther, IInterface, "{1D0E5F2C-0000-0000-0000-000000000003}")
+  RTL_INTERFACE(IOther, IInterface, "{19B3150A-AC4B-49B3-B078-877C87AAD948}")
 };
 
 int destroyed = 0;
