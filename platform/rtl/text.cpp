@@ -214,6 +214,18 @@ bool AnsiSameText(const std::string& a, const std::string& b) { return a == b ||
 int AnsiCompareStr(const std::string& a, const std::string& b) { return Collate(a, b, false); }
 bool AnsiSameStr(const std::string& a, const std::string& b) { return a == b || Collate(a, b, false) == 0; }
 
+std::string FoldCase(const std::string& s) {
+  bool ascii = true;
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+  if (ascii || !IsValidUtf8(s)) return LowerCase(s);
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(s);
+  text.foldCase();
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
 std::string UserLocaleName() {
   LocaleState& state = Locale();
   std::lock_guard guard(state.lock);

@@ -27,6 +27,9 @@ bool AnsiSameText(const std::string& a, const std::string& b);
 // Collation in the user's locale, letter case counting.
 int AnsiCompareStr(const std::string& a, const std::string& b);
 bool AnsiSameStr(const std::string& a, const std::string& b);
+// Locale-independent full case folding, for names compared without regard to case
+// (registry keys). Text that is not valid UTF-8 folds the letters a to z only.
+std::string FoldCase(const std::string& s);
 // The locale the Ansi* routines use (ICU's default, taken from LC_ALL/LANG), and a way
 // to set it (tests; empty restores the default from the environment).
 std::string UserLocaleName();

@@ -1,0 +1,150 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "exceptions.h"
+#include "paths.h"
+
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path finally names: links are followed (a dangling link names its target).
+bool ResolveLinks(std::string path, std::string& out, int& error) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      out = path;
+      return true;
+    }
+    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 256) + 1, '\0');
+    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) {
+      error = errno;
+      return false;
+    }
+    target.resize(static_cast<size_t>(length));
+    path = !target.empty() && target[0] == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  error = ELOOP;
+  return false;
+}
+
+std::string TempName(const std::string& folder, const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  static thread_local std::mt19937 random{std::random_device{}()};
+  std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  return folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+         std::to_string(random() % 1000000) + ".tmp";
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* error) {
+  std::string local = LocalPath(path);
+  if (local.empty()) {
+    if (error) *error = "The drive is not mapped to a folder";
+    return false;
+  }
+  int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = Reason(errno);
+    return false;
+  }
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = Reason(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  bytes = std::move(data);
+  return true;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::string bytes, error;
+  if (!TryReadFileBytes(path, bytes, &error)) throw EFOpenError("Cannot open file \"" + path + "\". " + error);
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  auto fail = [&](const std::string& reason) -> void {
+    throw EFCreateError("Cannot create file \"" + path + "\". " + reason);
+  };
+  std::string local = LocalPath(path);
+  if (local.empty()) fail("The drive is not mapped to a folder");
+  std::string target;
+  int error = 0;
+  if (!ResolveLinks(local, target, error)) fail(Reason(error));
+  std::string folder = FolderOf(target);
+
+  struct stat old;
+  bool hadOld = ::stat(target.c_str(), &old) == 0;
+  if (hadOld && !S_ISREG(old.st_mode)) fail("Not a regular file");
+
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = TempName(folder, target);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) fail(Reason(errno));
+  }
+  if (fd < 0) fail(Reason(EEXIST));
+
+  bool ok = WriteAll(fd, bytes);
+  if (ok && hadOld) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  int savedErrno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    fail(Reason(savedErrno));
+  }
+  // The rename itself reaches the disk with the folder.
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}

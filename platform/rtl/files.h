@@ -1,0 +1,18 @@
+// Reading and writing whole files. Every file the system writes goes through
+// WriteFileAtomically: a crash or a failed write leaves the old file or the new one,
+// never half of one. Paths may be Windows drive paths or use '\' (see paths.h).
+#pragma once
+
+#include <string>
+
+// The file's bytes. Raises EFOpenError "Cannot open file "path". reason" when it cannot
+// be opened or read.
+std::string ReadFileBytes(const std::string& path);
+// As ReadFileBytes, but false (with the reason) instead of an exception.
+bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* error = nullptr);
+
+// Writes bytes to a temporary file in the same folder, flushes it to the disk and renames
+// it over path (a link is followed: its target is replaced). An existing file keeps its
+// permissions. On failure the old file is untouched, the temporary file is removed and
+// EFCreateError "Cannot create file "path". reason" is raised.
+void WriteFileAtomically(const std::string& path, const std::string& bytes);

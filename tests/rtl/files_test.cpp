@@ -1,0 +1,98 @@
+#include "rtl/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "rtl/exceptions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicWrite : public testing::Test {
+protected:
+  void SetUp() override {
+    fDir = fs::temp_directory_path() / ("zorv_files_" + std::to_string(::getpid()));
+    fs::remove_all(fDir);
+    fs::create_directories(fDir);
+  }
+  void TearDown() override {
+    fs::permissions(fDir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(fDir);
+  }
+  std::string P(const std::string& name) const { return (fDir / name).string(); }
+  // Names in the folder, so a leftover temporary file shows.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fDir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path fDir;
+};
+
+TEST_F(AtomicWrite, CreatesAndReplacesLeavingNoTemporaryFile) {
+  WriteFileAtomically(P("a.xml"), std::string("one\0two", 7));
+  EXPECT_EQ(ReadFileBytes(P("a.xml")), std::string("one\0two", 7));
+  WriteFileAtomically(P("a.xml"), "new");
+  EXPECT_EQ(ReadFileBytes(P("a.xml")), "new");
+  WriteFileAtomically(P("a.xml"), "");
+  EXPECT_EQ(ReadFileBytes(P("a.xml")), "");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"a.xml"});
+}
+
+TEST_F(AtomicWrite, KeepsPermissionsAndFollowsLinks) {
+  WriteFileAtomically(P("a.xml"), "old");
+  ::chmod(P("a.xml").c_str(), 0600);
+  fs::create_symlink("a.xml", fDir / "link.xml");
+  WriteFileAtomically(P("link.xml"), "through link");
+  EXPECT_TRUE(fs::is_symlink(fDir / "link.xml"));
+  EXPECT_EQ(ReadFileBytes(P("a.xml")), "through link");
+  struct stat info;
+  ASSERT_EQ(::stat(P("a.xml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(AtomicWrite, FailureLeavesTheOldFileAndRaises) {
+  WriteFileAtomically(P("a.xml"), "old");
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  fs::permissions(fDir, fs::perms::owner_read | fs::perms::owner_exec);
+  try {
+    WriteFileAtomically(P("a.xml"), "new");
+    FAIL() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(e.Message().find("Cannot create file \"" + P("a.xml") + "\""), std::string::npos) << e.Message();
+  }
+  fs::permissions(fDir, fs::perms::owner_all);
+  EXPECT_EQ(ReadFileBytes(P("a.xml")), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"a.xml"});
+}
+
+TEST_F(AtomicWrite, RefusesFoldersMissingFoldersAndUnmappedDrives) {
+  fs::create_directory(fDir / "sub");
+  EXPECT_THROW(WriteFileAtomically(P("sub"), "x"), EFCreateError);
+  EXPECT_TRUE(fs::is_directory(fDir / "sub"));
+  EXPECT_THROW(WriteFileAtomically(P("missing/a.xml"), "x"), EFCreateError);
+  ::unsetenv("ZORV_DRIVE_Q");
+  EXPECT_THROW(WriteFileAtomically("Q:\\a.xml", "x"), EFCreateError);
+}
+
+TEST_F(AtomicWrite, ReadErrors) {
+  try {
+    ReadFileBytes(P("missing.xml"));
+    FAIL() << "no exception";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message().rfind("Cannot open file \"" + P("missing.xml") + "\". ", 0), 0u) << e.Message();
+  }
+  std::string bytes = "kept", error;
+  EXPECT_FALSE(TryReadFileBytes(P("missing.xml"), bytes, &error));
+  EXPECT_EQ(bytes, "kept");
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
