@@ -118,12 +118,15 @@ bool TMetaClass::CanCreate() const {
   return real != nullptr && static_cast<bool>(real->fFactory);
 }
 
-TObject* TMetaClass::Create(TObject* owner) const {
+TObject* TMetaClass::Create(TObject* owner) const { return Create(owner, nullptr); }
+
+TObject* TMetaClass::Create(TObject* owner, const std::function<void(TObject*)>& beforeAfterConstruction) const {
   TClass real = RealClass();
   if (real == nullptr || !real->fFactory) throw EInvalidOperation("Cannot create an instance of " + fName);
   TObject* object = real->fFactory(owner);
   if (fSynthesized) object->SetSynthesizedClass(this);
   try {
+    if (beforeAfterConstruction) beforeAfterConstruction(object);
     object->AfterConstruction();
   } catch (...) {
     delete object;

@@ -42,6 +42,13 @@ struct TMethodRef {
   bool Assigned() const { return Code.has_value() || !Name.empty(); }
 };
 
+// Identifiers an integer property's values may be written as (colours, cursors,
+// character sets): both directions, false when the value or the identifier has none.
+struct TIntIdentMap {
+  bool (*ToIdent)(int value, std::string& ident);
+  bool (*FromIdent)(const std::string& ident, int& value);
+};
+
 struct TPropInfo {
   std::string Name;
   TPropKind Kind = TPropKind::Integer;
@@ -60,6 +67,11 @@ struct TPropInfo {
   std::function<void(TObject*, TObject*)> SetObject;
   std::function<TMethodRef(const TObject*)> GetMethod;
   std::function<void(TObject*, const TMethodRef&)> SetMethod;
+  // Integer kind: the identifiers of its values (clRed, crHandPoint ...), or null.
+  const TIntIdentMap* IntIdents = nullptr;
+  // When set and false for an object, the property is not written (its value follows
+  // from others: a control's Font while it takes its parent's, Font.Size beside Height).
+  std::function<bool(const TObject*)> Stored;
 
   TClass PropClass() const { return PropClassOf ? PropClassOf() : nullptr; }
   bool IsReadOnly() const;
@@ -104,6 +116,10 @@ public:
   // constructor of components. Raises EInvalidOperation for a class that cannot be
   // instantiated.
   TObject* Create(TObject* owner = nullptr) const;
+  // The same, calling beforeAfterConstruction with the new object once its C++
+  // constructor has run and before AfterConstruction (Application->CreateForm stores
+  // the form in its variable there, before the form's resource and OnCreate run).
+  TObject* Create(TObject* owner, const std::function<void(TObject*)>& beforeAfterConstruction) const;
   bool CanCreate() const;
 
   // Building the class (done once, when it is described or synthesized).
@@ -150,6 +166,9 @@ public:
   // Runs once the most derived constructor has finished (forms load their resources
   // and fire OnCreate here). TMetaClass::Create and New<T> call it.
   virtual void AfterConstruction() {}
+  // Runs before the destructors while the whole object is still alive (forms fire
+  // OnDestroy here). Free, FreeAndNil and owners destroying what they own call it.
+  virtual void BeforeDestruction() {}
   // The class of the object: its synthesized class when it has one.
   TClass ClassType() const { return fSynthesizedClass ? fSynthesizedClass : RealClassType(); }
   std::string ClassName() const;
@@ -207,6 +226,8 @@ template <class T>
 void FreeAndNil(T*& object) {
   T* doomed = object;
   object = nullptr;
+  if constexpr (std::is_base_of_v<TObject, T>)
+    if (doomed != nullptr) doomed->BeforeDestruction();
   delete doomed;
 }
 

@@ -32,7 +32,12 @@ Variant ConvertForProp(const TPropInfo& prop, const Variant& value) {
       if (value.VarType() == TVarType::varString) return Variant(static_cast<int>(StringToSet(prop, value.AsString())));
       return Variant(value.AsInteger());
     case TPropKind::Boolean: return Variant(value.AsBoolean());
-    case TPropKind::Integer: return Variant(value.AsInteger());
+    case TPropKind::Integer:
+      if (value.VarType() == TVarType::varString && prop.IntIdents != nullptr) {
+        int number = 0;
+        if (prop.IntIdents->FromIdent(TrimBlanks(value.AsString()), number)) return Variant(number);
+      }
+      return Variant(value.AsInteger());
     case TPropKind::Int64: return Variant(value.AsInt64());
     case TPropKind::Float: return Variant(value.AsDouble());
     case TPropKind::String: return Variant(value.AsString());
@@ -120,6 +125,7 @@ void SetMethodProp(TObject* object, const std::string& name, const TMethodRef& v
 }
 
 bool IsDefaultPropValue(const TObject* object, const TPropInfo& prop) {
+  if (prop.Stored && !prop.Stored(object)) return true;
   switch (prop.Kind) {
     case TPropKind::Object:
       if (prop.OwnedObject) return false;

@@ -27,15 +27,31 @@ TComponent::TComponent(TComponent* owner) {
 }
 
 TComponent::~TComponent() {
-  fState |= csDestroying;
-  // Everyone that asked to be told clears its reference to us.
-  std::vector<TComponent*> notifies = std::move(fFreeNotifies);
-  for (TComponent* other : notifies) {
-    other->RemoveFreeNotification(this);
-    other->Notification(this, TOperation::opRemove);
-  }
+  // Free and owners call BeforeDestruction first; a plain delete does it here.
+  Destroying();
+  SendFreeNotifications();
   DestroyComponents();
   if (fOwner != nullptr) fOwner->RemoveComponent(this);
+}
+
+void TComponent::BeforeDestruction() {
+  Destroying();
+  SendFreeNotifications();
+}
+
+void TComponent::Destroying() {
+  if (HasState(csDestroying)) return;
+  fState |= csDestroying;
+  for (TComponent* c : fComponents) c->Destroying();
+}
+
+void TComponent::SendFreeNotifications() {
+  // Everyone that asked to be told clears its reference to us.
+  while (!fFreeNotifies.empty()) {
+    TComponent* other = fFreeNotifies.back();
+    RemoveFreeNotification(other);
+    other->Notification(this, TOperation::opRemove);
+  }
 }
 
 void TComponent::SetName(const std::string& name) {
@@ -71,19 +87,21 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
 }
 
 void TComponent::InsertComponent(TComponent* component) {
-  if (component->fOwner != nullptr) component->fOwner->RemoveComponent(component);
+  if (component == nullptr || component->fOwner == this) return;
+  // Refuse before anything changes, so a refused component stays where it was.
   if (!component->fName.empty() && FindComponent(component->fName) != nullptr)
     throw EComponentError("A component named " + component->fName + " already exists");
+  if (component->fOwner != nullptr) component->fOwner->RemoveComponent(component);
   fComponents.push_back(component);
   component->fOwner = this;
   if (HasState(csDesigning)) component->SetDesigning(true);
-  NotifyAll(component, TOperation::opInsert);
+  Notification(component, TOperation::opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
   auto it = std::find(fComponents.begin(), fComponents.end(), component);
   if (it == fComponents.end()) return;
-  if (!HasState(csDestroying)) NotifyAll(component, TOperation::opRemove);
+  Notification(component, TOperation::opRemove);
   // The notification may have changed the list; look again.
   it = std::find(fComponents.begin(), fComponents.end(), component);
   if (it != fComponents.end()) fComponents.erase(it);
@@ -91,21 +109,15 @@ void TComponent::RemoveComponent(TComponent* component) {
 }
 
 void TComponent::DestroyComponents() {
-  // Last created first, as the platform destroys them.
+  // Last created first, as the platform destroys them. Those that asked to hear of a
+  // component's end still do, through their free notifications.
   while (!fComponents.empty()) {
     TComponent* child = fComponents.back();
     fComponents.pop_back();
     child->fOwner = nullptr;
+    child->BeforeDestruction();
     delete child;
   }
-}
-
-void TComponent::NotifyAll(TComponent* component, TOperation operation) {
-  Notification(component, operation);
-  // Siblings hear of it too, as owned components do on the platform.
-  std::vector<TComponent*> siblings = fComponents;
-  for (TComponent* sibling : siblings)
-    if (sibling != component) sibling->Notification(component, operation);
 }
 
 void TComponent::SetDesigning(bool designing, bool children) {
@@ -132,7 +144,17 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
   }
 }
 
-void TComponent::Notification(TComponent*, TOperation) {}
+void TComponent::Notification(TComponent* component, TOperation operation) {
+  if (operation == TOperation::opRemove && component != nullptr) RemoveFreeNotification(component);
+  // Owned components hear of it too (and pass it on to theirs), last created first.
+  // While the owner is being destroyed everything it owns goes too: no news to pass.
+  if (HasState(csDestroying)) return;
+  for (size_t i = fComponents.size(); i-- > 0;) {
+    if (i >= fComponents.size()) continue;  // a reaction shrank the list
+    TComponent* c = fComponents[i];
+    if (c != component) c->Notification(component, operation);
+  }
+}
 
 void TComponent::ValidateRename(TComponent*, const std::string&, const std::string&) {}
 

@@ -12,6 +12,32 @@
 
 enum class TOperation { opInsert, opRemove };
 
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+// Left and Top inclusive, Right and Bottom exclusive, as the platform's rectangles.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool operator==(const TRect&) const = default;
+};
+
+// Calls an event handler through a copy, so that a handler which destroys the object
+// whose event it is (a timer freeing itself on its tick) does not run on freed memory.
+template <class F, class... Args>
+void FireEvent(const F& handler, Args&&... args) {
+  if (!handler) return;
+  F copy = handler;
+  copy(std::forward<Args>(args)...);
+}
+
 // Component state flags (csLoading, csDesigning, ...), as a bit mask.
 enum TComponentStateFlag : unsigned {
   csLoading = 1u << 0,
@@ -24,6 +50,9 @@ enum TComponentStateFlag : unsigned {
 };
 using TComponentState = unsigned;
 
+// A class's form resource is missing ("Resource TF_X not found").
+RTL_EXCEPTION(EResNotFound, Exception)
+
 class TComponent : public TPersistent {
   RTL_DECLARE_CLASS(TComponent, TPersistent)
 public:
@@ -31,11 +60,14 @@ public:
 
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
+  // Marks the component and what it owns as destroying and tells those that asked
+  // for it (FreeNotification), while every part of the object is still alive.
+  void BeforeDestruction() override;
 
   // Name: empty, or a valid identifier unique among the owner's components (letter case
   // ignored); otherwise EComponentError with the platform's texts.
   const std::string& Name() const { return fName; }
-  void SetName(const std::string& name);
+  virtual void SetName(const std::string& name);
   std::string GetName() const { return fName; }
   int Tag() const { return fTag; }
   void SetTag(int tag) { fTag = tag; }
@@ -79,17 +111,26 @@ public:
   TPersistent* GetOwner() const override { return fOwner; }
 
   // Destroys the component (and what it owns); the platform's Free.
-  void Free() { delete this; }
+  void Free() {
+    BeforeDestruction();
+    delete this;
+  }
 
 protected:
+  // Told when a component is inserted into or removed from the owner, and when a
+  // component this one asked FreeNotification of is destroyed. The base clears the
+  // free-notification link and passes the news on to the owned components.
   virtual void Notification(TComponent* component, TOperation operation);
   // Hook for a name change (the designer and data links listen).
   virtual void ValidateRename(TComponent* component, const std::string& currentName, const std::string& newName);
   // Sets the name without validation (used by the stream reader for fixed names).
   void ChangeName(const std::string& name) { fName = name; }
 
+  // Sets csDestroying on the component and on everything it owns.
+  void Destroying();
+
 private:
-  void NotifyAll(TComponent* component, TOperation operation);
+  void SendFreeNotifications();
 
   std::string fName;
   int fTag = 0;

@@ -1,0 +1,87 @@
+// Parents and children, aligned layout, fonts and focus of controls.
+#include <gtest/gtest.h>
+
+#include "controls.h"
+#include "forms.h"
+#include "rtl/typinfo.h"
+
+namespace {
+
+TEST(Controls, AlignedChildrenShareTheClientArea) {
+  TCustomControl box(nullptr);
+  box.SetBounds(0, 0, 200, 100);
+  auto* top = new TCustomControl(&box);
+  top->SetHeight(20);
+  top->SetParent(&box);
+  top->SetAlign(alTop);
+  auto* bottom = new TCustomControl(&box);
+  bottom->SetHeight(10);
+  bottom->SetParent(&box);
+  bottom->SetAlign(alBottom);
+  auto* left = new TCustomControl(&box);
+  left->SetWidth(30);
+  left->SetParent(&box);
+  left->SetAlign(alLeft);
+  auto* right = new TCustomControl(&box);
+  right->SetWidth(40);
+  right->SetParent(&box);
+  right->SetAlign(alRight);
+  auto* client = new TCustomControl(&box);
+  client->SetParent(&box);
+  client->SetAlign(alClient);
+  EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 200, 20}));
+  EXPECT_EQ(bottom->BoundsRect(), (TRect{0, 90, 200, 100}));
+  EXPECT_EQ(left->BoundsRect(), (TRect{0, 20, 30, 90}));
+  EXPECT_EQ(right->BoundsRect(), (TRect{160, 20, 200, 90}));
+  EXPECT_EQ(client->BoundsRect(), (TRect{30, 20, 160, 90}));
+  // A second top control placed above the first goes first; hiding one closes the gap.
+  auto* header = new TCustomControl(&box);
+  header->SetBounds(0, -5, 10, 5);
+  header->SetParent(&box);
+  header->SetAlign(alTop);
+  EXPECT_EQ(header->Top(), 0);
+  EXPECT_EQ(top->Top(), 5);
+  header->SetVisible(false);
+  EXPECT_EQ(top->Top(), 0);
+  box.SetBounds(0, 0, 300, 100);
+  EXPECT_EQ(client->Width(), 230);
+}
+
+TEST(Controls, ChildrenGoWithTheirParentAndFontFollowsIt) {
+  TComponent owner(nullptr);
+  auto* panel = new TCustomControl(&owner);
+  auto* inner = new TCustomControl(&owner);
+  inner->SetParent(panel);
+  panel->Font()->SetSize(12);
+  EXPECT_EQ(inner->Font()->Size(), 12);
+  inner->Font()->SetStyle(fsBold);
+  EXPECT_FALSE(inner->ParentFont());
+  panel->Font()->SetSize(14);
+  EXPECT_EQ(inner->Font()->Size(), 12);
+  EXPECT_THROW(panel->SetParent(inner), EInvalidOperation);
+  delete panel;
+  EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+TEST(Controls, FocusMovesWithEnterAndExit) {
+  TCustomForm form(nullptr);
+  form.SetVisible(true);
+  auto* a = new TCustomControl(&form);
+  a->SetParent(&form);
+  auto* b = new TCustomControl(&form);
+  b->SetParent(&form);
+  std::vector<std::string> log;
+  a->OnEnter = [&](TObject*) { log.push_back("enter a"); };
+  a->OnExit = [&](TObject*) { log.push_back("exit a"); };
+  b->OnEnter = [&](TObject*) { log.push_back("enter b"); };
+  a->SetFocus();
+  b->SetFocus();
+  EXPECT_EQ(log, (std::vector<std::string>{"enter a", "exit a", "enter b"}));
+  EXPECT_TRUE(b->Focused());
+  b->SetEnabled(false);
+  EXPECT_THROW(b->SetFocus(), EInvalidOperation);
+  delete b;
+  EXPECT_EQ(form.ActiveControl(), nullptr);
+}
+
+}  // namespace
