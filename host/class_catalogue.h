@@ -1,0 +1,69 @@
+// The class catalogue: classes a designed form may name that the component library does
+// not implement in C++ (third-party datasets, controls the host has no code for). Each
+// is synthesized over its nearest real ancestor with the published properties the
+// catalogue lists, so a designed form reports the right class names, parent chains and
+// published properties. The format of the data file is described at the top of
+// host/catalogue/classes.txt.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rtl/object.h"
+
+namespace zorv {
+
+struct TCataloguePropDef {
+  std::string Name;
+  TPropKind Kind = TPropKind::String;
+  std::vector<std::string> EnumNames;  // enumerations and sets
+  std::string RefClass;                // references
+  std::string DefaultText;             // as a form file writes it; empty: none
+  bool HasDefault = false;
+  int Line = 0;
+};
+
+struct TCatalogueClassDef {
+  std::string Name;
+  std::string Parent;
+  std::vector<TCataloguePropDef> Properties;
+  std::string Source;
+  int Line = 0;
+};
+
+class TClassCatalogue {
+public:
+  // Reads a catalogue text; raises EReadError naming the source and the line on a
+  // malformed line. Later definitions of a class add properties to earlier ones.
+  void LoadText(const std::string& text, const std::string& sourceName);
+  // Reads a catalogue file; raises EInOutError when it cannot be read.
+  void LoadFile(const std::string& fileName);
+
+  // Registers every class of the catalogue that no library implements, parents first,
+  // and adds the listed properties that a synthesized class does not have yet. Raises
+  // EReadError when a parent is neither registered nor in the catalogue.
+  void Install() const;
+
+  const std::vector<TCatalogueClassDef>& Classes() const { return fClasses; }
+  const TCatalogueClassDef* Find(const std::string& name) const;
+
+  // The standard catalogue of the host (host/catalogue/classes.txt, compiled in),
+  // installed once, extended by the files of ZORV_CATALOGUE (separated by ':').
+  static void InstallStandard();
+  // Adds a user's catalogue file to the installed classes.
+  static void InstallUserFile(const std::string& fileName);
+
+private:
+  TClass InstallClass(const TCatalogueClassDef& def, std::vector<std::string>& path) const;
+  std::vector<TCatalogueClassDef> fClasses;
+};
+
+// The class for a name found in a form file: a registered class (real, synthesized by a
+// catalogue or earlier), or a new synthesized descendant of TComponent, of TWinControl
+// when the form file gives the object child controls.
+TClass ClassForFormObject(const std::string& className, bool hasChildControls);
+
+// The class's ancestry from the class itself up to TObject: "TLabel", "TCustomLabel", ...
+std::vector<std::string> ParentChain(TClass cls);
+
+}  // namespace zorv

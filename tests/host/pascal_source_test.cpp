@@ -1,0 +1,61 @@
+// Object Pascal source: the project's uses clause and the designer's edits of a unit.
+#include <gtest/gtest.h>
+
+#include "pascal_source.h"
+
+using namespace zorv;
+
+TEST(ProjectSource, UsesClauseGivesUnitsFilesAndForms) {
+  TProjectSource p = ParseProjectSource(
+      "program Project1;\r\n\r\nuses\r\n  Forms,\r\n  UMain in 'UMain.pas' {FrmMain},\r\n"
+      "  UDM in 'sub\\UDM.pas' {DM: TDataModule},\r\n  { a comment } UUtils in 'UUtils.pas';\r\n"
+      "{$R *.res}\r\nbegin\r\nend.\r\n");
+  EXPECT_EQ(p.ProgramName, "Project1");
+  ASSERT_EQ(p.Units.size(), 4u);
+  EXPECT_EQ(p.Units[0].UnitName, "Forms");
+  EXPECT_EQ(p.Units[0].FileName, "");
+  EXPECT_EQ(p.Units[1].FormName, "FrmMain");
+  EXPECT_EQ(p.Units[2].FileName, "sub\\UDM.pas");
+  EXPECT_EQ(p.Units[2].FormName, "DM");
+  EXPECT_EQ(p.Units[3].UnitName, "UUtils");
+  EXPECT_EQ(p.Units[3].FormName, "");
+}
+
+namespace {
+const char* kUnit =
+    "unit Unit1;\r\n\r\ninterface\r\n\r\ntype\r\n  TForm1 = class(TForm)\r\n    Button1: TButton;\r\n"
+    "    Edit1, Button10: TEdit;\r\n    procedure Button1Click(Sender: TObject);\r\n"
+    "  private\r\n    { Button1 in a comment }\r\n    FButton1: Integer;\r\n  end;\r\n\r\n"
+    "implementation\r\n\r\nprocedure TForm1.Button1Click(Sender: TObject);\r\nbegin\r\n"
+    "  Button1.Caption := 'Button1';\r\n  Button1Click(nil);\r\nend;\r\n\r\nend.\r\n";
+}
+
+TEST(UnitSource, FindsClassFieldsAndMethods) {
+  TUnitSource u(kUnit);
+  EXPECT_EQ(u.UnitName(), "Unit1");
+  EXPECT_EQ(u.ClassParent("TForm1"), "TForm");
+  EXPECT_TRUE(u.HasField("TForm1", "button10"));
+  EXPECT_TRUE(u.HasField("TForm1", "Edit1"));
+  EXPECT_FALSE(u.HasField("TForm1", "Button1Click"));
+  EXPECT_TRUE(u.HasMethod("TForm1", "Button1Click"));
+  EXPECT_FALSE(u.HasClass("TForm2"));
+}
+
+TEST(UnitSource, RenamesChangeOnlyDeclarationsAndHeaders) {
+  TUnitSource u(kUnit);
+  ASSERT_TRUE(u.RenameField("TForm1", "Button10", "btnOutro"));
+  ASSERT_TRUE(u.RenameField("TForm1", "Button1", "btnOk"));
+  ASSERT_TRUE(u.RenameMethod("TForm1", "Button1Click", "btnOkClick"));
+  EXPECT_FALSE(u.RenameField("TForm1", "Nothing", "X"));
+  std::string expected = kUnit;
+  auto replace = [&](const std::string& from, const std::string& to) {
+    size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("    Button1: TButton;", "    btnOk: TButton;");
+  replace("Edit1, Button10", "Edit1, btnOutro");
+  replace("procedure Button1Click", "procedure btnOkClick");
+  replace("procedure TForm1.Button1Click", "procedure TForm1.btnOkClick");
+  EXPECT_EQ(u.Text(), expected);  // hand-written code, strings and comments untouched
+}
