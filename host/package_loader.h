@@ -1,0 +1,78 @@
+// The IDE's package loader: the design packages listed under the current user's known
+// packages are loaded at start-up, in the registry's order, and unloaded at exit (or when
+// one is removed), in reverse order.
+//
+// A package is a shared library exporting
+//   void Initialize();   runs its units' start steps
+//   void Finalize();     runs their end steps in reverse order
+//   void Register();     registers it with the IDE, once, after Initialize
+// and optionally
+//   const char* PackageDescription();
+//   void SetPackageUnitObserver(void (*)(const char* unit, int starting, void*), void*);
+// Failures of a package are reported and the loader goes on without it.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+// The folder of the running executable.
+std::string HostDirectory();
+
+// The text of a failure that left a package's code, as the IDE reports it: the
+// exception's message (an assertion failure's carries its unit and line).
+std::string ExceptionReportText(std::exception_ptr failure);
+
+// What the loader tells as it goes.
+struct PackageLoaderEvents {
+  // A failure, as the IDE reports it: the package's path and the reason, or the
+  // exception's message.
+  std::function<void(const std::string& message)> Failure;
+  // Progress: a package loaded, registered, unloaded.
+  std::function<void(const std::string& line)> Progress;
+  // A unit's start step (starting) or end step begins.
+  std::function<void(const std::string& package, const std::string& unit, bool starting)> UnitStep;
+};
+
+class PackageLoader {
+public:
+  struct Package {
+    std::string Path;
+    std::string Description;
+    void* Handle = nullptr;
+    bool Registered = false;  // Register ran to its end
+  };
+
+  explicit PackageLoader(PackageLoaderEvents events = {});
+  PackageLoader(const PackageLoader&) = delete;
+  PackageLoader& operator=(const PackageLoader&) = delete;
+  // Unloads every package still loaded.
+  ~PackageLoader();
+
+  // Loads one package file: opens it, runs Initialize, then Register. False when the
+  // package could not be loaded (reported); a failing Register is reported and leaves the
+  // package loaded, as the IDE does.
+  bool Load(const std::string& path);
+  // Runs Finalize and closes the package. False when it is not loaded.
+  bool Unload(const std::string& path);
+  // Unloads every package, the last loaded first.
+  void UnloadAll();
+
+  const Package* Find(const std::string& path) const;
+  std::vector<const Package*> Packages() const;
+
+private:
+  struct Loaded;
+  void Report(const std::string& message) const;
+  void Tell(const std::string& line) const;
+  void Finish(Loaded& package);
+
+  PackageLoaderEvents fEvents;
+  std::vector<std::unique_ptr<Loaded>> fLoaded;
+};
+
+}  // namespace zorv

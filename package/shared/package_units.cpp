@@ -1,0 +1,85 @@
+#include "package_units.h"
+
+#include <exception>
+#include <map>
+
+namespace {
+
+struct UnitSteps {
+  TUnitStep Start = nullptr;
+  TUnitStep End = nullptr;
+};
+
+// Filled by the units' static initializers, so built on first use.
+std::map<std::string, UnitSteps>& JoinedUnits() {
+  static std::map<std::string, UnitSteps> units;
+  return units;
+}
+
+TUnitStepObserver gObserver = nullptr;
+void* gObserverContext = nullptr;
+// How many units of the order have begun their start step.
+size_t gStarted = 0;
+
+void RunStep(const std::string& unit, bool starting) {
+  if (gObserver) gObserver(unit.c_str(), starting ? 1 : 0, gObserverContext);
+  auto it = JoinedUnits().find(unit);
+  if (it == JoinedUnits().end()) return;
+  TUnitStep step = starting ? it->second.Start : it->second.End;
+  if (step) step();
+}
+
+}  // namespace
+
+bool JoinPackageUnit(const char* unitName, TUnitStep startStep, TUnitStep endStep) {
+  JoinedUnits()[unitName] = UnitSteps{startStep, endStep};
+  return true;
+}
+
+const std::vector<std::string>& PackageUnitOrder() {
+  static const std::vector<std::string> order = {
+      "U_ZORV_Notifier",     "U_ZORV_Resource",        "U_ZORV_Msg",       "U_ZORV_Func",
+      "U_ZORV_Tpl_Modal",    "U_ZORV_Find_CS",         "U_ZORV_CodeSnippets", "U_Funcoes_IOTA",
+      "U_ZORV_Sel_Foco",     "U_ZORV_Resource_Editor", "U_ZORV_Mod_Comps", "U_ZORV_Ren_Comps",
+      "U_ZORV_Config",       "U_ZORV_Reg",
+  };
+  return order;
+}
+
+void SetUnitStepObserver(TUnitStepObserver observer, void* context) {
+  gObserver = observer;
+  gObserverContext = context;
+}
+
+void InitializePackageUnits() {
+  const std::vector<std::string>& order = PackageUnitOrder();
+  try {
+    while (gStarted < order.size()) {
+      const std::string& unit = order[gStarted];
+      ++gStarted;
+      RunStep(unit, true);
+    }
+  } catch (...) {
+    std::exception_ptr failure = std::current_exception();
+    try {
+      FinalizePackageUnits();
+    } catch (...) {
+      // The start failure is the one to report.
+    }
+    std::rethrow_exception(failure);
+  }
+}
+
+void FinalizePackageUnits() {
+  const std::vector<std::string>& order = PackageUnitOrder();
+  std::exception_ptr first;
+  while (gStarted > 0) {
+    --gStarted;
+    try {
+      RunStep(order[gStarted], false);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}

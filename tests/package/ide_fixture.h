@@ -1,0 +1,106 @@
+// A small IDE for the package's tests: the services a package reaches through
+// BorlandIDEServices (notifiers, compile notifications), set for the fixture's lifetime.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "package_loader.h"
+#include "toolsapi/toolsapi.h"
+
+namespace zorv_test {
+
+class TTestIDE : public TInterfacedObject, public IOTAServices {
+public:
+  RTL_IMPLEMENT_IINTERFACE(TTestIDE, IOTAServices)
+
+  int AddNotifier(const IPtr<IOTAIDENotifier>& notifier) override {
+    ++Added;
+    fNotifiers[fNext] = notifier;
+    return fNext++;
+  }
+  void RemoveNotifier(int index) override {
+    ++Removed;
+    fNotifiers.erase(index);
+  }
+  std::string GetBaseRegistryKey() override { return "Software\\Borland\\Delphi\\6.0"; }
+
+  int NotifierCount() const { return static_cast<int>(fNotifiers.size()); }
+
+  // Tells every notifier of a compile, the later interface's form where it offers it.
+  // Returns the cancel flag as the notifiers left it.
+  bool Compile(bool codeInsight) {
+    bool cancel = false;
+    std::vector<IPtr<IOTAIDENotifier>> notifiers;
+    for (auto& [index, notifier] : fNotifiers) notifiers.push_back(notifier);
+    for (auto& notifier : notifiers) {
+      if (IPtr<IOTAIDENotifier50> later = Supports<IOTAIDENotifier50>(notifier)) {
+        later->BeforeCompile(nullptr, codeInsight, cancel);
+        later->AfterCompile(true, codeInsight);
+      } else if (!codeInsight) {
+        notifier->BeforeCompile(nullptr, cancel);
+        notifier->AfterCompile(true);
+      }
+    }
+    return cancel;
+  }
+
+  int Added = 0;
+  int Removed = 0;
+
+private:
+  std::map<int, IPtr<IOTAIDENotifier>> fNotifiers;
+  int fNext = 1;
+};
+
+// The IDE's services for the scope of a test; the reference is emptied afterwards.
+class IDEScope {
+public:
+  IDEScope() : Ide(new TTestIDE) { BorlandIDEServices = IPtr<IInterface>(static_cast<IOTAServices*>(Ide)); }
+  ~IDEScope() { BorlandIDEServices.reset(); }
+  IDEScope(const IDEScope&) = delete;
+  IDEScope& operator=(const IDEScope&) = delete;
+  TTestIDE* Ide;  // alive while BorlandIDEServices holds it
+};
+
+// Failures and progress the loader reported.
+struct LoaderRecord {
+  std::vector<std::string> Failures;
+  std::vector<std::string> Progress;
+  std::vector<std::string> UnitSteps;  // "+unit" for a start step, "-unit" for an end step
+  zorv::PackageLoaderEvents Events() {
+    zorv::PackageLoaderEvents events;
+    events.Failure = [this](const std::string& m) { Failures.push_back(m); };
+    events.Progress = [this](const std::string& m) { Progress.push_back(m); };
+    events.UnitStep = [this](const std::string&, const std::string& unit, bool starting) {
+      UnitSteps.push_back((starting ? "+" : "-") + unit);
+    };
+    return events;
+  }
+};
+
+// The package built with the project.
+inline std::string BuiltPackage() { return std::string(ZORV_OUTPUT_DIR) + "/ZORVIDEx_1.bpl"; }
+
+// An exported routine of a package that is loaded (the code stays mapped after unload).
+template <class F>
+F PackageEntry(const std::string& path, const char* name) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return nullptr;
+  F entry = reinterpret_cast<F>(dlsym(handle, name));
+  dlclose(handle);
+  return entry;
+}
+
+// The built package's answer to a question about its state.
+inline int Probe(const char* what) {
+  auto probe = PackageEntry<int (*)(const char*)>(BuiltPackage(), "ZORVIDEx_Probe");
+  return probe ? probe(what) : -2;
+}
+
+}  // namespace zorv_test
