@@ -1,0 +1,587 @@
+#include "data_packet.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include <pugixml.hpp>
+
+#include "db_errors.h"
+#include "db_text.h"
+#include "db_values.h"
+
+namespace zdb {
+
+namespace {
+
+[[noreturn]] void Invalid(const std::string& reason) { throw EDBClient("Invalid data packet: " + reason); }
+
+bool SameAscii(const char* a, std::string_view b) { return SameTextAscii(a, b); }
+
+// ---- Reading ---------------------------------------------------------------------
+
+// The value of a pseudo-attribute of the XML declaration ("encoding"), or empty.
+std::string DeclarationValue(std::string_view bytes, std::string_view name) {
+  size_t start = 0;
+  while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\r' ||
+                                  bytes[start] == '\n'))
+    ++start;
+  if (bytes.substr(start, 5) != "<?xml") return {};
+  size_t end = bytes.find("?>", start);
+  if (end == std::string_view::npos) return {};
+  std::string_view decl = bytes.substr(start, end - start);
+  size_t pos = decl.find(name);
+  while (pos != std::string_view::npos) {
+    size_t p = pos + name.size();
+    while (p < decl.size() && decl[p] == ' ') ++p;
+    if (p < decl.size() && decl[p] == '=') {
+      ++p;
+      while (p < decl.size() && decl[p] == ' ') ++p;
+      if (p < decl.size() && (decl[p] == '"' || decl[p] == '\'')) {
+        char quote = decl[p];
+        size_t close = decl.find(quote, p + 1);
+        if (close != std::string_view::npos) return std::string(decl.substr(p + 1, close - p - 1));
+      }
+    }
+    pos = decl.find(name, pos + 1);
+  }
+  return {};
+}
+
+// An old writer left "</PARAMS>" behind a self-closed "<PARAMS .../>": drop the stray tag
+// so the document is well-formed again.
+void DropStrayParamsEnd(std::string& bytes) {
+  size_t rowData = bytes.find("<ROWDATA");
+  size_t limit = rowData == std::string::npos ? bytes.size() : rowData;
+  size_t stray = bytes.find("</PARAMS>");
+  if (stray == std::string::npos || stray > limit) return;
+  size_t open = bytes.rfind("<PARAMS", stray);
+  if (open == std::string::npos) return;
+  size_t close = bytes.find('>', open);
+  if (close == std::string::npos || close > stray || close == 0 || bytes[close - 1] != '/') return;
+  bytes.erase(stray, 9);
+}
+
+struct TTypeInfo {
+  TFieldType Type;
+  int Size;
+};
+
+TTypeInfo FieldTypeFromPacket(const std::string& name, const std::string& type, const std::string& subType,
+                              int width) {
+  auto sub = [&](std::string_view s) { return SameTextAscii(subType, s); };
+  auto is = [&](std::string_view s) { return SameTextAscii(type, s); };
+  if (is("string")) {
+    if (sub("FixedChar")) return {ftFixedChar, width};
+    if (sub("Guid")) return {ftGuid, width};
+    return {ftString, width};
+  }
+  if (is("string.uni")) return {ftWideString, width > 1 ? width / 2 : width};  // the width counts bytes
+  if (is("i1") || is("i2") || is("ui1")) return {ftSmallint, 0};
+  if (is("ui2")) return {ftWord, 0};
+  if (is("i4")) return {sub("Autoinc") ? ftAutoInc : ftInteger, 0};
+  if (is("i8") || is("ui4") || is("ui8")) return {ftLargeint, 0};
+  if (is("boolean")) return {ftBoolean, 0};
+  if (is("r4") || is("r8")) return {sub("Money") ? ftCurrency : ftFloat, 0};
+  if (is("fixed")) return {ftBCD, width};
+  if (is("fixedFMT")) return {ftFMTBcd, width};
+  if (is("date")) return {ftDate, 0};
+  if (is("time")) return {ftTime, 0};
+  if (is("dateTime")) return {ftDateTime, 0};
+  if (is("SQLdateTime")) return {ftTimeStamp, 0};
+  if (is("bin.hex")) {
+    if (sub("Text") || sub("WideText")) return {ftMemo, 0};
+    if (sub("Formatted")) return {ftFmtMemo, 0};
+    if (sub("Graphics")) return {ftGraphic, 0};
+    if (sub("Ole")) return {ftParadoxOle, 0};
+    if (sub("Binary") || width == 0) return {ftBlob, 0};
+    return {ftBytes, width};
+  }
+  if (is("nested")) return {ftDataSet, 0};
+  Invalid("field " + name + " has the unknown type '" + type + "'");
+}
+
+std::string NodeXml(const pugi::xml_node& node) {
+  std::string out;
+  struct Writer : pugi::xml_writer {
+    std::string* Out;
+    void write(const void* data, size_t size) override { Out->append(static_cast<const char*>(data), size); }
+  } writer;
+  writer.Out = &out;
+  for (pugi::xml_node child : node.children()) child.print(writer, "", pugi::format_raw | pugi::format_no_declaration);
+  return out;
+}
+
+// Stores one attribute value into a cell, converting it to the column's kind.
+void StoreValue(TTableData& table, uint32_t slot, int col, const char* text, bool plainFlavour) {
+  const TColumn& column = table.Column(col);
+  std::string_view value(text);
+  auto bad = [&]() -> void {
+    Invalid("the value '" + std::string(value.substr(0, 40)) + "' does not fit field " + column.Name);
+  };
+  switch (column.Kind) {
+    case TCellKind::Text:
+      if (plainFlavour && value.find('\xC2') != std::string_view::npos) {
+        std::string mapped(value);
+        MapC1ToCp1252(mapped);
+        table.SetText(slot, col, mapped);
+      } else {
+        table.SetText(slot, col, value);
+      }
+      return;
+    case TCellKind::Integer: {
+      auto parsed = ParseInt64(value);
+      if (!parsed) bad();
+      table.SetInteger(slot, col, *parsed);
+      return;
+    }
+    case TCellKind::Float: {
+      auto parsed = ParseFloat(value);
+      if (!parsed) bad();
+      table.SetFloat(slot, col, *parsed);
+      return;
+    }
+    case TCellKind::Boolean:
+      if (SameTextAscii(value, "TRUE") || value == "1") table.SetBoolean(slot, col, true);
+      else if (SameTextAscii(value, "FALSE") || value == "0") table.SetBoolean(slot, col, false);
+      else bad();
+      return;
+    case TCellKind::DateTime: {
+      std::optional<double> parsed;
+      if (column.DataType == ftDate) parsed = ParsePacketDate(value);
+      else if (column.DataType == ftTime) parsed = ParsePacketTime(value);
+      else parsed = ParsePacketDateTime(value);
+      if (!parsed && column.DataType == ftDate) parsed = ParsePacketDateTime(value);
+      if (!parsed) bad();
+      table.SetFloat(slot, col, *parsed);
+      return;
+    }
+    case TCellKind::Blob: {
+      auto decoded = Base64Decode(value);
+      if (!decoded) bad();
+      table.SetText(slot, col, *decoded);
+      return;
+    }
+  }
+}
+
+// Row states of a saved change log.
+constexpr int kRowOriginal = 1, kRowDeleted = 2, kRowModified = 8;
+
+// ---- Writing ---------------------------------------------------------------------
+
+void AppendEscaped(std::string& out, std::string_view text, bool asciiOnly) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    auto c = static_cast<unsigned char>(text[pos]);
+    switch (c) {
+      case '&': out += "&amp;"; ++pos; continue;
+      case '<': out += "&lt;"; ++pos; continue;
+      case '>': out += "&gt;"; ++pos; continue;
+      case '"': out += "&quot;"; ++pos; continue;
+      case '\r': out += "&#013;"; ++pos; continue;
+      case '\n': out += "&#010;"; ++pos; continue;
+      case '\t': out += "&#009;"; ++pos; continue;
+      default: break;
+    }
+    if (c < 0x20) {  // other controls are not allowed in XML 1.0 at all: dropped
+      ++pos;
+      continue;
+    }
+    if (c < 0x80) {
+      // Copy the run of plain characters in one go.
+      size_t end = pos + 1;
+      while (end < text.size()) {
+        auto d = static_cast<unsigned char>(text[end]);
+        if (d >= 0x80 || d < 0x20 || d == '&' || d == '<' || d == '>' || d == '"') break;
+        ++end;
+      }
+      out.append(text.data() + pos, end - pos);
+      pos = end;
+      continue;
+    }
+    size_t start = pos;
+    char32_t cp = NextUtf8(text, pos);
+    bool stray = pos == start + 1;  // not well-formed UTF-8: the byte is a Windows-1252 character
+    if (stray) cp = Cp1252Char(static_cast<unsigned char>(text[start]));
+    if (asciiOnly || stray) {
+      out += "&#";
+      out += std::to_string(static_cast<uint32_t>(cp));
+      out += ';';
+    } else {
+      out.append(text.data() + start, pos - start);
+    }
+  }
+}
+
+// Replaces characters beyond ASCII of kept XML fragments by character references.
+std::string AsciiXml(const std::string& xml) {
+  std::string out;
+  out.reserve(xml.size());
+  for (size_t pos = 0; pos < xml.size();) {
+    auto c = static_cast<unsigned char>(xml[pos]);
+    if (c < 0x80) {
+      out += xml[pos++];
+      continue;
+    }
+    char32_t cp = NextUtf8(xml, pos);
+    out += "&#" + std::to_string(static_cast<uint32_t>(cp)) + ";";
+  }
+  return out;
+}
+
+void AppendAttribute(std::string& out, std::string_view name, std::string_view value, bool asciiOnly) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  AppendEscaped(out, value, asciiOnly);
+  out += '"';
+}
+
+std::string FormatCell(const TTableData& table, uint32_t slot, int col) {
+  const TColumn& column = table.Column(col);
+  switch (column.Kind) {
+    case TCellKind::Integer: return std::to_string(table.Integer(slot, col));
+    case TCellKind::Float: return FormatFloat(table.Float(slot, col));
+    case TCellKind::Boolean: return table.Boolean(slot, col) ? "TRUE" : "FALSE";
+    case TCellKind::DateTime:
+      if (column.DataType == ftDate) return FormatPacketDate(table.Float(slot, col));
+      if (column.DataType == ftTime) return FormatPacketTime(table.Float(slot, col));
+      return FormatPacketDateTime(table.Float(slot, col));
+    case TCellKind::Blob: return Base64Encode(table.Text(slot, col));
+    case TCellKind::Text: break;
+  }
+  return std::string(table.Text(slot, col));
+}
+
+}  // namespace
+
+void PacketTypeOf(TFieldType type, std::string& fieldType, std::string& subType) {
+  subType.clear();
+  switch (type) {
+    case ftString: fieldType = "string"; return;
+    case ftFixedChar: fieldType = "string"; subType = "FixedChar"; return;
+    case ftGuid: fieldType = "string"; subType = "Guid"; return;
+    case ftWideString: fieldType = "string.uni"; return;
+    case ftSmallint: fieldType = "i2"; return;
+    case ftWord: fieldType = "ui2"; return;
+    case ftInteger: fieldType = "i4"; return;
+    case ftAutoInc: fieldType = "i4"; subType = "Autoinc"; return;
+    case ftLargeint: fieldType = "i8"; return;
+    case ftBoolean: fieldType = "boolean"; return;
+    case ftFloat: fieldType = "r8"; return;
+    case ftCurrency: fieldType = "r8"; subType = "Money"; return;
+    case ftBCD: fieldType = "fixed"; return;
+    case ftFMTBcd: fieldType = "fixedFMT"; return;
+    case ftDate: fieldType = "date"; return;
+    case ftTime: fieldType = "time"; return;
+    case ftDateTime: fieldType = "dateTime"; return;
+    case ftTimeStamp: fieldType = "SQLdateTime"; return;
+    case ftMemo: fieldType = "bin.hex"; subType = "Text"; return;
+    case ftFmtMemo: fieldType = "bin.hex"; subType = "Formatted"; return;
+    case ftGraphic: fieldType = "bin.hex"; subType = "Graphics"; return;
+    case ftParadoxOle:
+    case ftDBaseOle: fieldType = "bin.hex"; subType = "Ole"; return;
+    case ftBytes:
+    case ftVarBytes: fieldType = "bin.hex"; return;
+    case ftDataSet: fieldType = "nested"; return;
+    default: fieldType = "bin.hex"; subType = "Binary"; return;
+  }
+}
+
+void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
+  info = TPacketInfo();
+  // A byte order mark is not part of the document.
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  std::string encoding = DeclarationValue(bytes, "encoding");
+  bool declaredUtf8 = SameTextAscii(encoding, "UTF-8") || SameTextAscii(encoding, "utf8");
+  info.Flavour = declaredUtf8 ? TPacketFlavour::Utf8 : TPacketFlavour::Plain;
+  bool declaredAnsi = SameTextAscii(encoding, "windows-1252") || SameTextAscii(encoding, "ISO-8859-1") ||
+                      SameTextAscii(encoding, "latin1");
+  if (declaredAnsi || !IsValidUtf8(bytes)) {
+    bytes = Cp1252ToUtf8(bytes);
+    info.RawBytes = true;
+  }
+  DropStrayParamsEnd(bytes);
+
+  pugi::xml_document doc;
+  // Escapes only: raw line breaks in attributes are kept as they stand, and the
+  // declaration, comments and processing instructions are skipped.
+  pugi::xml_parse_result parsed =
+      doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_escapes, pugi::encoding_utf8);
+  if (!parsed) Invalid(std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
+
+  pugi::xml_node root = doc.document_element();
+  if (!SameAscii(root.name(), "DATAPACKET")) Invalid("the document is not a DATAPACKET");
+  if (const char* version = root.attribute("Version").value(); *version) info.Version = version;
+  pugi::xml_node metadata = root.child("METADATA");
+  if (!metadata) Invalid("no METADATA");
+  pugi::xml_node fields = metadata.child("FIELDS");
+  if (!fields) Invalid("no FIELDS");
+  bool plain = info.Flavour == TPacketFlavour::Plain;
+
+  std::vector<TColumn> columns;
+  for (pugi::xml_node field : fields.children("FIELD")) {
+    TColumn column;
+    std::string fieldName, width;
+    for (pugi::xml_attribute attr : field.attributes()) {
+      std::string_view name = attr.name();
+      if (SameTextAscii(name, "attrname")) column.AttrName = attr.value();
+      else if (SameTextAscii(name, "fieldname")) fieldName = attr.value();
+      else if (SameTextAscii(name, "fieldtype")) column.PacketType = attr.value();
+      else if (SameTextAscii(name, "WIDTH")) width = attr.value();
+      else if (SameTextAscii(name, "SUBTYPE")) column.SubType = attr.value();
+      else if (SameTextAscii(name, "DECIMALS")) column.Precision = static_cast<int>(ParseInt64(attr.value()).value_or(0));
+      else {
+        if (SameTextAscii(name, "required")) column.Required = SameTextAscii(attr.value(), "true");
+        column.OtherAttributes.emplace_back(attr.name(), attr.value());
+      }
+    }
+    if (column.AttrName.empty()) Invalid("a FIELD without attrname");
+    column.Name = fieldName.empty() ? column.AttrName : fieldName;
+    if (column.PacketType.empty()) Invalid("field " + column.Name + " has no fieldtype");
+    int widthValue = 0;
+    if (!width.empty()) {
+      auto w = ParseInt64(width);
+      if (!w || *w < 0 || *w > 0x7FFFFFFF) Invalid("field " + column.Name + " has the width '" + width + "'");
+      widthValue = static_cast<int>(*w);
+    }
+    TTypeInfo type = FieldTypeFromPacket(column.Name, column.PacketType, column.SubType, widthValue);
+    column.DataType = type.Type;
+    column.Size = type.Size;
+    column.Kind = CellKindOf(type.Type);
+    if (field.first_child()) column.ChildXml = NodeXml(field);
+    for (const TColumn& other : columns)
+      if (SameTextAscii(other.AttrName, column.AttrName)) Invalid("the field " + column.Name + " is defined twice");
+    columns.push_back(std::move(column));
+  }
+
+  std::vector<std::pair<int, int>> changeLog;  // (changed row, original row), 1-based
+  std::vector<int> changeKinds;
+  bool delta = false;
+  if (pugi::xml_node params = metadata.child("PARAMS")) {
+    for (pugi::xml_attribute attr : params.attributes()) {
+      std::string_view name = attr.name();
+      if (SameTextAscii(name, "CHANGE_LOG")) {
+        info.HadChangeLog = true;
+        std::vector<int64_t> numbers;
+        std::string_view rest = attr.value();
+        while (!rest.empty()) {
+          size_t start = rest.find_first_not_of(" \t\r\n");
+          if (start == std::string_view::npos) break;
+          size_t end = rest.find_first_of(" \t\r\n", start);
+          std::string_view word = rest.substr(start, end == std::string_view::npos ? rest.size() - start : end - start);
+          auto number = ParseInt64(word);
+          if (!number || *number < 0 || *number > 0x7FFFFFFF) Invalid("the change log holds '" + std::string(word) + "'");
+          numbers.push_back(*number);
+          rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+        }
+        for (size_t i = 0; i + 2 < numbers.size(); i += 3) {
+          changeLog.emplace_back(static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]));
+          changeKinds.push_back(static_cast<int>(numbers[i + 2]));
+        }
+      } else if (SameTextAscii(name, "DATASET_DELTA")) {
+        delta = std::string_view(attr.value()) == "1";
+      } else {
+        info.Params.emplace_back(attr.name(), attr.value());
+      }
+    }
+    if (params.first_child()) info.ParamsChildXml = NodeXml(params);
+  }
+
+  table = TTableData(std::move(columns));
+  // Attribute name to column; rows usually list the fields in order, so try that first.
+  std::unordered_map<std::string, int> byAttr;
+  for (int col = 0; col < table.ColumnCount(); ++col) {
+    std::string key = LowerAscii(table.Column(col).AttrName);
+    byAttr.emplace(key, col);
+  }
+  auto findColumn = [&](const char* name, int guess) -> int {
+    if (guess < table.ColumnCount() && std::strcmp(table.Column(guess).AttrName.c_str(), name) == 0) return guess;
+    auto it = byAttr.find(LowerAscii(name));
+    return it == byAttr.end() ? -1 : it->second;
+  };
+
+  pugi::xml_node rowData = root.child("ROWDATA");
+  size_t rowCount = 0;
+  for (pugi::xml_node row = rowData.child("ROW"); row; row = row.next_sibling("ROW")) ++rowCount;
+  table.ReserveSlots(rowCount);
+  table.ReservePool(bytes.size() / 2);
+
+  // Read every ROW into a slot; the change log then decides which rows make the table.
+  std::vector<uint32_t> slots;
+  std::vector<int> states;
+  slots.reserve(rowCount);
+  bool anyState = false;
+  for (pugi::xml_node row = rowData.child("ROW"); row; row = row.next_sibling("ROW")) {
+    uint32_t slot = table.NewSlot();
+    int state = 0;
+    int guess = 0;
+    for (pugi::xml_attribute attr : row.attributes()) {
+      const char* name = attr.name();
+      int col = findColumn(name, guess);
+      if (col < 0) {
+        if (SameAscii(name, "RowState")) {
+          auto parsed = ParseInt64(attr.value());
+          if (parsed && *parsed >= 0 && *parsed < 0x10000) state = static_cast<int>(*parsed);
+          anyState = true;
+        }
+        continue;  // an attribute that names no field
+      }
+      StoreValue(table, slot, col, attr.value(), plain);
+      guess = col + 1;
+    }
+    slots.push_back(slot);
+    states.push_back(state);
+  }
+
+  std::vector<bool> dropped(slots.size(), false);
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (states[i] & (kRowOriginal | kRowDeleted)) dropped[i] = true;
+  for (size_t i = 0; i < changeLog.size(); ++i) {
+    auto [changed, original] = changeLog[i];
+    int kind = changeKinds[i];
+    if (changed < 1 || static_cast<size_t>(changed) > slots.size()) continue;
+    if (kind & kRowDeleted) dropped[changed - 1] = true;
+    if (original >= 1 && static_cast<size_t>(original) <= slots.size() && original != changed) {
+      dropped[original - 1] = true;
+      // In a delta packet the after-image carries only the fields that changed.
+      if (delta && (kind & kRowModified))
+        for (int col = 0; col < table.ColumnCount(); ++col)
+          if (table.IsNull(slots[changed - 1], col) && !table.IsNull(slots[original - 1], col))
+            table.CopyCell(slots[original - 1], slots[changed - 1], col);
+    }
+  }
+  if (delta && changeLog.empty() && anyState) {
+    // No log: an after-image follows its before-image.
+    for (size_t i = 1; i < slots.size(); ++i)
+      if ((states[i] & kRowModified) && (states[i - 1] & kRowOriginal))
+        for (int col = 0; col < table.ColumnCount(); ++col)
+          if (table.IsNull(slots[i], col) && !table.IsNull(slots[i - 1], col))
+            table.CopyCell(slots[i - 1], slots[i], col);
+  }
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (dropped[i]) table.ClearSlot(slots[i]);
+    else table.AppendRow(slots[i]);
+  }
+}
+
+std::string WriteDataPacket(const TTableData& table, const TPacketInfo& info) {
+  bool ascii = info.Flavour == TPacketFlavour::Plain;
+  std::string out;
+  out.reserve(table.MemoryUsed() + 256);
+  out += ascii ? "<?xml version=\"1.0\" standalone=\"yes\"?>"
+               : "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+  out += "  <DATAPACKET Version=\"";
+  AppendEscaped(out, info.Version, true);
+  out += "\"><METADATA><FIELDS>";
+  std::vector<int> written;
+  for (int col = 0; col < table.ColumnCount(); ++col) {
+    const TColumn& column = table.Column(col);
+    if (column.Calculated) continue;
+    written.push_back(col);
+    std::string fieldType = column.PacketType, subType = column.SubType;
+    if (fieldType.empty()) PacketTypeOf(column.DataType, fieldType, subType);
+    out += "<FIELD";
+    std::string attrName = column.AttrName.empty() ? column.Name : column.AttrName;
+    if (attrName != column.Name) AppendAttribute(out, "fieldname", column.Name, ascii);
+    AppendAttribute(out, "attrname", attrName, ascii);
+    AppendAttribute(out, "fieldtype", fieldType, ascii);
+    if (!subType.empty()) AppendAttribute(out, "SUBTYPE", subType, ascii);
+    int width = column.Size;
+    if (column.DataType == ftWideString) width *= 2;
+    if (width > 0) AppendAttribute(out, "WIDTH", std::to_string(width), ascii);
+    if (column.Precision > 0) AppendAttribute(out, "DECIMALS", std::to_string(column.Precision), ascii);
+    bool requiredWritten = false;
+    for (const auto& [name, value] : column.OtherAttributes) {
+      if (SameTextAscii(name, "required")) {
+        requiredWritten = true;
+        AppendAttribute(out, name, column.Required ? "true" : "false", ascii);
+      } else {
+        AppendAttribute(out, name, value, ascii);
+      }
+    }
+    if (column.Required && !requiredWritten) AppendAttribute(out, "required", "true", ascii);
+    if (column.ChildXml.empty()) {
+      out += "/>";
+    } else {
+      out += '>';
+      out += ascii ? AsciiXml(column.ChildXml) : column.ChildXml;
+      out += "</FIELD>";
+    }
+  }
+  out += "</FIELDS><PARAMS";
+  for (const auto& [name, value] : info.Params) AppendAttribute(out, name, value, ascii);
+  if (info.ParamsChildXml.empty()) {
+    out += "/>";
+  } else {
+    out += '>';
+    out += ascii ? AsciiXml(info.ParamsChildXml) : info.ParamsChildXml;
+    out += "</PARAMS>";
+  }
+  out += "</METADATA><ROWDATA>";
+  for (uint32_t slot : table.Order()) {
+    out += "<ROW";
+    for (int col : written) {
+      if (table.IsNull(slot, col)) continue;
+      const TColumn& column = table.Column(col);
+      const std::string& attrName = column.AttrName.empty() ? column.Name : column.AttrName;
+      if (column.Kind == TCellKind::Text) AppendAttribute(out, attrName, table.Text(slot, col), ascii);
+      else AppendAttribute(out, attrName, FormatCell(table, slot, col), ascii);
+    }
+    out += "/>";
+  }
+  out += "</ROWDATA></DATAPACKET>";
+  return out;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) throw EDBClient("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  std::string bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  bool failed = std::ferror(file) != 0;
+  int error = errno;
+  std::fclose(file);
+  if (failed) throw EDBClient("Cannot read file \"" + path + "\". " + std::strerror(error));
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  std::string temp = path + ".tmp" + std::to_string(getpid());
+  auto fail = [&](const char* what) {
+    int error = errno;
+    ::unlink(temp.c_str());
+    throw EDBClient(std::string(what) + " \"" + path + "\". " + std::strerror(error));
+  };
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int error = errno;
+    throw EDBClient("Cannot create file \"" + path + "\". " + std::strerror(error));
+  }
+  // Keep the permissions of the file being replaced.
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      fail("Cannot write file");
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) fail("Cannot write file");
+  if (::rename(temp.c_str(), path.c_str()) != 0) fail("Cannot write file");
+}
+
+}  // namespace zdb

@@ -1,0 +1,43 @@
+// The client dataset's XML data packet: reading a file's bytes into a table and writing
+// a table back in the flavour it was read in.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "table_data.h"
+
+namespace zdb {
+
+enum class TPacketFlavour {
+  Plain,  // no encoding declared; characters beyond ASCII as character references
+  Utf8,   // encoding="UTF-8" declared; UTF-8 text
+};
+
+// What a packet holds besides the fields and rows, kept for writing it back.
+struct TPacketInfo {
+  TPacketFlavour Flavour = TPacketFlavour::Utf8;
+  bool RawBytes = false;    // the file held bytes that are not UTF-8 (read as Windows-1252)
+  bool HadChangeLog = false;
+  std::string Version = "2.0";
+  // PARAMS attributes other than the change log, in file order, and its child elements.
+  std::vector<std::pair<std::string, std::string>> Params;
+  std::string ParamsChildXml;
+};
+
+// Reads a packet from the bytes of a file. The result holds the rows as they stand after
+// a saved change log is applied. Raises EDBClient "Invalid data packet: <reason>".
+void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info);
+// The packet on one line, as the platform writes it.
+std::string WriteDataPacket(const TTableData& table, const TPacketInfo& info);
+
+// Whole file reading and atomic writing, with the platform's messages.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The packet type name, subtype and width written for a field type of a new table.
+void PacketTypeOf(TFieldType type, std::string& fieldType, std::string& subType);
+
+}  // namespace zdb

@@ -1,0 +1,8 @@
+#include "db_errors.h"
+
+#include "vcl/classes.h"
+
+void DatabaseError(const std::string& message, const TComponent* component) {
+  if (component != nullptr && !component->Name().empty()) throw EDatabaseError(component->Name() + ": " + message);
+  throw EDatabaseError(message);
+}

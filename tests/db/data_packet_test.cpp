@@ -1,0 +1,205 @@
+// Reading and writing the client dataset's XML data packets.
+#include "data_packet.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "db_errors.h"
+#include "packet_helpers.h"
+
+using namespace zdb;
+using namespace zdb_test;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kHead = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">";
+
+std::string Packet(const std::string& fields, const std::string& rows, const std::string& params = "<PARAMS/>") {
+  return kHead + "<METADATA><FIELDS>" + fields + "</FIELDS>" + params + "</METADATA><ROWDATA>" + rows +
+         "</ROWDATA></DATAPACKET>";
+}
+
+const std::string kTwoFields =
+    "<FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"nm\" fieldtype=\"string\" WIDTH=\"20\"/>";
+
+struct SampleCase {
+  const char* Name;
+  const char* File;
+  TPacketFlavour Flavour;
+  bool RawBytes;
+  std::vector<std::string> Rows;
+};
+
+class SamplePacketTest : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(SamplePacketTest, ReadsTheRowsAndWritesThemBackInItsFlavour) {
+  const SampleCase& c = GetParam();
+  TPacketInfo info;
+  TTableData table = ReadPacket(ReadFileBytes(FixturePath(c.File)), &info);
+  EXPECT_EQ(info.Flavour, c.Flavour);
+  EXPECT_EQ(info.RawBytes, c.RawBytes);
+  EXPECT_EQ(RowsOf(table), c.Rows);
+
+  std::string written = WriteDataPacket(table, info);
+  bool declaresUtf8 = written.find("encoding=\"UTF-8\"") != std::string::npos;
+  EXPECT_EQ(declaresUtf8, c.Flavour == TPacketFlavour::Utf8);
+  if (c.Flavour == TPacketFlavour::Plain) {
+    for (unsigned char ch : written) ASSERT_LT(ch, 0x80) << "plain flavour writes references only";
+  }
+  TPacketInfo again;
+  EXPECT_EQ(RowsOf(ReadPacket(written, &again)), c.Rows);
+  EXPECT_EQ(again.Flavour, c.Flavour);
+  EXPECT_FALSE(again.RawBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SamplePacketTest,
+    ::testing::Values(
+        SampleCase{"PlainWithReferences", "plain_refs.xml", TPacketFlavour::Plain, false,
+                   {"TButton|btn_", "Formulário €|frm_", "linha 1\r\nlinha 2|€"}},
+        SampleCase{"Utf8", "utf8.xml", TPacketFlavour::Utf8, false, {"1|Formulários", "2|Ação €"}},
+        SampleCase{"RawWindows1252", "raw_cp1252.xml", TPacketFlavour::Plain, true, {"1|Formulários", "2|Ação €"}},
+        SampleCase{"ChangeLogApplied", "change_log.xml", TPacketFlavour::Plain, false,
+                   {"1|Strings", "2|Tabelas", "9|Novo"}},
+        SampleCase{"StrayParamsEnd", "stray_params.xml", TPacketFlavour::Plain, false,
+                   {"1|Strings", "2|DataSets", "3|Forms", "4|Files"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DataPacket, ReadsEveryFieldType) {
+  TPacketInfo info;
+  TTableData table = ReadPacket(ReadFileBytes(FixturePath("all_types.xml")), &info);
+  std::vector<std::pair<std::string, TFieldType>> expected = {
+      {"s", ftString},     {"su", ftWideString}, {"b1", ftSmallint}, {"b2", ftSmallint}, {"b4", ftInteger},
+      {"b8", ftLargeint},  {"u1", ftSmallint},   {"u4", ftLargeint}, {"ok", ftBoolean},  {"f4", ftFloat},
+      {"f8", ftFloat},     {"money", ftCurrency}, {"bcd", ftBCD},    {"fbcd", ftFMTBcd}, {"d", ftDate},
+      {"t", ftTime},       {"dt", ftDateTime},   {"ts", ftTimeStamp}, {"memo", ftMemo},  {"blob", ftBlob},
+      {"auto", ftAutoInc}, {"guid", ftGuid}};
+  ASSERT_EQ(table.ColumnCount(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(table.Column(static_cast<int>(i)).Name, expected[i].first);
+    EXPECT_EQ(table.Column(static_cast<int>(i)).DataType, expected[i].second) << expected[i].first;
+  }
+  EXPECT_EQ(table.Column(0).Size, 20);
+  EXPECT_EQ(table.Column(1).Size, 10) << "string.uni widths count bytes";
+  EXPECT_EQ(table.Column(12).Precision, 2);
+  EXPECT_THAT(RowsOf(table),
+              ElementsAre("texto|Ж|-5|-300|123456|-9000000000|200|4000000000|true|1.5|-0.125|12.34|123.45|-1.2345|"
+                          "2026-09-18|12:34:56.789|2026-09-18 12:00:00|2000-01-01 23:59:59.999|linha1\r\nlinha2|"
+                          "b64:AAEC/w==|7|{00000000-0000-0000-0000-000000000001}",
+                          "nulls|NULL|NULL|NULL|NULL|NULL|NULL|NULL|false|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|"
+                          "NULL|NULL|NULL|NULL|NULL"));
+
+  // Written back, the packet reads to the same table with the same field definitions.
+  std::string written = WriteDataPacket(table, info);
+  EXPECT_THAT(written, HasSubstr("<PARAMS LCID=\"1046\"/>"));
+  EXPECT_THAT(written, HasSubstr("<FIELD attrname=\"su\" fieldtype=\"string.uni\" WIDTH=\"20\"/>"));
+  EXPECT_THAT(written, HasSubstr("attrname=\"auto\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\" readonly=\"true\""));
+  EXPECT_THAT(written, HasSubstr("memo=\"linha1&#013;&#010;linha2\""));
+  EXPECT_THAT(written, HasSubstr("dt=\"20260918T12:00:00000\""));
+  TTableData again = ReadPacket(written);
+  EXPECT_EQ(RowsOf(again), RowsOf(table));
+  for (int col = 0; col < table.ColumnCount(); ++col) EXPECT_EQ(again.Column(col).DataType, table.Column(col).DataType);
+}
+
+TEST(DataPacket, IgnoresUnknownAttributesAndKeepsThemOnWriting) {
+  TPacketInfo info;
+  TTableData table = ReadPacket(
+      Packet("<FIELD attrname=\"id\" fieldtype=\"i4\" future=\"x\"/><FIELD attrname=\"nm\" fieldtype=\"String\" "
+             "width=\"20\"/>",
+             "<ROW id=\"1\" nm=\"a\" other=\"ignored\"/><ROW NM=\"b\"/>"),
+      &info);
+  EXPECT_THAT(RowsOf(table), ElementsAre("1|a", "NULL|b"));
+  EXPECT_EQ(table.Column(1).Size, 20);
+  std::string written = WriteDataPacket(table, info);
+  EXPECT_THAT(written, HasSubstr("future=\"x\""));
+  EXPECT_EQ(written.find("other="), std::string::npos);
+}
+
+TEST(DataPacket, KeepsRawLineBreaksAndTabs) {
+  TTableData table = ReadPacket(Packet(kTwoFields, "<ROW id=\"1\" nm=\"a\nb\tc&#009;d\"/>"));
+  EXPECT_THAT(RowsOf(table), ElementsAre("1|a\nb\tc\td"));
+  EXPECT_THAT(WriteDataPacket(table, TPacketInfo()), HasSubstr("nm=\"a&#010;b&#009;c&#009;d\""));
+}
+
+TEST(DataPacket, ANewTableIsWrittenAsUtf8WithTheDeclaredLayout) {
+  TColumn id;
+  id.Name = "id";
+  id.DataType = ftInteger;
+  id.Kind = TCellKind::Integer;
+  TColumn nm;
+  nm.Name = "nm";
+  nm.DataType = ftString;
+  nm.Size = 10;
+  TColumn calc = nm;
+  calc.Name = "calc";
+  calc.Calculated = true;
+  TTableData table({id, nm, calc});
+  uint32_t slot = table.NewSlot();
+  table.SetInteger(slot, 0, 5);
+  table.SetText(slot, 1, "Ação <&> \"q\"");
+  table.SetText(slot, 2, "never written");
+  table.AppendRow(slot);
+  std::string written = WriteDataPacket(table, TPacketInfo());
+  EXPECT_EQ(written,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
+            "<FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"nm\" fieldtype=\"string\" "
+            "WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW id=\"5\" nm=\"Ação &lt;&amp;&gt; "
+            "&quot;q&quot;\"/></ROWDATA></DATAPACKET>");
+}
+
+TEST(DataPacket, DeltaAfterImageTakesUnchangedFieldsFromItsBeforeImage) {
+  TTableData table = ReadPacket(Packet(kTwoFields,
+                                       "<ROW RowState=\"1\" id=\"1\" nm=\"old\"/><ROW RowState=\"8\" nm=\"new\"/>",
+                                       "<PARAMS DATASET_DELTA=\"1\" CHANGE_LOG=\"2 1 8\"/>"));
+  EXPECT_THAT(RowsOf(table), ElementsAre("1|new"));
+}
+
+TEST(DataPacket, RowStatesAloneDecideWithoutALog) {
+  TTableData table = ReadPacket(Packet(
+      kTwoFields, "<ROW RowState=\"1\" id=\"1\" nm=\"old\"/><ROW RowState=\"8\" id=\"1\" nm=\"new\"/>"
+                  "<ROW RowState=\"2\" id=\"2\" nm=\"gone\"/><ROW RowState=\"64\" id=\"3\" nm=\"kept\"/>"));
+  EXPECT_THAT(RowsOf(table), ElementsAre("1|new", "3|kept"));
+}
+
+struct BadCase {
+  const char* Name;
+  std::string Bytes;
+  const char* Message;
+};
+
+class BadPacketTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadPacketTest, IsRejectedWithAReason) {
+  try {
+    ReadPacket(GetParam().Bytes);
+    FAIL() << "accepted";
+  } catch (const EDBClient& e) {
+    EXPECT_THAT(e.Message(), HasSubstr("Invalid data packet"));
+    EXPECT_THAT(e.Message(), HasSubstr(GetParam().Message));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rejected, BadPacketTest,
+    ::testing::Values(
+        BadCase{"Empty", "", "No document element"},
+        BadCase{"NotXml", "hello", "No document element"},
+        BadCase{"Truncated", Packet(kTwoFields, "<ROW id=\"1\"/>").substr(0, 150), "offset"},
+        BadCase{"OtherRoot", "<?xml version=\"1.0\"?><FORM/>", "not a DATAPACKET"},
+        BadCase{"NoMetadata", kHead + "<ROWDATA/></DATAPACKET>", "no METADATA"},
+        BadCase{"NoFieldType", Packet("<FIELD attrname=\"x\"/>", ""), "field x has no fieldtype"},
+        BadCase{"UnknownType", Packet("<FIELD attrname=\"x\" fieldtype=\"i3\"/>", ""), "unknown type 'i3'"},
+        BadCase{"BadWidth", Packet("<FIELD attrname=\"x\" fieldtype=\"string\" WIDTH=\"-1\"/>", ""), "width '-1'"},
+        BadCase{"TwiceDefined", Packet(kTwoFields + "<FIELD attrname=\"ID\" fieldtype=\"i4\"/>", ""), "defined twice"},
+        BadCase{"TextInInteger", Packet(kTwoFields, "<ROW id=\"abc\"/>"), "'abc' does not fit field id"},
+        BadCase{"BadBoolean", Packet("<FIELD attrname=\"b\" fieldtype=\"boolean\"/>", "<ROW b=\"yes\"/>"), "field b"},
+        BadCase{"BadDate", Packet("<FIELD attrname=\"d\" fieldtype=\"date\"/>", "<ROW d=\"20261332\"/>"), "field d"},
+        BadCase{"BadBase64",
+                Packet("<FIELD attrname=\"b\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>", "<ROW b=\"**\"/>"),
+                "field b"},
+        BadCase{"BadChangeLog", Packet(kTwoFields, "", "<PARAMS CHANGE_LOG=\"1 x 4\"/>"), "change log"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
