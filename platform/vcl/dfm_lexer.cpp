@@ -36,7 +36,10 @@ int HexValue(unsigned char c) {
 }  // namespace
 
 std::string DfmErrorText(const std::string& fileName, int line, const std::string& message) {
-  return (fileName.empty() ? std::string("form file") : fileName) + ", line " + std::to_string(line) + ": " + message;
+  std::string where = fileName.empty() ? std::string("form file") : fileName;
+  // Objects of binary forms have no line.
+  if (line > 0) where += ", line " + std::to_string(line);
+  return where + ": " + message;
 }
 
 bool IsValidUtf8(std::string_view bytes) {

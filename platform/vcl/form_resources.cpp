@@ -1,12 +1,22 @@
 #include "form_resources.h"
 
+#include <exception>
 #include <map>
+#include <strings.h>
+#include <vector>
+
+#include "dfm_reader.h"
 
 namespace {
 
-std::map<std::string, std::string>& Resources() {
-  static std::map<std::string, std::string> resources;
-  return resources;
+struct CaseLess {
+  bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+std::map<std::string, std::string, CaseLess>& Resources() {
+  // Lives to the end of the process: libraries unregister from their static destructors.
+  static auto* resources = new std::map<std::string, std::string, CaseLess>();
+  return *resources;
 }
 
 }  // namespace
@@ -15,15 +25,53 @@ void RegisterFormResource(const std::string& className, std::string_view dfmText
   Resources()[className] = std::string(dfmText);
 }
 
+TFormResourceRegistration::TFormResourceRegistration(std::string_view dfmBytes)
+    : fClassName(DfmRootClassName(dfmBytes)) {
+  // A file without a readable top object is still registered under no name: creating
+  // its form then fails with the read error rather than a missing resource.
+  RegisterFormResource(fClassName, dfmBytes);
+}
+
+TFormResourceRegistration::~TFormResourceRegistration() { UnRegisterFormResource(fClassName); }
+
+void UnRegisterFormResource(const std::string& className) { Resources().erase(className); }
+
 const std::string* FindFormResource(const std::string& className) {
   auto it = Resources().find(className);
   return it == Resources().end() ? nullptr : &it->second;
 }
 
-// Placeholder until the form file reader is in: finds the chain, reads nothing.
 bool InitInheritedComponent(TComponent* instance, TClass rootAncestor) {
-  bool found = false;
-  for (TClass c = instance->ClassType(); c != nullptr && c != rootAncestor; c = c->ClassParent())
-    found = found || FindFormResource(c->ClassName()) != nullptr;
-  return found;
+  std::vector<TClass> chain;  // most ancient first
+  for (TClass c = instance->ClassType(); c != nullptr && c != rootAncestor && c != TComponent::StaticClass();
+       c = c->ClassParent())
+    if (FindFormResource(c->ClassName()) != nullptr) chain.insert(chain.begin(), c);
+  if (chain.empty()) return false;
+  // Each resource is read as its own stream; Loaded runs after the last one.
+  std::vector<TComponent*> changed;
+  try {
+    for (size_t i = 0; i < chain.size(); ++i) {
+      TDfmReadOptions options;
+      options.FileName = chain[i]->ClassName() + ".dfm";
+      options.DeferLoaded = &changed;
+      ReadDfm(std::string_view(*FindFormResource(chain[i]->ClassName())), instance, options);
+      if (i + 1 < chain.size())
+        for (int k = 0; k < instance->ComponentCount(); ++k) instance->Components(k)->SetInheritedFlag(true);
+    }
+  } catch (...) {
+    // What earlier resources made stays (the caller destroys the instance); it leaves
+    // the loading state without running Loaded.
+    for (TComponent* c : changed) c->TComponent::Loaded();
+    throw;
+  }
+  std::exception_ptr failure;
+  for (TComponent* c : changed) {
+    try {
+      c->Loaded();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  return true;
 }
