@@ -176,6 +176,12 @@ public:
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseEnter();
   virtual void MouseLeave();
+  // Enter, Esc and other dialog keys pressed on the form: true when this control acted
+  // on the key (a default or cancel button clicks itself). focused: it has the focus.
+  virtual bool DialogKey(uint16_t key, TShiftState shift, bool focused) {
+    (void)key, (void)shift, (void)focused;
+    return false;
+  }
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;

@@ -1,15 +1,188 @@
 #include "forms.h"
 
+#include <algorithm>
+
+#include "dialogs.h"
+#include "form_resources.h"
+#include "menus.h"
+
+TApplication* Application = new TApplication(nullptr);  // alive to process end
+TScreen* Screen = new TScreen(nullptr);
+
+// ---- TCustomForm --------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+void PublishClientSize(TClassBuilder<T>& b) {
+  auto clientStored = [](const TObject* o) { return !static_cast<const TCustomForm*>(o)->AutoScroll(); };
+  auto outerStored = [](const TObject* o) { return static_cast<const TCustomForm*>(o)->AutoScroll(); };
+  b.template Property<int>("Width", &TControl::Width, &TControl::SetWidth).Stored = outerStored;
+  b.template Property<int>("Height", &TControl::Height, &TControl::SetHeight).Stored = outerStored;
+  b.template Property<int>("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight).Stored = clientStored;
+  b.template Property<int>("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth).Stored = clientStored;
+}
+
+}  // namespace
+
 RTL_IMPLEMENT_CLASS(TCustomForm) {}
 
-TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) { SetVisible(false); }
+TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
+  fInitialising = true;
+  SetVisible(false);
+  SetParentFont(false);
+  SetBounds(0, 0, 320, 240);
+  fInitialising = false;
+  Screen->AddForm(this);
+}
 
-TCustomForm::~TCustomForm() { Destroying(); }
+TCustomForm::TCustomForm(TComponent* owner, TCreateNewTag) : TCustomForm(owner) { fReadResource = false; }
+
+TCustomForm::~TCustomForm() {
+  Destroying();
+  if (fModal) fModalResult = mrCancel;
+  if (Screen != nullptr) Screen->RemoveForm(this);
+  WidgetSet().HideForm(this);
+}
+
+void TCustomForm::AfterConstruction() {
+  TCustomControl::AfterConstruction();
+  TClass cls = ClassType();
+  if (fReadResource && cls != TForm::StaticClass() && cls != TCustomForm::StaticClass() &&
+      !HasState(csDesigning)) {
+    if (!InitInheritedComponent(this, TForm::StaticClass()))
+      throw EResNotFound("Resource " + cls->ClassName() + " not found");
+  }
+  try {
+    FireEvent(OnCreate, this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+  if (fShowAfterCreate) {
+    fShowAfterCreate = false;
+    Show();
+  }
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (!HasState(csDestroying)) {
+    try {
+      FireEvent(OnDestroy, this);
+    } catch (...) {
+      Application->HandleException(this);
+    }
+  }
+  TCustomControl::BeforeDestruction();
+}
+
+void TCustomForm::Loaded() {
+  TCustomControl::Loaded();
+  if (Visible()) {
+    // A form file that says Visible = True shows the form once it is created.
+    TControl::SetVisible(false);
+    fShowAfterCreate = true;
+  }
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || fModal) throw EInvalidOperation("Cannot make a visible window modal");
+  if (!Enabled()) throw EInvalidOperation("Cannot make a disabled window modal");
+  fModalResult = mrNone;
+  fModal = true;
+  try {
+    Show();
+    WidgetSet().RunModal(this);
+  } catch (...) {
+    fModal = false;
+    if (Visible()) Hide();
+    throw;
+  }
+  fModal = false;
+  Hide();
+  if (fModalResult == mrNone) fModalResult = mrCancel;
+  return fModalResult;
+}
+
+bool TCustomForm::ModalFinished() {
+  if (Application->Terminated() && fModalResult == mrNone) fModalResult = mrCancel;
+  if (fModalResult == mrNone) return false;
+  TCloseAction action = caNone;
+  if (CloseQuery()) {
+    action = caHide;
+    DoClose(action);
+  }
+  if (action == caNone) {
+    fModalResult = mrNone;
+    return false;
+  }
+  return true;
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+}
+
+void TCustomForm::Hide() { SetVisible(false); }
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  FireEvent(OnCloseQuery, this, canClose);
+  return canClose;
+}
+
+void TCustomForm::Close() {
+  if (fModal) {
+    fModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application->MainForm() == this) Application->Terminate();
+  else if (action == caHide || action == caMinimize) Hide();
+  else if (action == caFree) Release();
+}
+
+void TCustomForm::Release() {
+  // Freed once the current event is over: the widgetset's loop would do it; we hide
+  // the form and leave it to its owner (nothing may run on a freed form afterwards).
+  Hide();
+}
+
+void TCustomForm::VisibleChanged() {
+  TCustomControl::VisibleChanged();
+  if (IsLoading() || fInitialising) return;
+  if (Visible()) {
+    Screen->FormShown(this);
+    WidgetSet().ShowForm(this);
+    if (fActiveControl == nullptr) {
+      // The first control in tab order that can take the focus gets it.
+      std::function<TWinControl*(const TWinControl*)> first = [&](const TWinControl* parent) -> TWinControl* {
+        for (TWinControl* c : parent->TabList()) {
+          if (!c->Visible() || !c->Enabled()) continue;
+          if (c->TabStop() && c->CanFocus()) return c;
+          if (TWinControl* inner = first(c)) return inner;
+        }
+        return nullptr;
+      };
+      if (TWinControl* c = first(this)) FocusControl(c);
+    }
+    DoShow();
+  } else {
+    DoHide();
+    WidgetSet().HideForm(this);
+  }
+}
 
 void TCustomForm::SetActiveControl(TWinControl* control) {
   if (control == fActiveControl) return;
   if (control != nullptr && (control == this || !ContainsControl(control)))
     throw EInvalidOperation("Invalid parent for the active control");
+  if (IsLoading() || !Visible()) {
+    fActiveControl = control;
+    return;
+  }
   FocusControl(control);
 }
 
@@ -24,8 +197,250 @@ void TCustomForm::FocusControl(TWinControl* control) {
 }
 
 void TCustomForm::ControlRemoving(TControl* control) {
-  if (fActiveControl != nullptr && (fActiveControl == control ||
-                                    (Is<TWinControl>(control) && static_cast<TWinControl*>(control)->ContainsControl(fActiveControl))))
+  if (fActiveControl != nullptr &&
+      (fActiveControl == control ||
+       (Is<TWinControl>(control) && static_cast<TWinControl*>(control)->ContainsControl(fActiveControl))))
     fActiveControl = nullptr;
   TCustomControl::ControlRemoving(control);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == fMenu) fMenu = nullptr;
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+  if (fMenu != nullptr) fMenu->RemoveFreeNotification(this);
+  fMenu = menu;
+  if (menu != nullptr) menu->FreeNotification(this);
+}
+
+namespace {
+
+// Depth first over the controls of a parent, until visit returns true.
+bool VisitControls(const TWinControl* parent, const std::function<bool(TControl*)>& visit) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (visit(c)) return true;
+    if (auto* win = dynamic_cast<TWinControl*>(c))
+      if (VisitControls(win, visit)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TCustomForm::PressKey(uint16_t key, TShiftState shift) {
+  if (fKeyPreview) {
+    KeyDown(key, shift);
+    if (key == 0) return;
+  }
+  if (fActiveControl != nullptr) {
+    fActiveControl->KeyDown(key, shift);
+    if (key == 0) return;
+  }
+  // Dialog keys: the focused control first, then every control of the form.
+  if (fActiveControl != nullptr && fActiveControl->DialogKey(key, shift, true)) return;
+  if (VisitControls(this, [&](TControl* c) { return c != fActiveControl && c->DialogKey(key, shift, false); }))
+    return;
+  if (fMenu != nullptr && key != VK_RETURN && key != VK_ESCAPE) fMenu->IsShortCut(key, shift);
+}
+
+int TCustomForm::BorderWidth() const {
+  switch (fBorderStyle) {
+    case bsNone: return 0;
+    case bsSizeable:
+    case bsSizeToolWin: return 8;
+    default: return 6;
+  }
+}
+
+int TCustomForm::BorderHeight() const {
+  int menu = fMenu != nullptr ? 19 : 0;
+  switch (fBorderStyle) {
+    case bsNone: return 0;
+    case bsSizeable: return 27 + menu;
+    case bsSizeToolWin: return 23 + menu;
+    case bsToolWindow: return 21 + menu;
+    default: return 25 + menu;
+  }
+}
+
+int TCustomForm::ClientWidth() const { return std::max(0, Width() - BorderWidth()); }
+int TCustomForm::ClientHeight() const { return std::max(0, Height() - BorderHeight()); }
+void TCustomForm::SetClientWidth(int value) { SetWidth(value + BorderWidth()); }
+void TCustomForm::SetClientHeight(int value) { SetHeight(value + BorderHeight()); }
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
+  if (value == fBorderStyle) return;
+  // The client area keeps its size; the outer size follows the new borders.
+  int cw = ClientWidth(), ch = ClientHeight();
+  fBorderStyle = value;
+  SetBounds(Left(), Top(), cw + BorderWidth(), ch + BorderHeight());
+}
+
+TCustomForm* FindOwnerForm(const TComponent* component) {
+  for (const TComponent* c = component; c != nullptr; c = c->Owner())
+    if (Is<TCustomForm>(c)) return static_cast<TCustomForm*>(const_cast<TComponent*>(c));
+  if (auto* control = dynamic_cast<const TControl*>(component)) return GetParentForm(control);
+  return nullptr;
+}
+
+// ---- TForm --------------------------------------------------------------------------
+
+RTL_IMPLEMENT_CLASS(TForm) {
+  PublishClientSize(b);
+  b.Reference<TWinControl>("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+  publish::Align(b);
+  publish::AutoSize(b, false);
+  b.Property<bool>("AutoScroll", &TCustomForm::AutoScroll, &TCustomForm::SetAutoScroll, Variant(true));
+  b.Set("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons,
+        {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}, biSystemMenu | biMinimize | biMaximize);
+  b.Enum<TFormBorderStyle>("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle,
+         {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, bsSizeable);
+  publish::Caption(b);
+  publish::Color(b, clBtnFace).Stored = nullptr;
+  publish::Enabled(b);
+  publish::Font(b).Stored = nullptr;
+  b.Enum<TFormStyle>("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle,
+         {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}, fsNormal);
+  b.Property<bool>("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, Variant(false));
+  b.Reference<TMainMenu>("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
+  b.Property<bool>("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder);
+  publish::ParentFont(b).Default = Variant(false);
+  b.Property<int>("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch);
+  b.Enum<TPosition>("Position", &TCustomForm::Position, &TCustomForm::SetPosition,
+         {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter", "poDesktopCenter",
+          "poMainFormCenter", "poOwnerFormCenter"},
+         poDesigned);
+  b.Property<bool>("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled, Variant(true));
+  publish::ShowHint(b).Stored = nullptr;
+  publish::Visible(b).Default = Variant(false);
+  b.Enum<TWindowState>("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState,
+         {"wsNormal", "wsMinimized", "wsMaximized"}, wsNormal);
+  b.Event<TNotifyEvent>("OnActivate", &TCustomForm::OnActivate);
+  publish::ClickEvents(b);
+  b.Event<TCloseEvent>("OnClose", &TCustomForm::OnClose);
+  b.Event<TCloseQueryEvent>("OnCloseQuery", &TCustomForm::OnCloseQuery);
+  b.Event<TNotifyEvent>("OnCreate", &TCustomForm::OnCreate);
+  b.Event<TNotifyEvent>("OnDeactivate", &TCustomForm::OnDeactivate);
+  b.Event<TNotifyEvent>("OnDestroy", &TCustomForm::OnDestroy);
+  b.Event<TNotifyEvent>("OnHide", &TCustomForm::OnHide);
+  publish::KeyEvents(b);
+  publish::MouseEvents(b);
+  b.Event<TNotifyEvent>("OnShow", &TCustomForm::OnShow);
+  b.Property<int>("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight);
+}
+
+// ---- TApplication -------------------------------------------------------------------
+
+RTL_IMPLEMENT_CLASS(TApplication) {}
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+
+TApplication::~TApplication() {
+  Destroying();
+  fMainForm = nullptr;
+}
+
+void TApplication::SetMainForm(TCustomForm* form) { fMainForm = form; }
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == fMainForm) fMainForm = nullptr;
+}
+
+void TApplication::HandleException(TObject* sender) {
+  std::exception_ptr current = std::current_exception();
+  if (!current) return;
+  try {
+    std::rethrow_exception(current);
+  } catch (const EAbort&) {
+    // Silent by design: the platform's way to end an operation without a message.
+  } catch (const Exception& e) {
+    if (OnException) {
+      TExceptionEvent handler = OnException;
+      handler(sender, e);
+    } else {
+      ShowException(e);
+    }
+  }
+  // Anything else (a scripted session's own failure) goes on to the caller.
+}
+
+void TApplication::ShowException(const Exception& e) {
+  TMessageBoxRequest request;
+  request.Kind = TMessageBoxKind::Exception;
+  request.Caption = fTitle;
+  // The platform's report ends the message with a full stop unless it ends in one
+  // (or in a character sorting before it).
+  std::string text = e.Message();
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  request.Text = text;
+  request.Icon = TMessageBoxIcon::Error;
+  request.ExceptionClass = e.ClassName();
+  WidgetSet().MessageBox(request);
+}
+
+void TApplication::ProcessMessages() { WidgetSet().ProcessMessages(); }
+
+void TApplication::Run() {
+  if (fMainForm != nullptr && !fMainForm->Visible()) fMainForm->Show();
+  WidgetSet().Run();
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+  TMessageBoxRequest request;
+  request.Kind = TMessageBoxKind::MessageBox;
+  request.Caption = caption;
+  request.Text = text;
+  switch (flags & 0xF) {
+    case MB_OKCANCEL: request.Buttons = {IDOK, IDCANCEL}; break;
+    case MB_ABORTRETRYIGNORE: request.Buttons = {IDABORT, IDRETRY, IDIGNORE}; break;
+    case MB_YESNOCANCEL: request.Buttons = {IDYES, IDNO, IDCANCEL}; break;
+    case MB_YESNO: request.Buttons = {IDYES, IDNO}; break;
+    case MB_RETRYCANCEL: request.Buttons = {IDRETRY, IDCANCEL}; break;
+    default: request.Buttons = {IDOK}; break;
+  }
+  switch (flags & 0xF0) {
+    case MB_ICONERROR: request.Icon = TMessageBoxIcon::Error; break;
+    case MB_ICONQUESTION: request.Icon = TMessageBoxIcon::Question; break;
+    case MB_ICONWARNING: request.Icon = TMessageBoxIcon::Warning; break;
+    case MB_ICONINFORMATION: request.Icon = TMessageBoxIcon::Information; break;
+    default: break;
+  }
+  size_t def = (flags & 0xF00) >> 8;
+  request.DefaultButton = request.Buttons[def < request.Buttons.size() ? def : 0];
+  return WidgetSet().MessageBox(request);
+}
+
+// ---- TScreen ------------------------------------------------------------------------
+
+RTL_IMPLEMENT_CLASS(TScreen) {}
+
+void TScreen::SetCursor(TCursor value) {
+  if (value == fCursor) return;
+  fCursor = value;
+  WidgetSet().SetCursor(value);
+}
+
+TCustomForm* TScreen::Forms(int index) const {
+  if (index < 0 || index >= FormCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return fForms[index];
+}
+
+TCustomForm* TScreen::ActiveForm() const {
+  for (auto it = fShown.rbegin(); it != fShown.rend(); ++it)
+    if ((*it)->Visible()) return *it;
+  return nullptr;
+}
+
+void TScreen::RemoveForm(TCustomForm* form) {
+  fForms.erase(std::remove(fForms.begin(), fForms.end(), form), fForms.end());
+  fShown.erase(std::remove(fShown.begin(), fShown.end(), form), fShown.end());
+}
+
+void TScreen::FormShown(TCustomForm* form) {
+  fShown.erase(std::remove(fShown.begin(), fShown.end(), form), fShown.end());
+  fShown.push_back(form);
 }

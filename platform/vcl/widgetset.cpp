@@ -24,6 +24,7 @@ int TWidgetSet::MessageBox(const TMessageBoxRequest& request) {
 
 void TWidgetSet::TimerChanged(TTimer*) {}
 void TWidgetSet::TimerDestroyed(TTimer*) {}
+void TWidgetSet::MenuChanged(TMenu*) {}
 void TWidgetSet::SetCursor(int) {}
 
 int TWidgetSet::ShellExecute(const TShellRequest&) { return 2; }  // ERROR_FILE_NOT_FOUND

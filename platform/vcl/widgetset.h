@@ -10,6 +10,7 @@
 class TControl;
 class TCustomForm;
 class TTimer;
+class TMenu;
 
 // Which part of a control's state changed (for the peer to follow).
 enum class TPeerChange { Bounds, Text, Visible, Enabled, Font, Color, Value, Items, Focus, Parent, Hint, Cursor, Other };
@@ -85,10 +86,14 @@ public:
   // A message box; returns the answer (one of request.Buttons).
   virtual int MessageBox(const TMessageBoxRequest& request);
 
-  // Timers: told when a timer starts or stops running (TTimer::Running) or changes
-  // interval; the widgetset calls TTimer::Tick when one is due.
+  // Timers: told when a timer is created or changes Enabled or Interval (its count
+  // starts again) and when it is destroyed; the widgetset calls TTimer::Tick when one
+  // is due. TTimer::LiveTimers lists those that exist.
   virtual void TimerChanged(TTimer* timer);
   virtual void TimerDestroyed(TTimer* timer);
+
+  // A menu's items changed (captions, shortcuts, items inserted or removed).
+  virtual void MenuChanged(TMenu* menu);
 
   // The mouse cursor over the whole application (Screen->Cursor).
   virtual void SetCursor(int cursor);

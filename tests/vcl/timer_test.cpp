@@ -1,0 +1,60 @@
+// Timers on the headless clock.
+#include <gtest/gtest.h>
+
+#include "extctrls.h"
+#include "headless.h"
+
+namespace {
+
+TEST(Timer, TicksOnTheAdvancedClockWhileEnabled) {
+  THeadlessWidgetSet ws;
+  TComponent owner(nullptr);
+  auto* timer = new TTimer(&owner);
+  timer->SetInterval(100);
+  std::vector<int64_t> ticks;
+  timer->OnTimer = [&](TObject*) { ticks.push_back(ws.Now()); };
+  ws.Advance(99);
+  EXPECT_TRUE(ticks.empty());
+  ws.Advance(251);
+  EXPECT_EQ(ticks, (std::vector<int64_t>{100, 200, 300}));
+  timer->SetEnabled(false);
+  ws.Advance(1000);
+  EXPECT_EQ(ticks.size(), 3u);
+  // Enabling again starts a fresh interval.
+  timer->SetEnabled(true);
+  ws.Advance(99);
+  EXPECT_EQ(ticks.size(), 3u);
+  ws.Advance(1);
+  EXPECT_EQ(ticks.back(), 1450);
+}
+
+TEST(Timer, AHandlerMayDestroyItsTimer) {
+  THeadlessWidgetSet ws;
+  TComponent owner(nullptr);
+  TTimer* once = new TTimer(&owner);
+  auto* other = new TTimer(&owner);
+  other->SetInterval(1500);
+  int onceTicks = 0, otherTicks = 0;
+  once->OnTimer = [&](TObject*) {
+    ++onceTicks;
+    FreeAndNil(once);
+  };
+  other->OnTimer = [&](TObject*) { ++otherTicks; };
+  ws.Advance(5000);
+  EXPECT_EQ(onceTicks, 1);
+  EXPECT_EQ(once, nullptr);
+  EXPECT_EQ(otherTicks, 3);
+  EXPECT_EQ(owner.ComponentCount(), 1);
+}
+
+TEST(Timer, WithoutHandlerOrIntervalItDoesNotRun) {
+  THeadlessWidgetSet ws;
+  TTimer timer(nullptr);
+  EXPECT_FALSE(timer.Running());
+  timer.OnTimer = [](TObject*) {};
+  EXPECT_TRUE(timer.Running());
+  timer.SetInterval(0);
+  EXPECT_FALSE(timer.Running());
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The widgetset without a display. A test, a batch command or a script plays the user:
+// it registers what to do when a form is shown modally, answers message boxes, reads
+// what was shown, advances the clock that drives timers, and acts through gestures
+// (gestures.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "widgetset.h"
+
+class TCustomForm;
+
+// A scripted session went wrong (a modal form without a handler, a gesture a user
+// could not make). Not part of the platform's exception family, so the system's own
+// handlers do not swallow it and the test or script sees it.
+class EHeadlessError : public std::logic_error {
+public:
+  using std::logic_error::logic_error;
+};
+
+// A message box as it was shown, and the answer it got.
+struct TShownMessageBox {
+  TMessageBoxRequest Request;
+  int Answer = mrNone;
+};
+
+class THeadlessWidgetSet : public TWidgetSet {
+public:
+  // Installs itself as the current widgetset; the destructor restores the previous one.
+  THeadlessWidgetSet();
+  ~THeadlessWidgetSet() override;
+  const char* Name() const override { return "headless"; }
+
+  // ---- Modal forms ----
+  // What the user does while the form of that name (TComponent::Name, letter case
+  // ignored) is shown modally. The handler must end the modal state (a button's modal
+  // result, Enter, Esc, closing the window); ShowModal raises EHeadlessError when no
+  // handler is registered or when the handler returns with the form still modal.
+  using TModalHandler = std::function<void(TCustomForm& form)>;
+  void OnModal(const std::string& formName, TModalHandler handler);
+  void RemoveModalHandler(const std::string& formName);
+  // The forms shown modally so far (their names), in order.
+  const std::vector<std::string>& ModalLog() const { return fModalLog; }
+
+  // ---- Message boxes ----
+  // Every box shown, in order (ShowMessage, message dialogs, reported exceptions).
+  const std::vector<TShownMessageBox>& MessageBoxes() const { return fMessageBoxes; }
+  // The texts alone, in order.
+  std::vector<std::string> MessageTexts() const;
+  void ClearMessageBoxes() { fMessageBoxes.clear(); }
+  // Answers for the next boxes, in order; a box without a queued answer takes its
+  // default button. An answer the box does not offer raises EHeadlessError.
+  void QueueAnswer(int modalResult) { fAnswers.push_back(modalResult); }
+
+  // ---- Shell requests ----
+  const std::vector<TShellRequest>& ShellRequests() const { return fShellRequests; }
+  // The value ShellExecute returns (above 32: success).
+  void SetShellResult(int result) { fShellResult = result; }
+
+  // ---- Exceptions the message loop reported (Application->HandleException) ----
+  struct TReportedException {
+    std::string ClassName;
+    std::string Message;
+  };
+  const std::vector<TReportedException>& Exceptions() const { return fExceptions; }
+
+  // ---- Time ----
+  // Milliseconds since the widgetset was created; only Advance moves it.
+  int64_t Now() const { return fNow; }
+  // Moves the clock on, running every timer tick that falls due, in time order.
+  void Advance(int64_t milliseconds);
+
+  // ---- State a test may look at ----
+  int Cursor() const { return fCursor; }
+  const std::vector<TCustomForm*>& ShownForms() const { return fShownForms; }
+  int RepaintCount() const { return fRepaints; }
+  int ProcessMessagesCount() const { return fProcessMessages; }
+
+  // ---- The widgetset interface ----
+  void Repaint(TControl* control) override;
+  void ShowForm(TCustomForm* form) override;
+  void HideForm(TCustomForm* form) override;
+  void RunModal(TCustomForm* form) override;
+  void ProcessMessages() override;
+  void Run() override;
+  int MessageBox(const TMessageBoxRequest& request) override;
+  void TimerChanged(TTimer* timer) override;
+  void TimerDestroyed(TTimer* timer) override;
+  void SetCursor(int cursor) override;
+  int ShellExecute(const TShellRequest& request) override;
+
+private:
+  int64_t DueTime(TTimer* timer);
+
+  THeadlessWidgetSet* fPrevious = nullptr;
+  std::map<std::string, TModalHandler> fModalHandlers;  // keys in upper case
+  std::vector<std::string> fModalLog;
+  std::vector<TShownMessageBox> fMessageBoxes;
+  std::vector<int> fAnswers;
+  std::vector<TShellRequest> fShellRequests;
+  int fShellResult = 42;
+  std::vector<TReportedException> fExceptions;
+  int64_t fNow = 0;
+  std::map<TTimer*, int64_t> fTimerDue;
+  int fCursor = 0;
+  std::vector<TCustomForm*> fShownForms;
+  int fRepaints = 0;
+  int fProcessMessages = 0;
+};
+
+// The headless widgetset that is current, or null.
+THeadlessWidgetSet* Headless();
