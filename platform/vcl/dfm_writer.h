@@ -1,0 +1,33 @@
+// Writing live components as a text form file, in the IDE's layout:
+//   - the root's object, then its properties in the order its class publishes them,
+//     then the properties a class writes itself (a string list's Strings), then the
+//     undeclared properties kept from reading, then its children (GetChildren), each
+//     nested at two more blanks;
+//   - properties at their default are left out (IsDefaultPropValue; Stored);
+//   - owned sub-objects are written through their own properties with dotted names
+//     (Font.Name, Lines.Strings); collections as <item ... end>;
+//   - references by name: the component's own name when the root owns it, the root's
+//     name for the root, Owner.Name for a component of another module;
+//   - events by their handler's name;
+//   - components marked csAncestor are written `inherited`, frame instances `inline`.
+// Reading the text back gives the same components with the same published values.
+#pragma once
+
+#include <string>
+
+#include "classes.h"
+#include "dfm_format.h"
+#include "dfm_parser.h"
+
+struct TDfmWriteOptions {
+  TDfmFormat Format;
+};
+
+// The syntax tree of root as it would be written (no byte ranges).
+std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root);
+// The text of a syntax tree in the IDE's layout, ending with a line break.
+std::string FormatDfmObject(const TDfmObject& object, const TDfmFormat& format, int indent = 0);
+// The form file text of root.
+std::string WriteDfm(const TComponent* root, const TDfmWriteOptions& options = {});
+// Writes it to path atomically (the old file stays whole when writing fails).
+void WriteDfmFile(const std::string& path, const TComponent* root, const TDfmWriteOptions& options = {});
