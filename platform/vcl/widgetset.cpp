@@ -27,7 +27,7 @@ void TWidgetSet::TimerDestroyed(TTimer*) {}
 void TWidgetSet::MenuChanged(TMenu*) {}
 void TWidgetSet::SetCursor(int) {}
 
-int TWidgetSet::ShellExecute(const TShellRequest&) { return 2; }  // ERROR_FILE_NOT_FOUND
+HINSTANCE TWidgetSet::ShellExecute(const TShellRequest&) { return SE_ERR_NOASSOC; }
 
 namespace {
 TWidgetSet gPlain;
@@ -35,4 +35,8 @@ TWidgetSet* gCurrent = nullptr;
 }  // namespace
 
 TWidgetSet& WidgetSet() { return gCurrent != nullptr ? *gCurrent : gPlain; }
-void SetWidgetSet(TWidgetSet* widgetset) { gCurrent = widgetset; }
+void SetWidgetSet(TWidgetSet* widgetset) {
+  gCurrent = widgetset;
+  if (widgetset == nullptr) SetShellHandler(nullptr);
+  else SetShellHandler([](const TShellRequest& request) { return WidgetSet().ShellExecute(request); });
+}

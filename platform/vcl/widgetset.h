@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/shell.h"
+
 class TControl;
 class TCustomForm;
 class TTimer;
@@ -49,16 +51,6 @@ struct TMessageBoxRequest {
   std::string ExceptionClass;
 };
 
-// A request to the system shell to open a document (ShellExecute).
-struct TShellRequest {
-  const TCustomForm* Parent = nullptr;
-  std::string Verb;
-  std::string File;
-  std::string Parameters;
-  std::string Directory;
-  int ShowCommand = 1;  // SW_SHOWNORMAL
-};
-
 class TWidgetSet {
 public:
   virtual ~TWidgetSet() = default;
@@ -98,13 +90,15 @@ public:
   // The mouse cursor over the whole application (Screen->Cursor).
   virtual void SetCursor(int cursor);
 
-  // The shell's open request; returns a value above 32 on success, as the platform.
-  virtual int ShellExecute(const TShellRequest& request);
+  // The shell's open request (ShellExecuteA reaches the current widgetset); returns a
+  // value above 32 on success, as the platform.
+  virtual HINSTANCE ShellExecute(const TShellRequest& request);
 };
 
 // The current widgetset: a plain one that shows nothing until one is installed
 // (message boxes go to the standard error and take their default answer, modal
-// showing raises EInvalidOperation). SetWidgetSet(nullptr) restores it. The caller
-// keeps ownership of what it installs.
+// showing raises EInvalidOperation, shell requests are recorded by the run-time
+// library). SetWidgetSet(nullptr) restores it. The caller keeps ownership of what it
+// installs.
 TWidgetSet& WidgetSet();
 void SetWidgetSet(TWidgetSet* widgetset);

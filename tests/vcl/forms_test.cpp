@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "forms.h"
 #include "headless.h"
+#include "rtl/shell.h"
 
 namespace {
 
@@ -136,6 +137,10 @@ TEST(Forms, MessageBoxesAreRecordedWithTheirAnswers) {
   }
   ASSERT_EQ(ws.Exceptions().size(), 1u);
   EXPECT_EQ(ws.Exceptions()[0].Message, "Field 'X' not found.");
+
+  EXPECT_GT(ShellExecuteA(nullptr, "open", "mailto:x@y", nullptr, nullptr, SW_SHOWNORMAL), 32);
+  ASSERT_EQ(ws.ShellRequests().size(), 1u);
+  EXPECT_EQ(ws.ShellRequests()[0].file, "mailto:x@y");
 
   Screen->SetCursor(crHourGlass);
   EXPECT_EQ(ws.Cursor(), crHourGlass);

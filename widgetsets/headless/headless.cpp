@@ -129,7 +129,7 @@ void THeadlessWidgetSet::Advance(int64_t milliseconds) {
 
 void THeadlessWidgetSet::SetCursor(int cursor) { fCursor = cursor; }
 
-int THeadlessWidgetSet::ShellExecute(const TShellRequest& request) {
+HINSTANCE THeadlessWidgetSet::ShellExecute(const TShellRequest& request) {
   fShellRequests.push_back(request);
   return fShellResult;
 }

@@ -60,7 +60,7 @@ public:
   // ---- Shell requests ----
   const std::vector<TShellRequest>& ShellRequests() const { return fShellRequests; }
   // The value ShellExecute returns (above 32: success).
-  void SetShellResult(int result) { fShellResult = result; }
+  void SetShellResult(HINSTANCE result) { fShellResult = result; }
 
   // ---- Exceptions the message loop reported (Application->HandleException) ----
   struct TReportedException {
@@ -92,7 +92,7 @@ public:
   void TimerChanged(TTimer* timer) override;
   void TimerDestroyed(TTimer* timer) override;
   void SetCursor(int cursor) override;
-  int ShellExecute(const TShellRequest& request) override;
+  HINSTANCE ShellExecute(const TShellRequest& request) override;
 
 private:
   int64_t DueTime(TTimer* timer);
@@ -103,7 +103,7 @@ private:
   std::vector<TShownMessageBox> fMessageBoxes;
   std::vector<int> fAnswers;
   std::vector<TShellRequest> fShellRequests;
-  int fShellResult = 42;
+  HINSTANCE fShellResult = 42;
   std::vector<TReportedException> fExceptions;
   int64_t fNow = 0;
   std::map<TTimer*, int64_t> fTimerDue;
