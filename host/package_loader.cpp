@@ -8,6 +8,9 @@
 #include <system_error>
 
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
+#include "rtl/registry.h"
+#include "rtl/strings.h"
 
 namespace zorv {
 namespace {
@@ -23,6 +26,55 @@ std::string SamePathKey(const std::string& path) {
   std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
   if (error) return std::filesystem::absolute(path).lexically_normal().string();
   return canonical.string();
+}
+
+// A package file opened, its entry points found.
+struct PackageFile {
+  void* Handle = nullptr;
+  std::string Description;
+  EntryStep Initialize = nullptr;
+  EntryStep Finalize = nullptr;
+  EntryStep Register = nullptr;
+  ObserverSetter SetObserver = nullptr;
+};
+
+// Opens the file and finds its entry points; the reason when it cannot (the file is
+// closed again then).
+std::string OpenPackageFile(const std::string& path, PackageFile& file) {
+  // A registered Windows path is mapped to its folder; a bare name is taken from the
+  // current folder, never searched for along the library path.
+  std::string local = LocalPath(path);
+  if (local.empty()) return "its drive is not mapped to a folder";
+  local = std::filesystem::absolute(local).lexically_normal().string();
+  // The code stays mapped after dlclose (RTLD_NODELETE): classes the package registered
+  // and handlers the IDE copied may still point into it, and loading it again then runs
+  // its units afresh over the same code.
+  dlerror();
+  void* handle = dlopen(local.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (handle == nullptr) {
+    const char* error = dlerror();
+    std::string reason = error ? error : "unknown error";
+    // dlerror names the file first; the report names it already.
+    if (reason.starts_with(local + ": ")) reason.erase(0, local.size() + 2);
+    return reason;
+  }
+  file.Handle = handle;
+  file.Initialize = reinterpret_cast<EntryStep>(dlsym(handle, "Initialize"));
+  file.Finalize = reinterpret_cast<EntryStep>(dlsym(handle, "Finalize"));
+  file.Register = reinterpret_cast<EntryStep>(dlsym(handle, "Register"));
+  file.SetObserver = reinterpret_cast<ObserverSetter>(dlsym(handle, "SetPackageUnitObserver"));
+  for (auto [entry, name] : {std::pair{file.Initialize, "Initialize"}, std::pair{file.Finalize, "Finalize"},
+                             std::pair{file.Register, "Register"}}) {
+    if (entry == nullptr) {
+      dlclose(handle);
+      file = PackageFile{};
+      return std::string("it has no entry point ") + name;
+    }
+  }
+  auto describe = reinterpret_cast<DescriptionQuery>(dlsym(handle, "PackageDescription"));
+  const char* description = describe ? describe() : nullptr;
+  file.Description = description && *description ? description : std::filesystem::path(local).stem().string();
+  return {};
 }
 
 }  // namespace
@@ -70,6 +122,11 @@ void PackageLoader::Tell(const std::string& line) const {
   if (fEvents.Progress) fEvents.Progress(line);
 }
 
+void PackageLoader::LoadKnownPackages() {
+  for (const KnownPackage& known : ReadKnownPackages())
+    if (FileExists(known.Path)) Load(known.Path);
+}
+
 bool PackageLoader::Load(const std::string& path) {
   auto package = std::make_unique<Loaded>();
   package->Info.Path = path;
@@ -80,42 +137,25 @@ bool PackageLoader::Load(const std::string& path) {
     return false;
   }
 
-  // The code stays mapped after dlclose (RTLD_NODELETE): classes the package registered
-  // and handlers the IDE copied may still point into it, and loading it again then runs
-  // its units afresh over the same code.
-  dlerror();
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (handle == nullptr) {
-    const char* error = dlerror();
-    std::string reason = error ? error : "unknown error";
-    // dlerror names the file first; the report names it already.
-    if (reason.starts_with(path + ": ")) reason.erase(0, path.size() + 2);
+  PackageFile file;
+  if (std::string reason = OpenPackageFile(path, file); !reason.empty()) {
     Report("Can't load package " + path + ": " + reason);
     return false;
   }
   for (const auto& other : fLoaded) {
-    if (other->Info.Handle == handle) {
-      dlclose(handle);
+    if (other->Info.Handle == file.Handle) {
+      dlclose(file.Handle);
       Report("Can't load package " + path + ": it is already loaded as " + other->Info.Path);
       return false;
     }
   }
-  package->Info.Handle = handle;
-  package->Initialize = reinterpret_cast<EntryStep>(dlsym(handle, "Initialize"));
-  package->Finalize = reinterpret_cast<EntryStep>(dlsym(handle, "Finalize"));
-  package->Register = reinterpret_cast<EntryStep>(dlsym(handle, "Register"));
-  package->SetObserver = reinterpret_cast<ObserverSetter>(dlsym(handle, "SetPackageUnitObserver"));
-  for (auto [entry, name] : {std::pair{package->Initialize, "Initialize"}, std::pair{package->Finalize, "Finalize"},
-                             std::pair{package->Register, "Register"}}) {
-    if (entry == nullptr) {
-      dlclose(handle);
-      Report("Can't load package " + path + ": it has no entry point " + name);
-      return false;
-    }
-  }
-  auto describe = reinterpret_cast<DescriptionQuery>(dlsym(handle, "PackageDescription"));
-  const char* description = describe ? describe() : nullptr;
-  package->Info.Description = description && *description ? description : std::filesystem::path(path).stem().string();
+  package->Info.Handle = file.Handle;
+  package->Info.Description = file.Description;
+  package->Initialize = file.Initialize;
+  package->Finalize = file.Finalize;
+  package->Register = file.Register;
+  package->SetObserver = file.SetObserver;
+  void* handle = file.Handle;
 
   package->Observe(true);
   try {
@@ -188,6 +228,71 @@ std::string HostDirectory() {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return std::filesystem::current_path().string();
   return self.parent_path().string();
+}
+
+std::string QueryPackageDescription(const std::string& path) {
+  PackageFile file;
+  if (std::string reason = OpenPackageFile(path, file); !reason.empty())
+    throw EInOutError("Can't load package " + path + ": " + reason);
+  dlclose(file.Handle);
+  return file.Description;
+}
+
+// ---- Known packages -----------------------------------------------------------------
+
+std::vector<KnownPackage> ReadKnownPackages() {
+  std::vector<KnownPackage> result;
+  TRegistry registry;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  if (!registry.OpenKeyReadOnly(kKnownPackagesKey)) return result;
+  TStringList names;
+  registry.GetValueNames(&names);
+  for (int i = 0; i < names.Count(); ++i) {
+    KnownPackage package{names.Strings(i), {}};
+    // A value that holds no text has no description; the package is known all the same.
+    try {
+      package.Description = registry.ReadString(package.Path);
+    } catch (const ERegistryException&) {
+    }
+    result.push_back(std::move(package));
+  }
+  return result;
+}
+
+void AddKnownPackage(const std::string& path, const std::string& description) {
+  TRegistry registry;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  if (!registry.OpenKey(kKnownPackagesKey, true))
+    throw ERegistryException(std::string("Failed to create key ") + kKnownPackagesKey);
+  registry.WriteString(path, description);
+}
+
+bool RemoveKnownPackage(const std::string& path) {
+  std::string registered;
+  const std::string key = SamePathKey(LocalPath(path).empty() ? path : LocalPath(path));
+  for (const KnownPackage& known : ReadKnownPackages()) {
+    if (known.Path == path) {
+      registered = known.Path;
+      break;
+    }
+    const std::string local = LocalPath(known.Path);
+    if (registered.empty() && !local.empty() && SamePathKey(local) == key) registered = known.Path;
+  }
+  if (registered.empty()) return false;
+  TRegistry registry;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  return registry.OpenKey(kKnownPackagesKey, false) && registry.DeleteValue(registered);
+}
+
+bool EnsureDefaultRegistry(const std::string& packageDirectory) {
+  std::error_code error;
+  const std::string file = RegistryFilePath();
+  if (std::filesystem::exists(file, error) || error) return false;
+  const std::filesystem::path package = std::filesystem::path(packageDirectory) / kDefaultPackageFile;
+  if (!std::filesystem::is_regular_file(package, error)) return false;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+  AddKnownPackage(std::filesystem::absolute(package).lexically_normal().string(), QueryPackageDescription(package));
+  return true;
 }
 
 }  // namespace zorv

@@ -20,8 +20,36 @@
 
 namespace zorv {
 
+// The key under HKEY_CURRENT_USER whose value names are the packages' full paths and
+// whose value data are their descriptions.
+inline constexpr const char* kKnownPackagesKey = "\\Software\\Borland\\Delphi\\6.0\\Known Packages";
+// The package this host is built with.
+inline constexpr const char* kDefaultPackageFile = "ZORVIDEx_1.bpl";
+
+struct KnownPackage {
+  std::string Path;
+  std::string Description;
+};
+
+// The known packages, in the registry's order (none when the key does not exist).
+std::vector<KnownPackage> ReadKnownPackages();
+// Adds a known package, or updates its description: value name the path, value data the
+// description.
+void AddKnownPackage(const std::string& path, const std::string& description);
+// Removes the known package of that path (the registered spelling, or another spelling
+// of the same file). False when it is not a known package.
+bool RemoveKnownPackage(const std::string& path);
+// When the registry file does not exist yet and the package file lies in that folder,
+// creates the registry with it as the one known package. True when it did.
+bool EnsureDefaultRegistry(const std::string& packageDirectory);
+
 // The folder of the running executable.
 std::string HostDirectory();
+
+// The description a package file gives of itself, read without starting it; the file's
+// base name when it gives none. Raises EInOutError with the reason when the file cannot
+// be loaded.
+std::string QueryPackageDescription(const std::string& path);
 
 // The text of a failure that left a package's code, as the IDE reports it: the
 // exception's message (an assertion failure's carries its unit and line).
@@ -53,6 +81,8 @@ public:
   // Unloads every package still loaded.
   ~PackageLoader();
 
+  // Loads every known package whose file exists, in the registry's order.
+  void LoadKnownPackages();
   // Loads one package file: opens it, runs Initialize, then Register. False when the
   // package could not be loaded (reported); a failing Register is reported and leaves the
   // package loaded, as the IDE does.

@@ -1,7 +1,9 @@
 #include "U_ZORV_Reg.h"
 
+#include "U_ZORV_Func.h"
 #include "U_ZORV_Notifier.h"
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 #include "toolsapi/toolsapi.h"
 
 TZORVIDEx_New_Menu_Item* v_Inst_ZORVIDEx = nullptr;
@@ -48,6 +50,8 @@ void StartStep() {
   v_ID_Notifier = -1;
   gCloseDataSetsRuns = 0;
   v_Inst_ZORVIDEx = New<TZORVIDEx_New_Menu_Item>();
+  v_Diretorio_Package = FN_Diretorio_Package("ZORVIDEx_1.bpl");
+  if (!v_Diretorio_Package.empty()) v_Diretorio_Package = ExtractFileDir(v_Diretorio_Package);
 }
 
 // The expert object goes even when the notifier could not be removed (the IDE's
@@ -75,3 +79,5 @@ ZORV_PACKAGE_EXPORT int ZORVIDEx_Probe(const char* what) {
   if (name == "close_datasets_runs") return gCloseDataSetsRuns;
   return -1;
 }
+
+ZORV_PACKAGE_EXPORT const char* ZORVIDEx_PackageDirectory() { return v_Diretorio_Package.c_str(); }

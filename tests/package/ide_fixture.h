@@ -4,6 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -82,6 +86,33 @@ struct LoaderRecord {
     };
     return events;
   }
+};
+
+// A registry file of the test's own, written with the given bytes, in use for the
+// fixture's lifetime (the registry's location is the environment's setting).
+class RegistryScope {
+public:
+  RegistryScope(const std::string& name, const std::string& bytes)
+      : Path(::testing::TempDir() + "zorv-registry-" + name + ".reg") {
+    std::filesystem::remove(Path);
+    if (!bytes.empty()) std::ofstream(Path, std::ios::binary) << bytes;
+    const char* previous = std::getenv("ZORV_REGISTRY");
+    if (previous) fPrevious = previous, fHadPrevious = true;
+    setenv("ZORV_REGISTRY", Path.c_str(), 1);
+  }
+  // No file at all: the registry does not exist yet.
+  explicit RegistryScope(const std::string& name) : RegistryScope(name, std::string()) {}
+  ~RegistryScope() {
+    if (fHadPrevious) setenv("ZORV_REGISTRY", fPrevious.c_str(), 1);
+    else unsetenv("ZORV_REGISTRY");
+  }
+  RegistryScope(const RegistryScope&) = delete;
+  RegistryScope& operator=(const RegistryScope&) = delete;
+  const std::string Path;
+
+private:
+  std::string fPrevious;
+  bool fHadPrevious = false;
 };
 
 // The package built with the project.

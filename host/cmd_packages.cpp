@@ -1,0 +1,74 @@
+// zorv packages [add FILE | remove FILE]: the IDE's known packages, as its install
+// dialog shows and edits them.
+#include <filesystem>
+#include <iostream>
+
+#include "cli.h"
+#include "package_loader.h"
+#include "rtl/exceptions.h"
+#include "rtl/paths.h"
+#include "rtl/registry.h"
+
+namespace {
+
+// Each known package with its description and whether its file loads.
+int ListPackages() {
+  zorv::EnsureDefaultRegistry(zorv::HostDirectory());
+  const std::vector<zorv::KnownPackage> known = zorv::ReadKnownPackages();
+  if (known.empty()) std::cout << "No known packages (" << RegistryFilePath() << ")\n";
+  for (const zorv::KnownPackage& package : known) {
+    std::string state;
+    if (!FileExists(package.Path)) {
+      state = "missing";
+    } else {
+      try {
+        zorv::QueryPackageDescription(package.Path);
+        state = "loads";
+      } catch (const Exception& e) {
+        state = "does not load: " + e.Message();
+      }
+    }
+    std::cout << package.Path << "\n  " << (package.Description.empty() ? "(no description)" : package.Description)
+              << "\n  " << state << "\n";
+  }
+  return 0;
+}
+
+int AddPackage(const std::string& file) {
+  if (!FileExists(file)) {
+    std::cerr << "zorv: Can't load package " << file << ": No such file\n";
+    return 1;
+  }
+  const std::string path = std::filesystem::absolute(LocalPath(file)).lexically_normal().string();
+  // As the IDE's install dialog does: a file that is no package is not installed.
+  const std::string description = zorv::QueryPackageDescription(path);
+  zorv::AddKnownPackage(path, description);
+  std::cout << "Installed " << path << " (" << description << ")\n";
+  return 0;
+}
+
+int RemovePackage(const std::string& file) {
+  if (!zorv::RemoveKnownPackage(file)) {
+    std::cerr << "zorv: " << file << " is not a known package\n";
+    return 1;
+  }
+  std::cout << "Removed " << file << "\n";
+  return 0;
+}
+
+[[maybe_unused]] const bool registered = zorv::RegisterCommand(
+    {"packages", "List the known packages, or install or remove one", [](CLI::App& command) {
+       auto file = std::make_shared<std::string>();
+       CLI::App* add = command.add_subcommand("add", "Install a package file as a known package");
+       add->add_option("FILE", *file, "The package file")->required();
+       CLI::App* remove = command.add_subcommand("remove", "Remove a known package");
+       remove->add_option("FILE", *file, "The package file as it is registered")->required();
+       command.require_subcommand(0, 1);
+       return [file, add, remove] {
+         if (add->parsed()) return AddPackage(*file);
+         if (remove->parsed()) return RemovePackage(*file);
+         return ListPackages();
+       };
+     }});
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The host's known packages: read from the registry, loaded in order, the embedded
+// default, and the packages command that installs and removes them.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli.h"
+#include "ide_fixture.h"
+#include "rtl/files.h"
+#include "rtl/text.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using zorv::KnownPackage;
+using zorv::PackageLoader;
+using zorv_test::BuiltPackage;
+using zorv_test::IDEScope;
+using zorv_test::LoaderRecord;
+using zorv_test::RegistryScope;
+
+std::string TestPackage(const std::string& variant) {
+  return std::string(ZORV_OUTPUT_DIR) + "/testpackages/" + variant + ".bpl";
+}
+
+// A version 5 export (UTF-16LE) of the known-packages key: value name and description.
+std::string KnownPackagesExport(const std::vector<std::pair<std::string, std::string>>& packages) {
+  std::string text =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Known Packages]\r\n";
+  for (const auto& [name, description] : packages) {
+    std::string escaped;
+    for (char c : name) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    text += "\"" + escaped + "\"=\"" + description + "\"\r\n";
+  }
+  return "\xFF\xFE" + Utf8ToUtf16LE(text + "\r\n");
+}
+
+std::vector<std::string> KnownPaths() {
+  std::vector<std::string> paths;
+  for (const KnownPackage& known : zorv::ReadKnownPackages()) paths.push_back(known.Path);
+  return paths;
+}
+
+int RunZorv(std::vector<std::string> args) {
+  args.insert(args.begin(), "zorv");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  return zorv::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(KnownPackages, AreReadInTheRegistrysOrderWithTheirDescriptions) {
+  RegistryScope registry("read", KnownPackagesExport({{"$(DELPHI)\\Bin\\dclstd60.bpl", "Borland Standard Components"},
+                                                      {"C:\\Zorv\\ZORVIDEx_1.bpl", "ZORVIDExperts 1.2"},
+                                                      {"/opt/a.bpl", "A"}}));
+  const std::vector<KnownPackage> known = zorv::ReadKnownPackages();
+  ASSERT_EQ(known.size(), 3u);
+  EXPECT_EQ(known[0].Path, "$(DELPHI)\\Bin\\dclstd60.bpl");
+  EXPECT_EQ(known[0].Description, "Borland Standard Components");
+  EXPECT_EQ(known[1].Path, "C:\\Zorv\\ZORVIDEx_1.bpl");
+  EXPECT_EQ(known[2].Description, "A");
+}
+
+TEST(KnownPackages, NoRegistryFileMeansNoneAndNothingWritten) {
+  RegistryScope registry("none");
+  EXPECT_TRUE(zorv::ReadKnownPackages().empty());
+  EXPECT_FALSE(std::filesystem::exists(registry.Path));
+}
+
+TEST(KnownPackages, ExistingOnesAreLoadedInOrderAndAFailingOneIsReportedAndSkipped) {
+  RegistryScope registry("load", KnownPackagesExport({{TestPackage("good"), "Good"},
+                                                      {TestPackage("does_not_exist"), "Gone"},
+                                                      {TestPackage("no_register"), "Broken"},
+                                                      {BuiltPackage(), "ZORVIDExperts 1.2"}}));
+  IDEScope ide;
+  LoaderRecord record;
+  PackageLoader loader(record.Events());
+  loader.LoadKnownPackages();
+  std::vector<std::string> loaded;
+  for (const auto* package : loader.Packages()) loaded.push_back(package->Path);
+  EXPECT_THAT(loaded, ElementsAre(TestPackage("good"), BuiltPackage()));
+  ASSERT_EQ(record.Failures.size(), 1u);
+  EXPECT_THAT(record.Failures[0],
+              HasSubstr("Can't load package " + TestPackage("no_register") + ": it has no entry point Register"));
+  EXPECT_EQ(ide.Ide->NotifierCount(), 1);
+}
+
+TEST(KnownPackages, DefaultRegistryIsCreatedOnlyWhenThereIsNoneWithThePackageBesideTheHost) {
+  RegistryScope registry("default");
+  ASSERT_TRUE(zorv::EnsureDefaultRegistry(ZORV_OUTPUT_DIR));
+  const std::vector<KnownPackage> known = zorv::ReadKnownPackages();
+  ASSERT_EQ(known.size(), 1u);
+  EXPECT_EQ(known[0].Path, std::filesystem::path(BuiltPackage()).lexically_normal().string());
+  EXPECT_EQ(known[0].Description, "ZORVIDExperts 1.2");
+  // Written as a real export is: version 5, UTF-16LE with its mark.
+  EXPECT_TRUE(ReadFileBytes(registry.Path).starts_with("\xFF\xFE"));
+
+  const std::string before = ReadFileBytes(registry.Path);
+  EXPECT_FALSE(zorv::EnsureDefaultRegistry(ZORV_OUTPUT_DIR));
+  EXPECT_EQ(ReadFileBytes(registry.Path), before);
+}
+
+TEST(KnownPackages, NoDefaultWithoutThePackage) {
+  RegistryScope registry("default_without_package");
+  EXPECT_FALSE(zorv::EnsureDefaultRegistry(::testing::TempDir() + "no-such-folder"));
+  EXPECT_FALSE(std::filesystem::exists(registry.Path));
+}
+
+TEST(PackagesCommand, AddsAndRemovesAKnownPackageAndKeepsTheOthers) {
+  RegistryScope registry("command", KnownPackagesExport({{"$(DELPHI)\\Bin\\dclstd60.bpl", "Borland Standard Components"}}));
+  const std::string relative =
+      std::filesystem::relative(TestPackage("good"), std::filesystem::current_path()).string();
+  EXPECT_EQ(RunZorv({"packages", "add", relative}), 0);
+  EXPECT_THAT(KnownPaths(), ElementsAre("$(DELPHI)\\Bin\\dclstd60.bpl",
+                                        std::filesystem::path(TestPackage("good")).lexically_normal().string()));
+  EXPECT_EQ(zorv::ReadKnownPackages()[1].Description, "Loader test package");
+
+  EXPECT_EQ(RunZorv({"packages", "remove", relative}), 0);
+  EXPECT_THAT(KnownPaths(), ElementsAre("$(DELPHI)\\Bin\\dclstd60.bpl"));
+  EXPECT_EQ(RunZorv({"packages", "remove", relative}), 1);
+  EXPECT_EQ(RunZorv({"packages", "remove", "$(DELPHI)\\Bin\\dclstd60.bpl"}), 0);
+  EXPECT_TRUE(KnownPaths().empty());
+}
+
+TEST(PackagesCommand, RefusesAFileThatIsNoPackage) {
+  RegistryScope registry("refuse", KnownPackagesExport({}));
+  const std::string before = ReadFileBytes(registry.Path);
+  EXPECT_EQ(RunZorv({"packages", "add", TestPackage("does_not_exist")}), 1);
+  EXPECT_EQ(RunZorv({"packages", "add", TestPackage("no_initialize")}), 1);
+  EXPECT_EQ(ReadFileBytes(registry.Path), before);
+}
+
+}  // namespace
