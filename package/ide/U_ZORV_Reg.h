@@ -26,8 +26,13 @@ public:
   TMenuItem* FMenuCodeSnippets = nullptr;
   bool FCloseBeforeCompile = false;  // close datasets by themselves before each compile
 
-  // Undoes what the object put into the IDE: the compile notifier.
+  // Starts the one-shot timer whose tick builds the menu.
+  void StartTimer();
+  // Undoes what the object put into the IDE: the timer that has not ticked, the menu,
+  // the compile notifier.
   void RemoveMenuItems();
+  // The timer's tick: builds the menu.
+  void AddMenuItems(TObject* Sender);
   // The close-datasets command: a click on its item (Sender: the item) or the automatic
   // run before a compile (no Sender).
   void PR_OnClick_Close_DataSets(TObject* Sender);
@@ -39,5 +44,5 @@ extern TZORVIDEx_New_Menu_Item* v_Inst_ZORVIDEx;
 extern int v_ID_Notifier;
 
 // The registration procedure, called by the IDE once after loading the package:
-// registers the compile notifier.
+// registers the compile notifier and starts the timer that builds the menu.
 ZORV_PACKAGE_EXPORT void Register();

@@ -15,13 +15,41 @@
 #include <gtest/gtest.h>
 
 #include "package_loader.h"
+#include "headless.h"
 #include "toolsapi/toolsapi.h"
+#include "vcl/menus.h"
 
 namespace zorv_test {
 
-class TTestIDE : public TInterfacedObject, public IOTAServices {
+class TTestIDE : public TInterfacedObject, public IOTAServices, public INTAServices {
 public:
-  RTL_IMPLEMENT_IINTERFACE(TTestIDE, IOTAServices)
+  bool QueryInterface(const TGUID& iid, void** out) override {
+    if (iid == IInterface::IID || iid == IOTAServices::IID) *out = static_cast<IOTAServices*>(this);
+    else if (iid == INTAServices::IID) *out = static_cast<INTAServices*>(this);
+    else return *out = nullptr, false;
+    AddRef();
+    return true;
+  }
+  int AddRef() override { return DoAddRef(); }
+  int Release() override { return DoRelease(); }
+
+  // A main menu with these top-level items.
+  explicit TTestIDE(const std::vector<std::string>& topItems) : fMainMenu(new TMainMenu(nullptr)) {
+    for (const std::string& caption : topItems) {
+      auto* item = new TMenuItem(fMainMenu);
+      item->SetCaption(caption);
+      fMainMenu->Items()->Add(item);
+    }
+  }
+  ~TTestIDE() override { delete fMainMenu; }
+
+  TMainMenu* GetMainMenu() override { return fMainMenu; }
+  // The captions of the main menu's top-level items.
+  std::vector<std::string> TopItems() const {
+    std::vector<std::string> captions;
+    for (int i = 0; i < fMainMenu->Items()->Count(); ++i) captions.push_back(fMainMenu->Items()->Items(i)->Caption());
+    return captions;
+  }
 
   int AddNotifier(const IPtr<IOTAIDENotifier>& notifier) override {
     ++Added;
@@ -60,15 +88,27 @@ public:
 private:
   std::map<int, IPtr<IOTAIDENotifier>> fNotifiers;
   int fNext = 1;
+  TMainMenu* fMainMenu;
 };
 
-// The IDE's services for the scope of a test; the reference is emptied afterwards.
+// The IDE's own top-level menus.
+inline const std::vector<std::string>& IdeMenus() {
+  static const std::vector<std::string> menus = {"&File",  "&Edit",      "&Search",   "&View",  "&Project", "&Run",
+                                                 "&Component", "&Database", "&Tools", "&Window", "&Help"};
+  return menus;
+}
+
+// The IDE's services for the scope of a test, with a headless widgetset whose clock
+// drives the timers; the reference is emptied afterwards.
 class IDEScope {
 public:
-  IDEScope() : Ide(new TTestIDE) { BorlandIDEServices = IPtr<IInterface>(static_cast<IOTAServices*>(Ide)); }
+  explicit IDEScope(const std::vector<std::string>& topItems = IdeMenus()) : Ide(new TTestIDE(topItems)) {
+    BorlandIDEServices = IPtr<IInterface>(static_cast<IOTAServices*>(Ide));
+  }
   ~IDEScope() { BorlandIDEServices.reset(); }
   IDEScope(const IDEScope&) = delete;
   IDEScope& operator=(const IDEScope&) = delete;
+  THeadlessWidgetSet WidgetSet;
   TTestIDE* Ide;  // alive while BorlandIDEServices holds it
 };
 

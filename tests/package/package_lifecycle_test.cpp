@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ide_fixture.h"
+#include "vcl/extctrls.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ TEST(PackageLifecycle, RegisterWithoutServicesFailsAsTheIdeReportsItAndUnloadRem
   EXPECT_THAT(record.Failures, ElementsAre("IOTAServices not available (U_ZORV_Reg, line 63)"));
   EXPECT_FALSE(loader.Find(BuiltPackage())->Registered);
   EXPECT_EQ(Probe("notifier"), -1);
+  EXPECT_EQ(Probe("timer"), 0);
+  EXPECT_TRUE(TTimer::LiveTimers().empty());
 
   // An IDE that appears afterwards is not asked to remove anything.
   IDEScope scope;
@@ -103,6 +106,66 @@ TEST(PackageLifecycle, ServicesGoneAtUnloadGiveTheAssertionOfTheEndStepAndTheObj
   EXPECT_THAT(record.Failures, ElementsAre("IOTAServices not available (U_ZORV_Reg, line 201)"));
   EXPECT_EQ(Probe("expert"), 0);
   EXPECT_TRUE(loader.Packages().empty());
+}
+
+std::vector<std::string> WithZorvMenu() {
+  std::vector<std::string> menus = zorv_test::IdeMenus();
+  menus.insert(menus.end() - 3, "&ZORV");
+  return menus;
+}
+
+TEST(PackageLifecycle, TheStartUpTimerTicksOnceASecondAfterRegisterAndPutsTheMenuBeforeTheLastThree) {
+  IDEScope scope;
+  PackageLoader loader;
+  ASSERT_TRUE(loader.Load(BuiltPackage()));
+  ASSERT_EQ(TTimer::LiveTimers().size(), 1u);
+  EXPECT_EQ(TTimer::LiveTimers()[0]->Interval(), 1000);
+  scope.WidgetSet.Advance(999);
+  EXPECT_EQ(Probe("menu_built"), 0);
+  EXPECT_EQ(scope.Ide->TopItems(), zorv_test::IdeMenus());
+  scope.WidgetSet.Advance(1);
+  EXPECT_EQ(Probe("menu_built"), 1);
+  EXPECT_EQ(Probe("timer"), 0);
+  EXPECT_TRUE(TTimer::LiveTimers().empty());
+  EXPECT_EQ(scope.Ide->TopItems(), WithZorvMenu());
+  scope.WidgetSet.Advance(10000);
+  EXPECT_EQ(scope.Ide->TopItems(), WithZorvMenu());
+
+  loader.UnloadAll();
+  EXPECT_EQ(scope.Ide->TopItems(), zorv_test::IdeMenus());
+  EXPECT_EQ(scope.Ide->NotifierCount(), 0);
+  EXPECT_TRUE(scope.WidgetSet.Exceptions().empty());
+}
+
+TEST(PackageLifecycle, UnloadBeforeTheTickDestroysTheTimerLeavesTheMenuAloneAndRemovesTheNotifier) {
+  IDEScope scope;
+  PackageLoader loader;
+  ASSERT_TRUE(loader.Load(BuiltPackage()));
+  scope.WidgetSet.Advance(500);
+  ASSERT_EQ(Probe("timer"), 1);
+  loader.UnloadAll();
+  EXPECT_TRUE(TTimer::LiveTimers().empty());
+  EXPECT_EQ(scope.Ide->TopItems(), zorv_test::IdeMenus());
+  EXPECT_EQ(scope.Ide->NotifierCount(), 0);
+  EXPECT_EQ(scope.Ide->Removed, 1);
+  scope.WidgetSet.Advance(1000);
+  EXPECT_EQ(scope.Ide->TopItems(), zorv_test::IdeMenus());
+}
+
+TEST(PackageLifecycle, AMenuTooShortForTheInsertionIsReportedByTheIdeAndLeavesNoMenu) {
+  IDEScope scope({"&File", "&Help"});
+  PackageLoader loader;
+  ASSERT_TRUE(loader.Load(BuiltPackage()));
+  scope.WidgetSet.Advance(1000);
+  ASSERT_EQ(scope.WidgetSet.Exceptions().size(), 1u);
+  EXPECT_EQ(scope.WidgetSet.Exceptions()[0].ClassName, "EMenuError");
+  EXPECT_EQ(Probe("menu_built"), 0);
+  EXPECT_EQ(Probe("timer"), 0);
+  EXPECT_EQ(scope.Ide->TopItems(), std::vector<std::string>({"&File", "&Help"}));
+  scope.WidgetSet.Advance(1000);
+  EXPECT_EQ(scope.WidgetSet.Exceptions().size(), 1u);  // not tried again
+  loader.UnloadAll();
+  EXPECT_EQ(scope.Ide->NotifierCount(), 0);
 }
 
 TEST(PackageLifecycle, UnitsStartInThePackageOrderAndEndInReverse) {
