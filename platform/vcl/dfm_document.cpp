@@ -1,0 +1,243 @@
+#include "dfm_document.h"
+
+#include <algorithm>
+#include <functional>
+#include <strings.h>
+
+#include "classes.h"
+#include "dfm_binary.h"
+#include "rtl/exceptions.h"
+#include "rtl/files.h"
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool IsEvent(const std::string& property) {
+  // The last part of the name: Events start with "On" and a capital (OnClick).
+  size_t dot = property.rfind('.');
+  std::string last = dot == std::string::npos ? property : property.substr(dot + 1);
+  return last.size() > 2 && last[0] == 'O' && last[1] == 'n' && last[2] >= 'A' && last[2] <= 'Z';
+}
+
+TDfmSyntax Parse(const std::string& bytes, const std::string& fileName) {
+  if (IsBinaryDfm(bytes)) return ParseBinaryDfm(bytes, fileName);
+  return ParseDfm(bytes, fileName);
+}
+
+// Every identifier value of a property (and its lists and collection items), with the
+// property's name.
+void ForEachValue(TDfmValue& value, const std::string& property,
+                  const std::function<void(TDfmValue&, const std::string&)>& f) {
+  f(value, property);
+  for (TDfmValue& e : value.Elements)
+    if (value.Kind == TDfmValueKind::List) ForEachValue(e, property, f);
+  for (TDfmItem& item : value.Items)
+    for (TDfmProperty& p : item.Properties) ForEachValue(p.Value, p.Name, f);
+}
+
+void ForEachProperty(TDfmObject& obj, const std::function<void(TDfmValue&, const std::string&)>& f) {
+  for (TDfmProperty& p : obj.Properties) ForEachValue(p.Value, p.Name, f);
+  for (auto& child : obj.Children) ForEachProperty(*child, f);
+}
+
+}  // namespace
+
+TDfmDocument::TDfmDocument(std::string bytes, std::string fileName)
+    : fFileName(std::move(fileName)), fText(std::move(bytes)) {
+  fSyntax = Parse(fText, fFileName);
+  switch (fSyntax.Encoding) {
+    case TDfmEncoding::Ansi: fFormat.Style = TDfmTextStyle::Ansi; break;
+    case TDfmEncoding::Utf8:
+    case TDfmEncoding::Utf8Bom: fFormat.Style = TDfmTextStyle::Utf8; break;
+    case TDfmEncoding::Ascii: fFormat.Style = TDfmTextStyle::Codes; break;
+  }
+  size_t lf = fText.find('\n');
+  fFormat.LineBreak = lf != std::string::npos && (lf == 0 || fText[lf - 1] != '\r') ? "\n" : "\r\n";
+}
+
+TDfmDocument TDfmDocument::LoadFromFile(const std::string& path) { return TDfmDocument(ReadFileBytes(path), path); }
+
+TDfmObject* TDfmDocument::Find(const std::string& name) const {
+  TDfmObject* root = fSyntax.Root.get();
+  if (name.empty() || SameText(name, root->Name)) return root;
+  // "Frame1.Button1": look inside the first part's object.
+  TDfmObject* scope = root;
+  std::string rest = name;
+  for (;;) {
+    size_t dot = rest.find('.');
+    std::string part = rest.substr(0, dot);
+    std::function<TDfmObject*(TDfmObject&)> search = [&](TDfmObject& obj) -> TDfmObject* {
+      for (auto& child : obj.Children) {
+        if (SameText(child->Name, part)) return child.get();
+        // Components of a frame instance are found through the frame's name only.
+        if (child->Kind == TDfmObjectKind::Inline) continue;
+        if (TDfmObject* found = search(*child)) return found;
+      }
+      return nullptr;
+    };
+    scope = search(*scope);
+    if (scope == nullptr || dot == std::string::npos) return scope;
+    rest = rest.substr(dot + 1);
+  }
+}
+
+const TDfmObject* TDfmDocument::FindObject(const std::string& name) const { return Find(name); }
+
+TDfmObject& TDfmDocument::Require(const std::string& name) const {
+  TDfmObject* obj = Find(name);
+  if (obj == nullptr)
+    throw EComponentError("Component " + name + " not found in " + (fFileName.empty() ? "the form" : fFileName));
+  return *obj;
+}
+
+void TDfmDocument::CheckWritable() const {
+  if (ReadOnly()) throw EFilerError(BinaryDfmReadOnlyMessage(fFileName));
+}
+
+size_t TDfmDocument::LineStart(size_t pos) const {
+  size_t nl = pos == 0 ? std::string::npos : fText.rfind('\n', pos - 1);
+  return nl == std::string::npos ? 0 : nl + 1;
+}
+
+void TDfmDocument::Apply(std::vector<TEdit> edits) {
+  std::erase_if(edits, [&](const TEdit& e) { return fText.compare(e.Range.Begin, e.Range.Length(), e.Text) == 0; });
+  if (edits.empty()) return;
+  std::sort(edits.begin(), edits.end(), [](const TEdit& a, const TEdit& b) { return a.Range.Begin > b.Range.Begin; });
+  std::string text = fText;
+  for (const TEdit& e : edits) text.replace(e.Range.Begin, e.Range.Length(), e.Text);
+  // The edited text must still be a form file in the same encoding; otherwise the edit
+  // is refused and the document stays as it was.
+  TDfmSyntax syntax = Parse(text, fFileName);
+  fText = std::move(text);
+  fSyntax = std::move(syntax);
+  fModified = true;
+}
+
+void TDfmDocument::SetProperty(const std::string& object, const std::string& property, const TDfmValue& value) {
+  CheckWritable();
+  TDfmObject& obj = Require(object);
+  for (const TDfmProperty& p : obj.Properties) {
+    if (!SameText(p.Name, property)) continue;
+    int indent = Column(p.NameRange.Begin);
+    // From the end of the name: a long value starts on its own line after " = ".
+    Apply({{{p.NameRange.End, p.Value.Range.End}, " = " + FormatDfmValue(value, indent, fFormat)}});
+    return;
+  }
+  int indent = Column(obj.KeywordRange.Begin) + 2;
+  size_t at = obj.Properties.empty() ? obj.HeaderRange.End : obj.Properties.back().Value.Range.End;
+  std::string line = fFormat.LineBreak + std::string(static_cast<size_t>(indent), ' ') +
+                     FormatDfmName(property, fFormat) + " = " + FormatDfmValue(value, indent, fFormat);
+  Apply({{{at, at}, line}});
+}
+
+bool TDfmDocument::RemoveProperty(const std::string& object, const std::string& property) {
+  CheckWritable();
+  TDfmObject& obj = Require(object);
+  for (const TDfmProperty& p : obj.Properties) {
+    if (!SameText(p.Name, property)) continue;
+    size_t begin = p.NameRange.Begin, end = p.Value.Range.End;
+    size_t lineStart = LineStart(begin);
+    bool blanksBefore = std::all_of(fText.begin() + lineStart, fText.begin() + begin, [](char c) { return c == ' ' || c == '\t'; });
+    size_t after = end;
+    while (after < fText.size() && (fText[after] == ' ' || fText[after] == '\t')) ++after;
+    if (blanksBefore && after < fText.size() && (fText[after] == '\r' || fText[after] == '\n')) {
+      // The whole line with its line break.
+      if (fText[after] == '\r' && after + 1 < fText.size() && fText[after + 1] == '\n') ++after;
+      Apply({{{lineStart, after + 1}, ""}});
+    } else {
+      Apply({{{begin, after}, ""}});
+    }
+    return true;
+  }
+  return false;
+}
+
+void TDfmDocument::RenameObject(const std::string& oldName, const std::string& newName) {
+  CheckWritable();
+  TDfmObject& obj = Require(oldName);
+  // The root of an inherited form is the descendant's own; its inherited components are not.
+  if (obj.Kind == TDfmObjectKind::Inherited && &obj != fSyntax.Root.get())
+    throw EComponentError("Cannot rename " + obj.Name + ": it was introduced in an ancestor form");
+  if (!IsValidComponentName(newName)) throw EComponentError("'" + newName + "' is not a valid component name");
+  // Unique among the form's components (a frame's components are the frame's).
+  std::function<bool(const TDfmObject&)> taken = [&](const TDfmObject& o) {
+    for (const auto& child : o.Children) {
+      if (child.get() != &obj && SameText(child->Name, newName)) return true;
+      if (child->Kind != TDfmObjectKind::Inline && taken(*child)) return true;
+    }
+    return false;
+  };
+  const TDfmObject& root = *fSyntax.Root;
+  if (taken(root) || (&obj != &root && SameText(root.Name, newName)))
+    throw EComponentError("A component named " + newName + " already exists");
+  std::string name = FormatDfmName(newName, fFormat);
+  if (obj.NameRange.Length() == 0) name += ": ";
+  Apply({{obj.NameRange, name}});
+}
+
+int TDfmDocument::RenameReferences(const std::string& oldReference, const std::string& newReference) {
+  CheckWritable();
+  std::vector<TEdit> edits;
+  ForEachProperty(*fSyntax.Root, [&](TDfmValue& v, const std::string& property) {
+    if (v.Kind == TDfmValueKind::Identifier && !IsEvent(property) && SameText(v.Text, oldReference))
+      edits.push_back({v.Range, FormatDfmName(newReference, fFormat)});
+  });
+  int count = static_cast<int>(edits.size());
+  Apply(std::move(edits));
+  return count;
+}
+
+int TDfmDocument::RenameHandler(const std::string& oldName, const std::string& newName) {
+  CheckWritable();
+  if (!IsValidComponentName(newName)) throw EComponentError("'" + newName + "' is not a valid method name");
+  std::vector<TEdit> edits;
+  ForEachProperty(*fSyntax.Root, [&](TDfmValue& v, const std::string& property) {
+    if (v.Kind == TDfmValueKind::Identifier && IsEvent(property) && SameText(v.Text, oldName))
+      edits.push_back({v.Range, FormatDfmName(newName, fFormat)});
+  });
+  int count = static_cast<int>(edits.size());
+  Apply(std::move(edits));
+  return count;
+}
+
+TDfmRenameResult TDfmDocument::RenameComponent(const std::string& oldName, const std::string& newName) {
+  CheckWritable();
+  const TDfmObject& obj = Require(oldName);
+  std::string current = obj.Name;
+  // Handlers named after the component and the event (Button1 + OnClick = Button1Click).
+  std::vector<std::pair<std::string, std::string>> handlers;
+  for (const TDfmProperty& p : obj.Properties) {
+    if (!IsEvent(p.Name) || p.Value.Kind != TDfmValueKind::Identifier) continue;
+    size_t dot = p.Name.rfind('.');
+    std::string defaultName = current + p.Name.substr(dot == std::string::npos ? 2 : dot + 3);
+    if (SameText(p.Value.Text, defaultName) &&
+        std::none_of(handlers.begin(), handlers.end(), [&](const auto& h) { return SameText(h.first, p.Value.Text); }))
+      handlers.emplace_back(p.Value.Text, newName + defaultName.substr(current.size()));
+  }
+  // Refusals first, before anything changes.
+  std::string saved = fText;
+  bool wasModified = fModified;
+  RenameObject(oldName, newName);
+  TDfmRenameResult result;
+  try {
+    result.References = RenameReferences(current, newName);
+    for (const auto& [from, to] : handlers) RenameHandler(from, to);
+  } catch (...) {
+    fText = saved;
+    fSyntax = Parse(fText, fFileName);
+    fModified = wasModified;
+    throw;
+  }
+  result.Handlers = std::move(handlers);
+  return result;
+}
+
+void TDfmDocument::Save() { SaveAs(fFileName); }
+
+void TDfmDocument::SaveAs(const std::string& path) {
+  CheckWritable();
+  WriteFileAtomically(path, fText);
+  fFileName = path;
+  fModified = false;
+}

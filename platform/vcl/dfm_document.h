@@ -1,0 +1,89 @@
+// An edit model over a form file's own text, for files the user owns: each edit changes
+// only the bytes it must (a value, a line, a name) and keeps every other byte, so a
+// file read and saved with no change is byte-identical, whatever its encoding (ANSI
+// bytes, #nnn codes, UTF-8 with or without a byte order mark) and line breaks.
+//
+// New text is written in the file's own style: its line breaks, two blanks a level,
+// its encoding for characters beyond ASCII (raw Windows-1252 bytes in an ANSI file, raw
+// UTF-8 in a UTF-8 file, #nnn codes in an ASCII file).
+//
+// Objects are named by component name (letter case ignored); the root by its name or
+// ""; a component inside a frame instance as "Frame1.Button1".
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dfm_format.h"
+#include "dfm_parser.h"
+
+struct TDfmRenameResult {
+  int References = 0;  // reference values changed
+  // Default-named handlers renamed (old, new): Button1Click -> btn_OkClick. The unit's
+  // method declarations and bodies are the caller's to change.
+  std::vector<std::pair<std::string, std::string>> Handlers;
+};
+
+class TDfmDocument {
+public:
+  // Parses the bytes (raises EReadError naming the file and line). A binary form is
+  // loaded read-only: it can be inspected, but edits and saves raise EFilerError.
+  TDfmDocument(std::string bytes, std::string fileName);
+  // Reads a file; raises EFOpenError when it cannot be read.
+  static TDfmDocument LoadFromFile(const std::string& path);
+
+  const std::string& FileName() const { return fFileName; }
+  const std::string& Text() const { return fText; }
+  const TDfmSyntax& Syntax() const { return fSyntax; }
+  const TDfmObject& Root() const { return *fSyntax.Root; }
+  bool ReadOnly() const { return fSyntax.Binary; }
+  bool Modified() const { return fModified; }
+  TDfmEncoding Encoding() const { return fSyntax.Encoding; }
+  const std::string& LineBreak() const { return fFormat.LineBreak; }
+
+  // The object of that name, or null.
+  const TDfmObject* FindObject(const std::string& name) const;
+
+  // Changes the value of a property line, or adds the line after the object's last
+  // property when it has none. Raises EComponentError for an unknown object.
+  void SetProperty(const std::string& object, const std::string& property, const TDfmValue& value);
+  // Removes a property line (a value set back to its default); false when there is none.
+  bool RemoveProperty(const std::string& object, const std::string& property);
+  // Changes the name on the object's line only. Refused (EComponentError) for an
+  // invalid name, a name another component of the form has (letter case ignored), and
+  // a component that comes from the ancestor form (`inherited`).
+  void RenameObject(const std::string& oldName, const std::string& newName);
+  // Changes every reference value equal to oldReference ("Edit1", "DM.Table1"; letter
+  // case ignored) to newReference. Events are not references. Returns how many.
+  int RenameReferences(const std::string& oldReference, const std::string& newReference);
+  // Changes every event value naming the handler oldName. Returns how many.
+  int RenameHandler(const std::string& oldName, const std::string& newName);
+  // What the designer does when a component is renamed: the object line, references to
+  // it on this form, and its handlers that still carry their default name.
+  TDfmRenameResult RenameComponent(const std::string& oldName, const std::string& newName);
+
+  // Writes the text to the file it came from (or path) atomically, and clears Modified.
+  // A read-only (binary) form is never written: EFilerError.
+  void Save();
+  void SaveAs(const std::string& path);
+
+private:
+  struct TEdit {
+    TDfmRange Range;
+    std::string Text;
+  };
+  TDfmObject* Find(const std::string& name) const;
+  TDfmObject& Require(const std::string& name) const;
+  void CheckWritable() const;
+  // Applies non-overlapping edits to the text and parses it again.
+  void Apply(std::vector<TEdit> edits);
+  size_t LineStart(size_t pos) const;
+  int Column(size_t pos) const { return static_cast<int>(pos - LineStart(pos)); }
+
+  std::string fFileName;
+  std::string fText;
+  TDfmSyntax fSyntax;
+  TDfmFormat fFormat;
+  bool fModified = false;
+};

@@ -1,0 +1,247 @@
+// The edit model over a form file's own text: unchanged saves are byte-identical in
+// every encoding, and each kind of edit changes only the bytes it must.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "dfm_document.h"
+#include "rtl/exceptions.h"
+#include "rtl/files.h"
+
+namespace {
+
+std::string FixturePath(const std::string& name) { return std::string(ZORV_FIXTURES) + "/dfm/" + name; }
+
+std::string TempDir() {
+  std::string dir = testing::TempDir() + "/dfm_document";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+class DfmUnchangedSave : public testing::TestWithParam<const char*> {};
+
+TEST_P(DfmUnchangedSave, IsByteIdentical) {
+  std::string original = ReadFileBytes(FixturePath(GetParam()));
+  TDfmDocument doc = TDfmDocument::LoadFromFile(FixturePath(GetParam()));
+  EXPECT_FALSE(doc.Modified());
+  std::string copy = TempDir() + "/" + GetParam();
+  doc.SaveAs(copy);
+  EXPECT_EQ(ReadFileBytes(copy), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, DfmUnchangedSave,
+                         testing::Values("encoding_ansi.dfm", "encoding_codes.dfm", "encoding_utf8.dfm",
+                                         "encoding_utf8_bom.dfm", "encoding_wide_codes_lf.dfm", "every_value.dfm"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// A small form in LF line breaks for readable expectations; CRLF files are covered below.
+const char* kForm =
+    "object Form1: TForm1\n"
+    "  Left = 192\n"
+    "  Caption = 'Main'\n"
+    "  OnCreate = FormCreate\n"
+    "  object Label1: TLabel\n"
+    "    Caption = \n"
+    "      'A long caption that the IDE wrote over two lines because it is lo' +\n"
+    "      'ng'\n"
+    "    FocusControl = Button1\n"
+    "  end\n"
+    "  object Button1: TButton\n"
+    "    Caption = 'OK'\n"
+    "    OnClick = Button1Click\n"
+    "    OnEnter = SharedEnter\n"
+    "  end\n"
+    "  object Panel1: TPanel\n"
+    "    object DBEdit1: TDBEdit\n"
+    "      DataField = 'Button1'\n"
+    "      DataSource = DM.dsButton1\n"
+    "      OnExit = Button1Click\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+struct EditCase {
+  const char* name;
+  std::function<void(TDfmDocument&)> edit;
+  // Replacements on kForm giving the expected text: {old, new} pairs, each applied once.
+  std::vector<std::pair<std::string, std::string>> diff;
+};
+
+class DfmEdit : public testing::TestWithParam<EditCase> {};
+
+TEST_P(DfmEdit, ChangesOnlyTheBytesItMust) {
+  TDfmDocument doc(kForm, "Unit1.dfm");
+  GetParam().edit(doc);
+  std::string expected = kForm;
+  for (const auto& [from, to] : GetParam().diff) {
+    size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  }
+  EXPECT_EQ(doc.Text(), expected);
+  EXPECT_TRUE(doc.Modified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, DfmEdit,
+    testing::Values(
+        EditCase{"ChangeInteger", [](TDfmDocument& d) { d.SetProperty("Form1", "Left", TDfmValue::Integer(200)); },
+                 {{"Left = 192", "Left = 200"}}},
+        EditCase{"ChangeNestedObjectsString",
+                 [](TDfmDocument& d) { d.SetProperty("DBEdit1", "DataField", TDfmValue::Str("Nome")); },
+                 {{"DataField = 'Button1'", "DataField = 'Nome'"}}},
+        EditCase{"LongStringToShort", [](TDfmDocument& d) { d.SetProperty("Label1", "Caption", TDfmValue::Str("x")); },
+                 {{"Caption = \n      'A long caption that the IDE wrote over two lines because it is lo' +\n      'ng'",
+                   "Caption = 'x'"}}},
+        EditCase{"ShortStringToLong",
+                 [](TDfmDocument& d) { d.SetProperty("Button1", "Caption", TDfmValue::Str(std::string(65, 'y'))); },
+                 {{"Caption = 'OK'", "Caption = \n      '" + std::string(64, 'y') + "' +\n      'y'"}}},
+        EditCase{"ChangeToList",
+                 [](TDfmDocument& d) { d.SetProperty("Button1", "Caption", TDfmValue::StringList({"a", "b"})); },
+                 {{"Caption = 'OK'", "Caption = (\n      'a'\n      'b')"}}},
+        EditCase{"RemoveMiddleLine", [](TDfmDocument& d) { EXPECT_TRUE(d.RemoveProperty("Form1", "Caption")); },
+                 {{"  Caption = 'Main'\n", ""}}},
+        EditCase{"RemoveMultiLineValue", [](TDfmDocument& d) { EXPECT_TRUE(d.RemoveProperty("label1", "caption")); },
+                 {{"    Caption = \n      'A long caption that the IDE wrote over two lines because it is lo' +\n      'ng'\n",
+                   ""}}},
+        EditCase{"AddAfterLastProperty",
+                 [](TDfmDocument& d) { d.SetProperty("Button1", "Default", TDfmValue::Ident("True")); },
+                 {{"    OnEnter = SharedEnter\n", "    OnEnter = SharedEnter\n    Default = True\n"}}},
+        EditCase{"AddToObjectWithoutProperties",
+                 [](TDfmDocument& d) { d.SetProperty("Panel1", "Align", TDfmValue::Ident("alClient")); },
+                 {{"object Panel1: TPanel\n", "object Panel1: TPanel\n    Align = alClient\n"}}},
+        EditCase{"AddToRootBeforeItsChildren",
+                 [](TDfmDocument& d) { d.SetProperty("", "Font.Name", TDfmValue::Str("Tahoma")); },
+                 {{"  OnCreate = FormCreate\n", "  OnCreate = FormCreate\n  Font.Name = 'Tahoma'\n"}}},
+        EditCase{"AddSet",
+                 [](TDfmDocument& d) { d.SetProperty("Panel1", "Anchors", TDfmValue::SetOf({"akLeft", "akTop"})); },
+                 {{"object Panel1: TPanel\n", "object Panel1: TPanel\n    Anchors = [akLeft, akTop]\n"}}},
+        EditCase{"RenameObjectOnly", [](TDfmDocument& d) { d.RenameObject("Panel1", "pnl_Main"); },
+                 {{"object Panel1:", "object pnl_Main:"}}},
+        EditCase{"RenameReferencesToAnotherModule",
+                 [](TDfmDocument& d) { EXPECT_EQ(d.RenameReferences("DM.dsButton1", "DM.dsBotao"), 1); },
+                 {{"DataSource = DM.dsButton1", "DataSource = DM.dsBotao"}}},
+        EditCase{"RenameComponent",
+                 [](TDfmDocument& d) {
+                   TDfmRenameResult r = d.RenameComponent("Button1", "btn_Ok");
+                   EXPECT_EQ(r.References, 1);
+                   ASSERT_EQ(r.Handlers.size(), 1u);
+                   EXPECT_EQ(r.Handlers[0], std::make_pair(std::string("Button1Click"), std::string("btn_OkClick")));
+                 },
+                 // The object line, the reference, the default-named handler wherever it is
+                 // used; not the shared handler, the DataField string or another module's name.
+                 {{"FocusControl = Button1", "FocusControl = btn_Ok"},
+                  {"object Button1:", "object btn_Ok:"},
+                  {"OnClick = Button1Click", "OnClick = btn_OkClick"},
+                  {"OnExit = Button1Click", "OnExit = btn_OkClick"}}}),
+    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+TEST(DfmDocument, EditsKeepTheFilesEncodingAndLineBreaks) {
+  struct Case {
+    const char* file;
+    std::string caption;  // Caption = 'Padrão' as the file's style writes it
+  };
+  for (const Case& c : {Case{"encoding_ansi.dfm", "'Padr\xE3o'"}, Case{"encoding_codes.dfm", "'Padr'#227'o'"},
+                        Case{"encoding_utf8.dfm", "'Padr\xC3\xA3o'"}, Case{"encoding_utf8_bom.dfm", "'Padr\xC3\xA3o'"}}) {
+    std::string original = ReadFileBytes(FixturePath(c.file));
+    TDfmDocument doc(original, c.file);
+    doc.SetProperty("Edit1", "Text", TDfmValue::Str("Padr\xC3\xA3o"));
+    std::string expected = original;
+    size_t at = expected.find("Text = ''");
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, 9, "Text = " + c.caption);
+    EXPECT_EQ(doc.Text(), expected) << c.file;
+    doc.SetProperty("Edit1", "TabOrder", TDfmValue::Integer(1));
+    EXPECT_NE(doc.Text().find(c.caption + "\r\n    TabOrder = 1\r\n  end"), std::string::npos) << c.file;
+    // Undoing both gives the original bytes back.
+    doc.SetProperty("Edit1", "Text", TDfmValue::Str(""));
+    doc.RemoveProperty("Edit1", "TabOrder");
+    EXPECT_EQ(doc.Text(), original) << c.file;
+  }
+}
+
+TEST(DfmDocument, RefusedRenamesChangeNothing) {
+  TDfmDocument doc(
+      "inherited Form2: TForm2\n"
+      "  inherited btn_Ok: TButton\n"
+      "  end\n"
+      "  object Edit1: TEdit\n"
+      "  end\n"
+      "  inline Frame1: TFrame1\n"
+      "    inherited Edit2: TEdit\n"
+      "    end\n"
+      "  end\n"
+      "end\n",
+      "Unit2.dfm");
+  std::string before = doc.Text();
+  auto refused = [&](const std::string& from, const std::string& to) {
+    try {
+      doc.RenameComponent(from, to);
+    } catch (const EComponentError& e) {
+      return e.Message();
+    }
+    return std::string("renamed");
+  };
+  EXPECT_EQ(refused("btn_Ok", "btn_Yes"), "Cannot rename btn_Ok: it was introduced in an ancestor form");
+  EXPECT_EQ(refused("Frame1.Edit2", "Edit3"), "Cannot rename Edit2: it was introduced in an ancestor form");
+  EXPECT_EQ(refused("Edit1", "BTN_OK"), "A component named BTN_OK already exists");
+  EXPECT_EQ(refused("Edit1", "Form2"), "A component named Form2 already exists");
+  EXPECT_EQ(refused("Edit1", "1st"), "'1st' is not a valid component name");
+  EXPECT_EQ(refused("Edit1", "Edi\xC3\xA7\xC3\xA3o"), "'Edi\xC3\xA7\xC3\xA3o' is not a valid component name");
+  EXPECT_EQ(refused("Nobody", "X"), "Component Nobody not found in Unit2.dfm");
+  EXPECT_EQ(doc.Text(), before);
+  EXPECT_FALSE(doc.Modified());
+  // A frame's components are its own: a name used inside the frame is free on the form.
+  EXPECT_EQ(refused("Edit1", "Edit2"), "renamed");
+  // Letter case of its own name only.
+  EXPECT_EQ(refused("Edit2", "EDIT2"), "renamed");
+  // The root of an inherited form is the descendant's.
+  EXPECT_EQ(refused("Form2", "frm_Main"), "renamed");
+  EXPECT_EQ(doc.Text().substr(0, 27), "inherited frm_Main: TForm2\n");
+}
+
+TEST(DfmDocument, BinaryFormsAreReadOnlyAndNeverOverwritten) {
+  std::string binary = std::string("TPF0") + "\x06TForm1" + "\x05" + "Form1" + std::string("\x00\x00", 2);
+  std::string path = TempDir() + "/Binary.dfm";
+  WriteFileAtomically(path, binary);
+  TDfmDocument doc = TDfmDocument::LoadFromFile(path);
+  EXPECT_TRUE(doc.ReadOnly());
+  EXPECT_EQ(doc.Root().ClassName, "TForm1");
+  const std::string message =
+      path + " is a binary form file: it can be read but not saved here; save it as text in the IDE to edit it";
+  try {
+    doc.SetProperty("Form1", "Left", TDfmValue::Integer(1));
+    ADD_FAILURE() << "edited";
+  } catch (const EFilerError& e) {
+    EXPECT_EQ(e.Message(), message);
+  }
+  EXPECT_THROW(doc.Save(), EFilerError);
+  EXPECT_THROW(doc.RenameComponent("Form1", "Form2"), EFilerError);
+  EXPECT_EQ(ReadFileBytes(path), binary);
+}
+
+TEST(DfmDocument, SaveWritesOnlyTheEditAndClearsModified) {
+  std::string path = TempDir() + "/Unit1.dfm";
+  std::string original = ReadFileBytes(FixturePath("every_value.dfm"));
+  WriteFileAtomically(path, original);
+  TDfmDocument doc = TDfmDocument::LoadFromFile(path);
+  doc.SetProperty("Source1", "Active", TDfmValue::Ident("False"));
+  doc.Save();
+  EXPECT_FALSE(doc.Modified());
+  std::string saved = ReadFileBytes(path);
+  std::string expected = original;
+  expected.replace(expected.find("Active = True"), 13, "Active = False");
+  EXPECT_EQ(saved, expected);
+  // A value that writes the same bytes is no change at all.
+  doc.SetProperty("Source1", "Active", TDfmValue::Ident("False"));
+  EXPECT_FALSE(doc.Modified());
+  // A file that does not parse is never taken for a form.
+  EXPECT_THROW(TDfmDocument("object A: TA\n  Left = \n", "bad.dfm"), EReadError);
+}
+
+}  // namespace
