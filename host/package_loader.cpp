@@ -127,6 +127,16 @@ void PackageLoader::LoadKnownPackages() {
     if (FileExists(known.Path)) Load(known.Path);
 }
 
+void PackageLoader::StartUp(const std::string& hostDirectory) {
+  try {
+    if (EnsureDefaultRegistry(hostDirectory)) Tell("Created the registry " + RegistryFilePath());
+    LoadKnownPackages();
+  } catch (const Exception& e) {
+    // A registry that cannot be read or written: the IDE starts without packages.
+    Report(e.Message());
+  }
+}
+
 bool PackageLoader::Load(const std::string& path) {
   auto package = std::make_unique<Loaded>();
   package->Info.Path = path;

@@ -83,6 +83,13 @@ public:
 
   // Loads every known package whose file exists, in the registry's order.
   void LoadKnownPackages();
+  // The IDE's start-up: creates the registry with the package of the host's folder when
+  // there is none yet (EnsureDefaultRegistry), then loads the known packages. Run it
+  // inside an IDE session and let the loader go before the session does:
+  //   TIdeSession session;
+  //   PackageLoader packages;
+  //   packages.StartUp();
+  void StartUp(const std::string& hostDirectory = HostDirectory());
   // Loads one package file: opens it, runs Initialize, then Register. False when the
   // package could not be loaded (reported); a failing Register is reported and leaves the
   // package loaded, as the IDE does.

@@ -104,6 +104,31 @@ TEST(KnownPackages, DefaultRegistryIsCreatedOnlyWhenThereIsNoneWithThePackageBes
   EXPECT_EQ(ReadFileBytes(registry.Path), before);
 }
 
+TEST(KnownPackages, AFreshStartUpCreatesTheRegistryAndLoadsThePackageBesideTheHost) {
+  RegistryScope registry("fresh_start");
+  IDEScope ide;
+  LoaderRecord record;
+  PackageLoader loader(record.Events());
+  loader.StartUp(ZORV_OUTPUT_DIR);
+  EXPECT_TRUE(record.Failures.empty());
+  ASSERT_EQ(loader.Packages().size(), 1u);
+  EXPECT_EQ(loader.Packages()[0]->Description, "ZORVIDExperts 1.2");
+  EXPECT_EQ(record.Progress.front(), "Created the registry " + registry.Path);
+  EXPECT_EQ(ide.Ide->NotifierCount(), 1);
+}
+
+TEST(KnownPackages, ADamagedRegistryIsReportedAndTheIdeStartsWithoutPackages) {
+  const std::string damaged = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\r\n";
+  RegistryScope registry("damaged_start", damaged);
+  LoaderRecord record;
+  PackageLoader loader(record.Events());
+  loader.StartUp(ZORV_OUTPUT_DIR);
+  ASSERT_EQ(record.Failures.size(), 1u);
+  EXPECT_THAT(record.Failures[0], HasSubstr(registry.Path));
+  EXPECT_TRUE(loader.Packages().empty());
+  EXPECT_EQ(ReadFileBytes(registry.Path), damaged);
+}
+
 TEST(KnownPackages, NoDefaultWithoutThePackage) {
   RegistryScope registry("default_without_package");
   EXPECT_FALSE(zorv::EnsureDefaultRegistry(::testing::TempDir() + "no-such-folder"));
