@@ -94,13 +94,17 @@ IPtr<I> IntfCast(const IPtr<J>& source) {
 }
 
 namespace rtl_detail {
-template <class Self, class I>
+// Walks the chain from the listed interface Listed down to IInterface; the cast goes
+// through Listed, so an object with several interfaces (several IInterface bases) still
+// answers each query with the subobject of the interface asked for.
+template <class Self, class Listed, class I>
 bool MatchInterface(Self* self, const TGUID& iid, void** out) {
   if (iid == I::IID) {
-    *out = static_cast<I*>(self);
+    *out = static_cast<I*>(static_cast<Listed*>(self));
     return true;
   }
-  if constexpr (!std::is_same_v<I, IInterface>) return MatchInterface<Self, typename I::BaseInterface>(self, iid, out);
+  if constexpr (!std::is_same_v<I, IInterface>)
+    return MatchInterface<Self, Listed, typename I::BaseInterface>(self, iid, out);
   return false;
 }
 }  // namespace rtl_detail
@@ -108,8 +112,8 @@ bool MatchInterface(Self* self, const TGUID& iid, void** out) {
 // Answers a query for any of the listed interfaces or their bases; counts the reference.
 template <class Self, class... Is>
 bool QueryInterfaces(Self* self, const TGUID& iid, void** out) {
-  if ((rtl_detail::MatchInterface<Self, Is>(self, iid, out) || ...)) {
-    static_cast<IInterface*>(*out)->AddRef();
+  if ((rtl_detail::MatchInterface<Self, Is, Is>(self, iid, out) || ...)) {
+    self->AddRef();
     return true;
   }
   *out = nullptr;
