@@ -1,0 +1,148 @@
+#include "rtl/text.h"
+
+#include <gtest/gtest.h>
+
+#include "rtl/exceptions.h"
+
+namespace {
+
+// The Ansi* routines follow a locale; the tests pin one and restore the default after.
+class Text : public testing::Test {
+protected:
+  void SetUp() override { SetUserLocale("pt_BR"); }
+  void TearDown() override { SetUserLocale(""); }
+};
+
+TEST_F(Text, PlainCaseFoldsOnlyAtoZ) {
+  EXPECT_EQ(UpperCase("abc xyz ação"), "ABC XYZ AçãO");
+  EXPECT_EQ(LowerCase("ABC AÇÃO"), "abc aÇÃo");
+  EXPECT_TRUE(SameText("ZORVIDEx_1.bpl", "zorvidex_1.BPL"));
+  EXPECT_FALSE(SameText("Ação", "AÇÃO"));  // accented letters are not folded
+  EXPECT_LT(CompareText("abc", "ABD"), 0);
+  EXPECT_GT(CompareText("abcd", "ABC"), 0);
+  EXPECT_LT(CompareStr("ABC", "abc"), 0);
+}
+
+TEST_F(Text, LocaleCaseFoldsAccentedLetters) {
+  EXPECT_EQ(AnsiUpperCase("ação é"), "AÇÃO É");
+  EXPECT_EQ(AnsiLowerCase("AÇÃO É"), "ação é");
+  EXPECT_TRUE(AnsiSameText("Ação", "AÇÃO"));
+  EXPECT_FALSE(AnsiSameText("Acao", "Ação"));  // accents still count
+  EXPECT_EQ(AnsiCompareText("TRUE", "true"), 0);
+  EXPECT_LT(AnsiCompareText("ação", "AVIÃO"), 0);  // collation, not byte order
+  EXPECT_LT(AnsiCompareText("a", "B"), 0);
+  EXPECT_NE(AnsiCompareStr("a", "A"), 0);
+  // Bytes that are not UTF-8 are kept, folding a to z only.
+  EXPECT_EQ(AnsiUpperCase("ab\xE7"), "AB\xE7");
+  EXPECT_EQ(UserLocaleName().rfind("pt", 0), 0u);
+}
+
+TEST_F(Text, TrimCutsCharactersZeroTo32) {
+  const std::string padded = std::string("\0\t \r\n", 5) + "a b" + "\x1F \x01";
+  EXPECT_EQ(Trim(padded), "a b");
+  EXPECT_EQ(TrimLeft(padded), "a b\x1F \x01");
+  EXPECT_EQ(TrimRight(padded), std::string("\0\t \r\n", 5) + "a b");
+  EXPECT_EQ(Trim(" \xC2\xA0x"), "\xC2\xA0x");  // a no-break space is no blank here
+  EXPECT_EQ(Trim("   "), "");
+}
+
+struct ReplaceCase {
+  const char* name;
+  const char* text;
+  const char* from;
+  const char* to;
+  TReplaceFlags flags;
+  const char* expected;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
+class Replace : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(Replace, Cases) {
+  const ReplaceCase& c = GetParam();
+  EXPECT_EQ(StringReplace(c.text, c.from, c.to, c.flags), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, Replace,
+    testing::Values(ReplaceCase{"FirstOnly", "a.b.c", ".", "\\", 0, "a\\b.c"},
+                    ReplaceCase{"All", "a.b.c", ".", "\\", rfReplaceAll, "a\\b\\c"},
+                    ReplaceCase{"CaseCountsByDefault", "Form1 form1", "form1", "X", rfReplaceAll, "Form1 X"},
+                    ReplaceCase{"IgnoreCase", "Form1 form1", "FORM1", "X", rfReplaceAll | rfIgnoreCase, "X X"},
+                    ReplaceCase{"IgnoreCaseAccents", "AÇÃO ação", "ação", "x", rfReplaceAll | rfIgnoreCase, "x x"},
+                    ReplaceCase{"NoRescanOfReplacement", "aaa", "a", "aa", rfReplaceAll, "aaaaaa"},
+                    ReplaceCase{"EmptyPattern", "abc", "", "x", rfReplaceAll, "abc"},
+                    ReplaceCase{"ToNothing", "a--b--", "--", "", rfReplaceAll, "ab"},
+                    ReplaceCase{"NotFound", "abc", "z", "x", rfReplaceAll, "abc"}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Text, Numbers) {
+  EXPECT_EQ(IntToStr(0), "0");
+  EXPECT_EQ(IntToStr(int32_t{-2147483647 - 1}), "-2147483648");
+  EXPECT_EQ(IntToStr(int64_t{9007199254740993}), "9007199254740993");
+  EXPECT_EQ(StrToInt("42"), 42);
+  EXPECT_EQ(StrToInt("  -7"), -7);
+  EXPECT_EQ(StrToInt("$1F"), 31);
+  EXPECT_EQ(StrToInt("0x10"), 16);
+  EXPECT_EQ(StrToInt("-2147483648"), INT32_MIN);
+  try {
+    StrToInt("abc");
+    FAIL() << "no exception";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
+  }
+  for (const char* bad : {"", " ", "12 ", "1.5", "2147483648", "--1", "$", "0x"})
+    EXPECT_THROW(StrToInt(bad), EConvertError) << '"' << bad << '"';
+  EXPECT_EQ(StrToInt64("9223372036854775807"), INT64_MAX);
+  EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
+  EXPECT_EQ(StrToIntDef("x", 5), 5);
+  int32_t value = 9;
+  EXPECT_FALSE(TryStrToInt("x", value));
+  EXPECT_TRUE(TryStrToInt("12", value));
+  EXPECT_EQ(value, 12);
+}
+
+TEST_F(Text, Identifiers) {
+  for (const char* good : {"a", "_", "btn_Ok1", "TF_ZORV_Tpl_Modal", "Z9"}) EXPECT_TRUE(IsValidIdent(good)) << good;
+  for (const char* bad : {"", "1a", "a b", "a-b", "ação", "a.b", " a"}) EXPECT_FALSE(IsValidIdent(bad)) << bad;
+}
+
+TEST_F(Text, Quoting) {
+  EXPECT_EQ(QuotedStr("it's"), "'it''s'");
+  EXPECT_EQ(DequotedStr("'it''s'"), "it's");
+  EXPECT_EQ(DequotedStr("plain"), "plain");
+}
+
+TEST_F(Text, Utf8LengthsAndCuts) {
+  EXPECT_EQ(Utf8Length("ação"), 4u);
+  EXPECT_EQ(Utf8Length("日本"), 2u);
+  EXPECT_EQ(Utf8Length("a\xFF" "b"), 3u);  // a stray byte counts as one
+  EXPECT_EQ(Utf8Left("ação", 2), "aç");
+  EXPECT_EQ(Utf8Left("ação", 10), "ação");
+  EXPECT_EQ(Utf8Left("日本", 1), "日");
+  EXPECT_EQ(Utf8Copy("ação!", 2, 2), "ão");
+  EXPECT_TRUE(IsValidUtf8("ação"));
+  EXPECT_FALSE(IsValidUtf8("a\xC3"));
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // an encoded surrogate
+}
+
+TEST_F(Text, CodePages) {
+  EXPECT_EQ(Win1252ToUtf8("A\xE7\xE3o \x80\x99"), "Ação €™");
+  EXPECT_EQ(Utf8ToWin1252("Ação €™"), "A\xE7\xE3o \x80\x99");
+  EXPECT_EQ(Utf8ToWin1252("日"), "?");
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(Utf8ToWin1252(Win1252ToUtf8(all)), all);  // every byte comes back
+  EXPECT_EQ(Utf16LEToUtf8(Utf8ToUtf16LE("ação 日本 😀")), "ação 日本 😀");
+  EXPECT_EQ(Utf8ToUtf16LE("A"), std::string("A\0", 2));
+  EXPECT_EQ(Utf16LEToUtf8(std::string("\x00\xD8" "A\x00", 4)), "\xEF\xBF\xBD" "A");  // lone surrogate
+}
+
+TEST_F(Text, FoldCaseForKeyNames) {
+  EXPECT_EQ(FoldCase("Known Packages"), "known packages");
+  EXPECT_EQ(FoldCase("AÇÃO"), FoldCase("ação"));
+  EXPECT_EQ(FoldCase("ab\xE7"), "ab\xE7");
+}
+
+}  // namespace
