@@ -477,7 +477,7 @@ void HexLines(std::vector<std::string>& out, std::string line, const std::string
   out.push_back(line);
 }
 
-void ValueLines(const Document& doc, const Value& v, std::vector<std::string>& out) {
+void ValueLines(const Document& doc, Encoding encoding, const Value& v, std::vector<std::string>& out) {
   std::string head = (v.name.empty() ? std::string("@") : Escaped(v.name)) + "=";
   std::string text;
   if (v.type == REG_SZ && PlainText(v.data, text)) {
@@ -492,7 +492,7 @@ void ValueLines(const Document& doc, const Value& v, std::vector<std::string>& o
     std::string bytes = v.data;
     if (IsTextType(v.type) && !doc.version5) {
       std::string utf8 = Utf16LEToUtf8(bytes);
-      bytes = doc.encoding == Encoding::Win1252 ? Utf8ToWin1252(utf8) : utf8;
+      bytes = encoding == Encoding::Win1252 ? Utf8ToWin1252(utf8) : utf8;
     }
     char tag[24];
     if (v.type == REG_BINARY)
@@ -503,7 +503,8 @@ void ValueLines(const Document& doc, const Value& v, std::vector<std::string>& o
   }
 }
 
-std::string Serialize(const Document& doc, bool regenerate) {
+// The file's text, with text in hex lists of a version 4 file in the given encoding.
+std::string FileText(const Document& doc, bool regenerate, Encoding encoding) {
   std::vector<std::string> lines;
   bool hasVersion = false;
   for (const std::string& l : doc.preamble)
@@ -520,10 +521,14 @@ std::string Serialize(const Document& doc, bool regenerate) {
     lines.push_back(fresh ? "[" + key.path + "]" : key.header);
     for (const Value& v : key.values) {
       if (!regenerate) lines.insert(lines.end(), v.before.begin(), v.before.end());
-      if (!regenerate && !v.raw.empty())
+      // Text in hex lists of a version 4 file is in the file's code page: when that
+      // changes, such lines are written anew.
+      bool keep = !regenerate && !v.raw.empty() &&
+                  !(IsTextType(v.type) && !doc.version5 && encoding != doc.encoding);
+      if (keep)
         lines.insert(lines.end(), v.raw.begin(), v.raw.end());
       else
-        ValueLines(doc, v, lines);
+        ValueLines(doc, encoding, v, lines);
     }
     if (fresh || key.trailing.empty())
       lines.push_back("");
@@ -534,6 +539,11 @@ std::string Serialize(const Document& doc, bool regenerate) {
   const char* eol = doc.crlf ? "\r\n" : "\n";
   std::string text;
   for (const std::string& l : lines) text += l + eol;
+  return text;
+}
+
+std::string Serialize(const Document& doc, bool regenerate) {
+  std::string text = FileText(doc, regenerate, doc.encoding);
   switch (doc.encoding) {
     case Encoding::Utf16LE:
       return "\xFF\xFE" + Utf8ToUtf16LE(text);
@@ -543,9 +553,11 @@ std::string Serialize(const Document& doc, bool regenerate) {
       return text;
     case Encoding::Win1252: {
       std::string bytes = Utf8ToWin1252(text);
-      if (Win1252ToUtf8(bytes) != text)
-        throw ERegistryException("The text cannot be written in the file's code page (Windows-1252)");
-      return bytes;
+      // Written in its code page unless a character does not fit, or the bytes would
+      // read back as other text in UTF-8: then the file becomes UTF-8, which holds
+      // every character and reads back the same.
+      if (Win1252ToUtf8(bytes) == text && (bytes == text || !IsValidUtf8(bytes))) return bytes;
+      return FileText(doc, regenerate, Encoding::Utf8);
     }
   }
   return text;

@@ -113,13 +113,17 @@ TEST_F(Registry, ReadsARegedit4ExportInWindows1252) {
   EXPECT_EQ(bytes.rfind("REGEDIT4\r\n", 0), 0u);
   EXPECT_NE(bytes.find("\"Novo\"=\"Op\xE7\xE3o\"\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("\"Exp\"=hex(2):c3,e7,00\r\n"), std::string::npos);
-  // A character the code page lacks cannot be written: an error, and nothing lost.
-  EXPECT_THROW(reg.WriteString("Novo", "日本"), ERegistryException);
-  EXPECT_EQ(Bytes(), bytes);
+  // A character the code page lacks: the file becomes UTF-8, which holds every text.
+  reg.WriteString("Novo", "日本");
+  bytes = Bytes();
+  EXPECT_TRUE(IsValidUtf8(bytes));
+  EXPECT_NE(bytes.find("\"Nome\"=\"Conexão\"\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\"Exp\"=hex(2):c3,83,c3,a7,00\r\n"), std::string::npos);
   TRegistry again(fFile);
   again.SetRootKey(HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(again.OpenKey("\\Software\\Ação", false));
-  EXPECT_EQ(again.ReadString("Novo"), "Opção");
+  EXPECT_EQ(again.ReadString("Novo"), "日本");
+  EXPECT_EQ(again.ReadString("Exp"), "Ãç");
 }
 
 TEST_F(Registry, ChangesAreWrittenOnlyWhenSomethingChanged) {
