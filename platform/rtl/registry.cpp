@@ -283,9 +283,11 @@ private:
     std::string path = JoinKeyPath(parts);
     Flush(Owner());
     if (remove) {
-      fDoc.Remove(FoldCase(path));
+      std::string folded = FoldCase(path);
+      bool lastGoes = fLastKey && (fLastKey->folded == folded || fLastKey->folded.starts_with(folded + "\\"));
+      fDoc.Remove(folded);
       fCurrent = nullptr;
-      if (fLastKey && !fDoc.Find(fLastKey->folded)) fLastKey = fDoc.keys.empty() ? nullptr : fDoc.keys.back().get();
+      if (lastGoes) fLastKey = fDoc.keys.empty() ? nullptr : fDoc.keys.back().get();
       return;
     }
     Key* key = fDoc.Find(FoldCase(path));
@@ -383,11 +385,9 @@ private:
         raw.push_back(fLines[i]);
       }
       data = HexBytes(lineNo, list);
-      if (IsTextType(type) && !fDoc.version5) {
-        // Text in a version 4 file is in the file's 8-bit code page.
-        std::string text = fDoc.encoding == Encoding::Win1252 ? Win1252ToUtf8(data) : data;
-        data = Utf8ToUtf16LE(text);
-      }
+      // Text in the hex lists of a version 4 file is in the Windows-1252 code page,
+      // however the file's own lines are encoded.
+      if (IsTextType(type) && !fDoc.version5) data = Utf8ToUtf16LE(Win1252ToUtf8(data));
     } else {
       Damaged(fFile, lineNo, "unknown value data (expected \"text\", dword:, hex: or hex(type):)");
     }
@@ -477,7 +477,7 @@ void HexLines(std::vector<std::string>& out, std::string line, const std::string
   out.push_back(line);
 }
 
-void ValueLines(const Document& doc, Encoding encoding, const Value& v, std::vector<std::string>& out) {
+void ValueLines(const Document& doc, const Value& v, std::vector<std::string>& out) {
   std::string head = (v.name.empty() ? std::string("@") : Escaped(v.name)) + "=";
   std::string text;
   if (v.type == REG_SZ && PlainText(v.data, text)) {
@@ -492,7 +492,9 @@ void ValueLines(const Document& doc, Encoding encoding, const Value& v, std::vec
     std::string bytes = v.data;
     if (IsTextType(v.type) && !doc.version5) {
       std::string utf8 = Utf16LEToUtf8(bytes);
-      bytes = encoding == Encoding::Win1252 ? Utf8ToWin1252(utf8) : utf8;
+      bytes = Utf8ToWin1252(utf8);
+      if (Win1252ToUtf8(bytes) != utf8)
+        throw ERegistryException("The text of '" + v.name + "' cannot be written in a REGEDIT4 file's code page");
     }
     char tag[24];
     if (v.type == REG_BINARY)
@@ -503,8 +505,7 @@ void ValueLines(const Document& doc, Encoding encoding, const Value& v, std::vec
   }
 }
 
-// The file's text, with text in hex lists of a version 4 file in the given encoding.
-std::string FileText(const Document& doc, bool regenerate, Encoding encoding) {
+std::string FileText(const Document& doc, bool regenerate) {
   std::vector<std::string> lines;
   bool hasVersion = false;
   for (const std::string& l : doc.preamble)
@@ -521,14 +522,10 @@ std::string FileText(const Document& doc, bool regenerate, Encoding encoding) {
     lines.push_back(fresh ? "[" + key.path + "]" : key.header);
     for (const Value& v : key.values) {
       if (!regenerate) lines.insert(lines.end(), v.before.begin(), v.before.end());
-      // Text in hex lists of a version 4 file is in the file's code page: when that
-      // changes, such lines are written anew.
-      bool keep = !regenerate && !v.raw.empty() &&
-                  !(IsTextType(v.type) && !doc.version5 && encoding != doc.encoding);
-      if (keep)
+      if (!regenerate && !v.raw.empty())
         lines.insert(lines.end(), v.raw.begin(), v.raw.end());
       else
-        ValueLines(doc, encoding, v, lines);
+        ValueLines(doc, v, lines);
     }
     if (fresh || key.trailing.empty())
       lines.push_back("");
@@ -543,7 +540,7 @@ std::string FileText(const Document& doc, bool regenerate, Encoding encoding) {
 }
 
 std::string Serialize(const Document& doc, bool regenerate) {
-  std::string text = FileText(doc, regenerate, doc.encoding);
+  std::string text = FileText(doc, regenerate);
   switch (doc.encoding) {
     case Encoding::Utf16LE:
       return "\xFF\xFE" + Utf8ToUtf16LE(text);
@@ -557,7 +554,7 @@ std::string Serialize(const Document& doc, bool regenerate) {
       // read back as other text in UTF-8: then the file becomes UTF-8, which holds
       // every character and reads back the same.
       if (Win1252ToUtf8(bytes) == text && (bytes == text || !IsValidUtf8(bytes))) return bytes;
-      return FileText(doc, regenerate, Encoding::Utf8);
+      return text;
     }
   }
   return text;

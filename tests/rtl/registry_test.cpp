@@ -118,7 +118,10 @@ TEST_F(Registry, ReadsARegedit4ExportInWindows1252) {
   bytes = Bytes();
   EXPECT_TRUE(IsValidUtf8(bytes));
   EXPECT_NE(bytes.find("\"Nome\"=\"Conexão\"\r\n"), std::string::npos);
-  EXPECT_NE(bytes.find("\"Exp\"=hex(2):c3,83,c3,a7,00\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\"Exp\"=hex(2):c3,e7,00\r\n"), std::string::npos);
+  // Text in a hex list of such a file is in the code page: one it lacks is refused.
+  EXPECT_THROW(reg.WriteString("Lines", "日本\n"), ERegistryException);
+  EXPECT_EQ(Bytes(), bytes);
   TRegistry again(fFile);
   again.SetRootKey(HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(again.OpenKey("\\Software\\Ação", false));
