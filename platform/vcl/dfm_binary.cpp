@@ -39,6 +39,26 @@ constexpr uint8_t ffInherited = 1;
 constexpr uint8_t ffChildPos = 2;
 constexpr uint8_t ffInline = 4;
 
+// Names in a binary form must be what the text form can carry: identifiers, dotted
+// for property names.
+bool IsName(const std::string& name, bool dotted) {
+  auto start = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; };
+  auto part = [&](unsigned char c) { return start(c) || (c >= '0' && c <= '9'); };
+  if (name.empty()) return false;
+  bool atStart = true;
+  for (unsigned char c : name) {
+    if (atStart) {
+      if (!start(c)) return false;
+      atStart = false;
+    } else if (c == '.' && dotted) {
+      atStart = true;
+    } else if (!part(c)) {
+      return false;
+    }
+  }
+  return !atStart;
+}
+
 class TBinaryParser {
 public:
   TBinaryParser(std::string_view bytes, const std::string& fileName) : fBytes(bytes), fFile(fileName) {}
@@ -115,8 +135,9 @@ private:
                 : (flags & ffInherited) ? TDfmObjectKind::Inherited
                                         : TDfmObjectKind::Object;
     obj->ClassName = ShortString();
-    if (obj->ClassName.empty()) Fail("class name expected");
+    if (!IsName(obj->ClassName, false)) Fail("class name expected");
     obj->Name = ShortString();
+    if (!obj->Name.empty() && !IsName(obj->Name, false)) Fail("object name expected");
     while (PeekByte() != 0) obj->Properties.push_back(ParseProperty(depth));
     ++fPos;
     while (PeekByte() != 0) obj->Children.push_back(ParseObject(depth + 1));
@@ -127,6 +148,7 @@ private:
   TDfmProperty ParseProperty(int depth) {
     TDfmProperty prop;
     prop.Name = ShortString();
+    if (!IsName(prop.Name, true)) Fail("property name expected");
     prop.Value = ParseValue(depth + 1);
     return prop;
   }
@@ -207,7 +229,7 @@ private:
       case vaWString: return TDfmValue::Str(WideString(Little(4)));
       case vaIdent: {
         std::string name = ShortString();
-        if (name.empty()) Fail("identifier expected");
+        if (!IsName(name, true)) Fail("identifier expected");
         return TDfmValue::Ident(name);
       }
       case vaFalse: return TDfmValue::Ident("False");
@@ -230,6 +252,7 @@ private:
         for (;;) {
           std::string name = ShortString();
           if (name.empty()) break;
+          if (!IsName(name, false)) Fail("set element expected");
           v.Elements.push_back(TDfmValue::Ident(name));
         }
         return v;

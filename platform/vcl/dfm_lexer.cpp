@@ -223,8 +223,9 @@ TDfmToken TDfmLexer::Next() {
         ++fPos;
         break;
       default: {
-        std::string shown = c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c))
-                                                  : "#" + std::to_string(c);
+        std::string shown(1, '#');
+        if (c >= 0x20 && c < 0x7F) shown[0] = static_cast<char>(c);
+        else shown.append(std::to_string(c));
         Fail(fLine, "Invalid character '" + shown + "'");
       }
     }

@@ -58,7 +58,7 @@ public:
     }
     // Properties first, then child objects, then "end". A keyword followed by '=' is a
     // property that happens to carry that name.
-    while (!IsKeyword(fTok, "end") && !(IsObjectKeyword(fTok) && !NextIsEquals())) {
+    while (!((IsKeyword(fTok, "end") || IsObjectKeyword(fTok)) && !NextIsEquals())) {
       if (fTok.Kind == TDfmTokenKind::End) fLex.Expected(fTok, "'end'");
       obj->Properties.push_back(ParseProperty(depth));
     }
@@ -141,7 +141,7 @@ public:
             item.Range.Begin = fTok.Begin;
             Advance();
             if (IsSymbol(fTok, '[')) item.Order = ParseOrder();
-            while (!IsKeyword(fTok, "end")) {
+            while (!(IsKeyword(fTok, "end") && !NextIsEquals())) {
               if (fTok.Kind == TDfmTokenKind::End) fLex.Expected(fTok, "'end'");
               item.Properties.push_back(ParseProperty(depth + 1));
             }

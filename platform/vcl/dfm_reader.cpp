@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <strings.h>
+#include <unordered_set>
 
 #include "collection.h"
 #include "dfm_binary.h"
@@ -75,9 +76,9 @@ public:
       throw;
     }
     if (fOptions.DeferLoaded != nullptr) {
+      std::unordered_set<TComponent*> known(fOptions.DeferLoaded->begin(), fOptions.DeferLoaded->end());
       for (TComponent* c : fLoaded)
-        if (std::find(fOptions.DeferLoaded->begin(), fOptions.DeferLoaded->end(), c) == fOptions.DeferLoaded->end())
-          fOptions.DeferLoaded->push_back(c);
+        if (known.insert(c).second) fOptions.DeferLoaded->push_back(c);
       return std::move(fResult);
     }
     // Every component hears Loaded even when one of them fails; the first failure is raised.
@@ -120,7 +121,7 @@ private:
   }
 
   void StartLoading(TComponent* c) {
-    if (std::find(fLoaded.begin(), fLoaded.end(), c) != fLoaded.end()) return;
+    if (!fLoadedSet.insert(c).second) return;
     if (!c->HasState(csLoading)) fStarted.push_back(c);
     c->BeginLoading();
     fLoaded.push_back(c);
@@ -418,9 +419,8 @@ private:
     for (auto& [owner, field] : fFields) (*field)(owner, nullptr);
     // Last made first: children go before their parents and frames.
     for (auto it = fResult.Created.rbegin(); it != fResult.Created.rend(); ++it) (*it)->Free();
-    auto created = [&](TComponent* c) {
-      return std::find(fResult.Created.begin(), fResult.Created.end(), c) != fResult.Created.end();
-    };
+    const std::unordered_set<TComponent*> made(fResult.Created.begin(), fResult.Created.end());
+    auto created = [&](TComponent* c) { return made.count(c) != 0; };
     for (TComponent* c : fStarted) {
       if (created(c) || (c == fRoot && rootWasLoading)) continue;
       c->TComponent::Loaded();  // clears the state only; the component's own Loaded does not run
@@ -438,6 +438,7 @@ private:
   bool fDesigning = false;
   TDfmReadResult fResult;
   std::vector<TComponent*> fLoaded;   // root, then created and changed components, in order
+  std::unordered_set<TComponent*> fLoadedSet;
   std::vector<TComponent*> fStarted;  // those this read put into the loading state
   std::vector<Fixup> fFixups;
   std::vector<const Fixup*> fApplied;

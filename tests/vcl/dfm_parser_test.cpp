@@ -145,9 +145,10 @@ TEST(DfmParser, ObjectHeadersAndNesting) {
 }
 
 TEST(DfmParser, PropertyNamedLikeAKeyword) {
-  TDfmSyntax s = ParseDfm("object A: TA\n  Inline = True\n  object B: TB\n  end\nend\n");
-  ASSERT_EQ(s.Root->Properties.size(), 1u);
+  TDfmSyntax s = ParseDfm("object A: TA\n  Inline = True\n  End = 1\n  object B: TB\n  end\nend\n");
+  ASSERT_EQ(s.Root->Properties.size(), 2u);
   EXPECT_EQ(s.Root->Properties[0].Name, "Inline");
+  EXPECT_EQ(s.Root->Properties[1].Name, "End");
   EXPECT_EQ(s.Root->Children.size(), 1u);
 }
 
