@@ -23,15 +23,7 @@ namespace zorv_test {
 
 class TTestIDE : public TInterfacedObject, public IOTAServices, public INTAServices {
 public:
-  bool QueryInterface(const TGUID& iid, void** out) override {
-    if (iid == IInterface::IID || iid == IOTAServices::IID) *out = static_cast<IOTAServices*>(this);
-    else if (iid == INTAServices::IID) *out = static_cast<INTAServices*>(this);
-    else return *out = nullptr, false;
-    AddRef();
-    return true;
-  }
-  int AddRef() override { return DoAddRef(); }
-  int Release() override { return DoRelease(); }
+  RTL_IMPLEMENT_IINTERFACE(TTestIDE, IOTAServices, INTAServices)
 
   // A main menu with these top-level items.
   explicit TTestIDE(const std::vector<std::string>& topItems) : fMainMenu(new TMainMenu(nullptr)) {
