@@ -1,0 +1,67 @@
+// zorv table: a table file's fields and filtered rows on standard output.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+
+namespace {
+
+struct CommandRun {
+  int Code;
+  std::string Out, Err;
+};
+
+CommandRun Zorv(std::vector<std::string> args) {
+  args.insert(args.begin(), "zorv");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  int code = zorv::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+  std::string out = ::testing::internal::GetCapturedStdout();
+  return {code, out, ::testing::internal::GetCapturedStderr()};
+}
+
+std::string TableFile() {
+  std::string path = ::testing::TempDir() + "zorv_cmd_table.xml";
+  std::ofstream(path, std::ios::binary)
+      << "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"id_tipo_cs\" fieldtype=\"i4\"/><FIELD attrname=\"ds_code_Snipplet\" fieldtype=\"string\" "
+         "WIDTH=\"200\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
+         "<ROW id_tipo_cs=\"1\" ds_code_Snipplet=\"Form create\"/>"
+         "<ROW id_tipo_cs=\"2\" ds_code_Snipplet=\"linha 1&#013;&#010;linha 2\"/>"
+         "<ROW id_tipo_cs=\"2\" ds_code_Snipplet=\"Formul&#225;rio\"/></ROWDATA></DATAPACKET>";
+  return path;
+}
+
+TEST(CmdTable, PrintsTheRowsThatPassTheFilterOneALine) {
+  std::string file = TableFile();
+  CommandRun all = Zorv({"table", file});
+  EXPECT_EQ(all.Code, 0);
+  EXPECT_EQ(all.Out, "id_tipo_cs\tds_code_Snipplet\n1\tForm create\n2\tlinha 1\\r\\nlinha 2\n2\tFormulário\n");
+  CommandRun some = Zorv({"table", file, "--filter", "ds_code_snipplet LIKE 'Form%' AND id_tipo_cs = 2"});
+  EXPECT_EQ(some.Code, 0);
+  EXPECT_EQ(some.Out, "id_tipo_cs\tds_code_Snipplet\n2\tFormulário\n");
+  CommandRun fields = Zorv({"table", "--fields", file});
+  EXPECT_EQ(fields.Out, "id_tipo_cs\tInteger\nds_code_Snipplet\tString\t200\n");
+}
+
+TEST(CmdTable, ABadFileOrFilterExitsNonZeroWithTheStoresMessage) {
+  CommandRun bad = Zorv({"table", TableFile(), "--filter", "id_tipo_cs = 'x"});
+  EXPECT_NE(bad.Code, 0);
+  EXPECT_EQ(bad.Out, "");
+  EXPECT_EQ(bad.Err, "zorv: Unterminated string constant\n");
+  CommandRun missing = Zorv({"table", ::testing::TempDir() + "no_such_table.xml"});
+  EXPECT_NE(missing.Code, 0);
+  EXPECT_NE(missing.Err.find("no_such_table.xml"), std::string::npos);
+  std::string notTable = ::testing::TempDir() + "zorv_not_a_table.xml";
+  std::ofstream(notTable) << "<FORM/>";
+  CommandRun invalid = Zorv({"table", notTable});
+  EXPECT_NE(invalid.Code, 0);
+  EXPECT_NE(invalid.Err.find("Invalid data packet"), std::string::npos);
+}
+
+}  // namespace
