@@ -1,0 +1,61 @@
+// zorv compile PROJECT: opens the project with the known packages loaded, fires the
+// compile notifications and saves the modules that changed.
+#include <iostream>
+
+#include "cli.h"
+#include "ide.h"
+#include "modules.h"
+#include "package_loader.h"
+
+namespace zorv {
+
+int CompileProject(const std::string& project, bool loadPackages, const std::vector<std::string>& catalogues,
+                   std::ostream& out, std::ostream& err) {
+  TIdeOptions options;
+  options.CatalogueFiles = catalogues;
+  options.OnMessage = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
+  TIdeSession session(options);
+  TIde& ide = session.Ide();
+  {
+    PackageLoaderEvents events;
+    events.Failure = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
+    PackageLoader loader(events);  // unloaded before the session ends
+    if (loadPackages) loader.LoadKnownPackages();
+    TModule& module = ide.Open(project);
+    if (!module.IsProject()) {
+      err << "zorv: " << project << " is not a project (.dpr)\n";
+      return 2;
+    }
+    bool compiled = ide.Compile(false);
+    int saved = 0;
+    bool ok = true;
+    for (TModule* m : ide.Modules()) {
+      if (!m->Modified()) continue;
+      if (m->Save(false, true))
+        ++saved;
+      else
+        ok = false;
+    }
+    out << (compiled ? "Compiled " : "Compile cancelled: ") << module.GetFileName() << "; " << saved
+        << " module(s) saved\n";
+    if (!ok) return 1;
+    return compiled ? 0 : 1;
+  }
+}
+
+namespace {
+
+[[maybe_unused]] const bool registered = RegisterCommand(
+    {"compile", "Fire the compile notifications on a project and save what changed", [](CLI::App& app) {
+       auto project = std::make_shared<std::string>();
+       auto noPackages = std::make_shared<bool>(false);
+       auto catalogues = std::make_shared<std::vector<std::string>>();
+       app.add_option("project", *project, "The project file (.dpr)")->required();
+       app.add_flag("--no-packages", *noPackages, "Do not load the known packages");
+       app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
+       return [=] { return CompileProject(*project, !*noPackages, *catalogues, std::cout, std::cerr); };
+     }});
+
+}  // namespace
+
+}  // namespace zorv

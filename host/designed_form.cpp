@@ -1,0 +1,507 @@
+#include "designed_form.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "class_catalogue.h"
+#include "pascal_source.h"
+#include "rtl/exceptions.h"
+#include "rtl/typinfo.h"
+#include "vcl/dfm_document.h"
+#include "vcl/dfm_format.h"
+#include "vcl/dfm_lexer.h"
+
+namespace zorv {
+
+namespace {
+
+thread_local TDesignedForm* tReading = nullptr;
+
+bool SameText(const std::string& a, const std::string& b) { return SameIdent(a, b); }
+
+// Every object class of a form file that no library or catalogue knows is synthesized
+// here, before reading: a TWinControl when its object holds child objects.
+void PrepareClasses(const TDfmObject& obj, const TFormLoadContext& context, bool isRoot) {
+  if (!isRoot && !obj.ClassName.empty() && !GetClass(obj.ClassName) &&
+      !(context.FindFormClass && context.FindFormClass(obj.ClassName)))
+    ClassForFormObject(obj.ClassName, !obj.Children.empty());
+  for (const auto& child : obj.Children) PrepareClasses(*child, context, false);
+}
+
+// The top owner below which a component sits, and the dotted path from it.
+std::string ReferenceText(const TComponent* target, const TComponent* root) {
+  if (target == root) return root->Name();
+  std::string path = target->Name();
+  const TComponent* owner = target->Owner();
+  while (owner != nullptr && owner != root && owner->Owner() != nullptr) {
+    path = owner->Name() + "." + path;
+    owner = owner->Owner();
+  }
+  if (owner == root) return path;
+  // On another module: the module's root name first.
+  return (owner ? owner->Name() : std::string()) + "." + path;
+}
+
+bool Readable(const TPropInfo& p) {
+  switch (p.Kind) {
+    case TPropKind::Object: return static_cast<bool>(p.GetObject) || static_cast<bool>(p.Get);
+    case TPropKind::Method: return static_cast<bool>(p.GetMethod);
+    case TPropKind::Collection: return false;
+    default: return static_cast<bool>(p.Get);
+  }
+}
+
+std::optional<TDfmValue> PlainValue(const TObject* obj, const TPropInfo& p, const TComponent* root, bool& isDefault) {
+  isDefault = false;
+  switch (p.Kind) {
+    case TPropKind::Integer: {
+      int32_t v = static_cast<int32_t>(GetOrdProp(obj, p.Name));
+      isDefault = IsDefaultPropValue(obj, p);
+      std::string ident;
+      if (p.IntIdents != nullptr && p.IntIdents->ToIdent(v, ident)) return TDfmValue::Ident(ident);
+      return TDfmValue::Integer(v);
+    }
+    case TPropKind::Int64:
+      isDefault = IsDefaultPropValue(obj, p);
+      return TDfmValue::Integer(GetOrdProp(obj, p.Name));
+    case TPropKind::Float:
+      isDefault = IsDefaultPropValue(obj, p);
+      return TDfmValue::FloatValue(GetPropValue(obj, p.Name, false).AsDouble());
+    case TPropKind::Boolean:
+      isDefault = IsDefaultPropValue(obj, p);
+      return TDfmValue::Ident(GetPropValue(obj, p.Name, false).AsBoolean() ? "True" : "False");
+    case TPropKind::Enumeration:
+      isDefault = IsDefaultPropValue(obj, p);
+      return TDfmValue::Ident(p.EnumName(static_cast<int>(GetOrdProp(obj, p.Name))));
+    case TPropKind::Set: {
+      isDefault = IsDefaultPropValue(obj, p);
+      unsigned mask = static_cast<unsigned>(GetOrdProp(obj, p.Name));
+      std::vector<std::string> names;
+      for (size_t i = 0; i < p.EnumNames.size() && i < 32; ++i)
+        if (mask & (1u << i)) names.push_back(p.EnumNames[i]);
+      return TDfmValue::SetOf(names);
+    }
+    case TPropKind::String:
+      isDefault = IsDefaultPropValue(obj, p);
+      return TDfmValue::Str(GetStrProp(obj, p.Name));
+    case TPropKind::Object: {
+      TObject* target = p.GetObject ? p.GetObject(obj) : nullptr;
+      auto* component = dynamic_cast<TComponent*>(target);
+      if (component == nullptr || component->Name().empty()) {
+        // A reference not resolved when read is kept as its text.
+        if (const TExtraProp* kept = obj->FindExtraProp(p.Name)) return TDfmValue::Ident(kept->Value.AsString());
+        isDefault = true;
+        return TDfmValue::Ident("nil");
+      }
+      return TDfmValue::Ident(ReferenceText(component, root));
+    }
+    case TPropKind::Method: {
+      std::string name = p.GetMethod(obj).Name;
+      isDefault = name.empty();
+      return TDfmValue::Ident(name.empty() ? "nil" : name);
+    }
+    default: return std::nullopt;
+  }
+}
+
+// The value of a property as a form file writes it; none when it cannot be told.
+std::optional<TDfmValue> LiveValue(const TObject* obj, const TPropInfo& p, const TComponent* root, bool& isDefault) {
+  std::optional<TDfmValue> value = PlainValue(obj, p, root, isDefault);
+  // A property whose value follows from others is not written.
+  if (value && p.Stored && !p.Stored(obj)) isDefault = true;
+  return value;
+}
+
+void CollectOwned(TComponent* owner, std::vector<TComponent*>& out) {
+  for (int i = 0; i < owner->ComponentCount(); ++i) {
+    TComponent* c = owner->Components(i);
+    out.push_back(c);
+    CollectOwned(c, out);
+  }
+}
+
+// The text values of a component's published properties, regardless of defaults.
+void FullValues(const TObject* obj, const std::string& prefix, const TComponent* root, int depth,
+                std::map<std::string, std::string>& out) {
+  const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
+  for (const TPropInfo* p : obj->ClassType()->AllProperties()) {
+    if (p->OwnedObject && p->Kind == TPropKind::Object) {
+      if (depth >= 2 || !p->GetObject) continue;
+      if (TObject* sub = p->GetObject(obj); sub && !dynamic_cast<TComponent*>(sub))
+        FullValues(sub, prefix + p->Name + ".", root, depth + 1, out);
+      continue;
+    }
+    if (SameText(p->Name, "Name") || !Readable(*p) || p->IsReadOnly()) continue;
+    try {
+      bool isDefault = false;
+      if (auto v = LiveValue(obj, *p, root, isDefault)) out[prefix + p->Name] = FormatDfmValue(*v, 0, format);
+    } catch (const Exception&) {
+    }
+  }
+}
+
+}  // namespace
+
+TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
+                             const std::vector<std::string>& ancestorFiles, const TFormLoadContext& context)
+    : fFileName(fileName) {
+  std::string bytes = ReadDfmBytes(fileName);
+  fSyntax = LoadDfmSyntax(bytes, fileName);
+  if (!fSyntax.Root) throw EReadError(fileName + ": the form file holds no object");
+  std::vector<TDfmSyntax> ancestors;
+  for (const std::string& file : ancestorFiles) ancestors.push_back(LoadDfmSyntax(ReadDfmBytes(file), file));
+
+  // The root: an instance of the nearest library class, reporting the form's class.
+  TClass real = rootClass;
+  while (real && GetClass(real->ClassName()) != real) real = real->ClassParent();
+  if (!real || !real->InheritsFrom(TComponent::StaticClass()) || !real->CanCreate())
+    throw EReadError(fileName + ": cannot design a form of class " + rootClass->ClassName());
+  TObject* made = real->Create(nullptr, [&](TObject* o) {
+    if (o->ClassType() != rootClass) o->SetSynthesizedClass(rootClass);
+    if (auto* c = dynamic_cast<TComponent*>(o)) c->SetDesigning(true);
+  });
+  fRoot = dynamic_cast<TComponent*>(made);
+  if (!fRoot) {
+    delete made;
+    throw EReadError(fileName + ": " + rootClass->ClassName() + " is not a component class");
+  }
+  TDesignedForm* outer = tReading;
+  tReading = this;
+  try {
+    std::vector<TComponent*> deferred;
+    std::vector<TDfmUnresolvedReference> unresolved;
+    for (const TDfmSyntax& ancestor : ancestors) {
+      PrepareClasses(*ancestor.Root, context, true);
+      Read(ancestor, context, deferred, unresolved);
+    }
+    // What the ancestors made is inherited; its values are the base of what this form writes.
+    if (!ancestors.empty()) {
+      std::vector<TComponent*> all;
+      CollectOwned(fRoot, all);
+      for (TComponent* c : all) RememberAncestorValues(c);
+      RememberAncestorValues(fRoot);
+    }
+    PrepareClasses(*fSyntax.Root, context, true);
+    Read(fSyntax, context, deferred, unresolved);
+    for (TComponent* c : deferred) c->Loaded();
+    for (const auto& u : unresolved)
+      if (u.Reference.find('.') != std::string::npos) fPending.push_back(u);
+  } catch (...) {
+    tReading = outer;
+    delete fRoot;
+    fRoot = nullptr;
+    throw;
+  }
+  tReading = outer;
+  Map();
+  Remember();
+}
+
+TDesignedForm::~TDesignedForm() { delete fRoot; }
+
+void TDesignedForm::Read(const TDfmSyntax& syntax, const TFormLoadContext& context, std::vector<TComponent*>& deferred,
+                         std::vector<TDfmUnresolvedReference>& unresolved) {
+  TDfmReadOptions options;
+  options.FileName = syntax.FileName;
+  options.Designing = true;
+  options.CreateMissingInherited = true;
+  options.FindClass = context.FindFormClass;
+  options.FindGlobalComponent = context.FindGlobalComponent;
+  options.DeferLoaded = &deferred;
+  TDfmReadResult result = ReadDfm(syntax, fRoot, options);
+  unresolved.insert(unresolved.end(), result.Unresolved.begin(), result.Unresolved.end());
+}
+
+void TDesignedForm::RememberAncestorValues(TComponent* component) {
+  if (component != fRoot && std::find(fInherited.begin(), fInherited.end(), component) == fInherited.end())
+    fInherited.push_back(component);
+  auto& values = fAncestorValues[component];
+  values.clear();
+  FullValues(component, "", fRoot, 0, values);
+}
+
+void TDesignedForm::FrameRead(TComponent* frame) {
+  TDesignedForm* form = tReading;
+  if (!form || !frame) return;
+  std::vector<TComponent*> inner;
+  CollectOwned(frame, inner);
+  for (TComponent* c : inner) {
+    if (std::find(form->fInherited.begin(), form->fInherited.end(), c) != form->fInherited.end()) continue;
+    form->fInherited.push_back(c);
+    auto& values = form->fAncestorValues[c];
+    // Written relative to the frame's own root: references inside the frame are plain names.
+    FullValues(c, "", frame, 0, values);
+  }
+}
+
+std::vector<TComponent*> TDesignedForm::Components() const {
+  std::vector<TComponent*> all;
+  if (!fRoot) return all;
+  all.push_back(fRoot);
+  CollectOwned(fRoot, all);
+  return all;
+}
+
+bool TDesignedForm::Contains(const TComponent* component) const {
+  if (!component || !fRoot) return false;
+  std::vector<TComponent*> all = Components();
+  return std::find(all.begin(), all.end(), component) != all.end();
+}
+
+bool TDesignedForm::IsInherited(const TComponent* component) const {
+  return std::find(fInherited.begin(), fInherited.end(), component) != fInherited.end();
+}
+
+void TDesignedForm::Map() {
+  fPlaces.clear();
+  if (!fSyntax.Root || !fRoot) return;
+  fPlaces.push_back({fSyntax.Root.get(), fRoot, ""});
+  std::function<void(const TDfmObject&, TComponent*, const std::string&)> walk =
+      [&](const TDfmObject& obj, TComponent* scope, const std::string& prefix) {
+        for (const auto& child : obj.Children) {
+          TComponent* c = child->Name.empty() ? nullptr : scope->FindComponent(child->Name);
+          if (c) fPlaces.push_back({child.get(), c, prefix + child->Name});
+          if (child->Kind == TDfmObjectKind::Inline && c)
+            walk(*child, c, prefix + child->Name + ".");
+          else
+            walk(*child, scope, prefix);
+        }
+      };
+  walk(*fSyntax.Root, fRoot, "");
+}
+
+TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
+  TWrittenMap out;
+  const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
+  auto ancestor = fAncestorValues.find(component);
+  const std::map<std::string, std::string>* base = ancestor == fAncestorValues.end() ? nullptr : &ancestor->second;
+  // A component inside a frame refers to its fellows by plain names.
+  const TComponent* scope = fRoot;
+  for (const TComponent* o = component->Owner(); o && o != fRoot; o = o->Owner())
+    if (o->Owner() == fRoot) scope = o;
+  std::function<void(const TObject*, const std::string&, int)> add = [&](const TObject* obj,
+                                                                           const std::string& prefix, int depth) {
+    for (const TPropInfo* p : obj->ClassType()->AllProperties()) {
+      if (p->OwnedObject && p->Kind == TPropKind::Object) {
+        if (depth >= 2 || !p->GetObject) continue;
+        if (TObject* sub = p->GetObject(obj); sub && !dynamic_cast<TComponent*>(sub)) add(sub, prefix + p->Name + ".", depth + 1);
+        continue;
+      }
+      if (SameText(p->Name, "Name") || !Readable(*p) || p->IsReadOnly()) continue;
+      std::string path = prefix + p->Name;
+      try {
+        bool isDefault = false;
+        std::optional<TDfmValue> v = LiveValue(obj, *p, scope == fRoot ? fRoot : scope, isDefault);
+        if (!v) continue;
+        TWritten w;
+        std::string text = FormatDfmValue(*v, 0, format);
+        bool write;
+        if (base) {
+          auto it = base->find(path);
+          write = it == base->end() ? !isDefault : it->second != text;
+        } else {
+          write = !isDefault;
+        }
+        if (write) w.Text = text;
+        w.Value = std::move(*v);
+        out[path] = std::move(w);
+      } catch (const Exception&) {
+      }
+    }
+  };
+  add(component, "", 0);
+  for (const TExtraProp& extra : component->ExtraProps()) {
+    if (GetPropInfo(component, extra.Name)) continue;  // a declared property's own value
+    TWritten w;
+    w.Text = extra.Value.AsString();
+    w.Verbatim = true;
+    out["~" + extra.Name] = std::move(w);
+  }
+  return out;
+}
+
+void TDesignedForm::Remember() {
+  fRead.clear();
+  for (const TPlace& place : fPlaces) fRead[place.Component] = {Written(place.Component), place.Component->Name()};
+}
+
+void TDesignedForm::ResolvePending(const TFormLoadContext& context) {
+  if (!context.FindGlobalComponent) return;
+  std::vector<TComponent*> all = Components();
+  for (auto it = fPending.begin(); it != fPending.end();) {
+    auto* holder = dynamic_cast<TComponent*>(it->Instance);
+    bool live = holder && std::find(all.begin(), all.end(), holder) != all.end();
+    size_t dot = it->Reference.find('.');
+    TComponent* target =
+        live ? context.FindGlobalComponent(it->Reference.substr(0, dot), it->Reference.substr(dot + 1)) : nullptr;
+    if (!live) {
+      it = fPending.erase(it);
+      continue;
+    }
+    if (!target) {
+      ++it;
+      continue;
+    }
+    const TExtraProp* kept = holder->FindExtraProp(it->Property);
+    if (!kept || !SameText(kept->Value.AsString(), it->Reference)) {
+      it = fPending.erase(it);  // changed since: leave it alone
+      continue;
+    }
+    try {
+      SetObjectProp(holder, it->Property, target);
+    } catch (const Exception&) {
+      ++it;
+      continue;
+    }
+    holder->RemoveExtraProp(it->Property);  // written the same: DM.Name either way
+    it = fPending.erase(it);
+  }
+}
+
+bool TDesignedForm::RefersTo(const TComponent* target) const {
+  for (TComponent* c : Components())
+    for (const TPropInfo* p : c->ClassType()->AllProperties())
+      if (p->Kind == TPropKind::Object && !p->OwnedObject && p->GetObject) {
+        try {
+          if (p->GetObject(c) == target) return true;
+        } catch (const Exception&) {
+        }
+      }
+  return false;
+}
+
+bool TDesignedForm::RenameTextReferences(const std::string& module, const std::string& oldName,
+                                         const std::string& newName) {
+  bool changed = false;
+  std::string from = module + "." + oldName;
+  for (TComponent* c : Components()) {
+    std::vector<std::string> names;
+    for (const TExtraProp& extra : c->ExtraProps())
+      if (SameText(extra.Value.AsString(), from)) names.push_back(extra.Name);
+    for (const std::string& name : names) {
+      c->SetExtraProp(name, Variant(module + "." + newName));
+      changed = true;
+    }
+  }
+  for (auto& pending : fPending)
+    if (SameText(pending.Reference, from)) pending.Reference = module + "." + newName;
+  return changed;
+}
+
+std::string TDesignedForm::Bytes() const {
+  if (fSyntax.Binary) throw EWriteError(fFileName + " is a binary form file; it is not written");
+  TDfmDocument doc(fSyntax.Source, fFileName);
+  std::vector<TComponent*> live = Components();
+  std::vector<std::pair<std::string, std::string>> renames;
+  for (const TPlace& place : fPlaces) {
+    TComponent* comp = place.Component;
+    if (std::find(live.begin(), live.end(), comp) == live.end()) continue;
+    auto snap = fRead.find(comp);
+    if (snap == fRead.end()) continue;
+    TWrittenMap now = Written(comp);
+    std::vector<std::string> paths;
+    for (const auto& [path, w] : now) paths.push_back(path);
+    for (const auto& [path, w] : snap->second.Props)
+      if (!now.count(path)) paths.push_back(path);
+    for (const std::string& path : paths) {
+      auto was = snap->second.Props.find(path);
+      auto is = now.find(path);
+      std::optional<std::string> before = was == snap->second.Props.end() ? std::nullopt : was->second.Text;
+      std::optional<std::string> after = is == now.end() ? std::nullopt : is->second.Text;
+      if (before == after) continue;
+      bool verbatim = path[0] == '~';
+      std::string name = verbatim ? path.substr(1) : path;
+      if (!after) {
+        // An undeclared property resolved into a declared one is not a removal.
+        if (verbatim && now.count(name) && now.at(name).Text) continue;
+        doc.RemoveProperty(place.Path, name);
+      } else if (verbatim) {
+        doc.SetProperty(place.Path, name, ParseDfmValue(*after, fFileName));
+      } else {
+        doc.SetProperty(place.Path, name, is->second.Value);
+      }
+    }
+    if (comp != fRoot && comp->Name() != snap->second.Name && !place.Object->Name.empty())
+      renames.emplace_back(place.Path, comp->Name());
+  }
+  // Names last: the edits above find the objects by the names they were read with.
+  for (const auto& [path, newName] : renames) {
+    size_t dot = path.rfind('.');
+    std::string scope = dot == std::string::npos ? std::string() : path.substr(0, dot + 1);
+    std::string oldName = dot == std::string::npos ? path : path.substr(dot + 1);
+    if (SameText(oldName, newName)) {
+      // A change of letter case only: the edit model compares names without case.
+      doc.RenameObject(path, newName + "_");
+      doc.RenameObject(scope + newName + "_", newName);
+    } else {
+      doc.RenameObject(path, newName);
+    }
+  }
+  return doc.Text();
+}
+
+void TDesignedForm::Saved(const std::string& bytes) {
+  TDfmSyntax syntax = LoadDfmSyntax(bytes, fFileName);
+  fSyntax = std::move(syntax);
+  Map();
+  Remember();
+}
+
+std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TComponent* component,
+                                                                  const TComponent* root) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
+  std::function<void(const TObject*, const std::string&, int)> add = [&](const TObject* obj, const std::string& prefix,
+                                                                           int depth) {
+    for (const TPropInfo* p : obj->ClassType()->AllProperties()) {
+      if (p->OwnedObject && p->Kind == TPropKind::Object) {
+        if (depth >= 2 || !p->GetObject) continue;
+        if (TObject* sub = p->GetObject(obj); sub && !dynamic_cast<TComponent*>(sub)) add(sub, prefix + p->Name + ".", depth + 1);
+        continue;
+      }
+      if (SameText(p->Name, "Name") || !Readable(*p)) continue;
+      try {
+        bool isDefault = false;
+        std::optional<TDfmValue> v = LiveValue(obj, *p, root, isDefault);
+        if (v && !isDefault) out.emplace_back(prefix + p->Name, FormatDfmValue(*v, 0, format));
+      } catch (const Exception&) {
+      }
+    }
+  };
+  add(component, "", 0);
+  for (const TExtraProp& extra : component->ExtraProps())
+    if (!GetPropInfo(component, extra.Name)) out.emplace_back(extra.Name, extra.Value.AsString());
+  return out;
+}
+
+Variant KeptValue(const TExtraProp& kept) {
+  std::string text = kept.Value.AsString();
+  try {
+    TDfmValue v = ParseDfmValue(text);
+    switch (v.Kind) {
+      case TDfmValueKind::String: return Variant(v.Text);
+      case TDfmValueKind::Integer: return Variant(static_cast<int64_t>(v.Int));
+      case TDfmValueKind::Float: return Variant(v.Float);
+      case TDfmValueKind::Identifier:
+        if (v.IsIdent("True")) return Variant(true);
+        if (v.IsIdent("False")) return Variant(false);
+        return Variant(v.Text);
+      default: break;
+    }
+  } catch (const Exception&) {
+  }
+  return Variant(text);
+}
+
+std::string KeptText(const Variant& value) {
+  const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
+  switch (value.VarType()) {
+    case TVarType::varBoolean: return value.AsBoolean() ? "True" : "False";
+    case TVarType::varInteger:
+    case TVarType::varInt64: return std::to_string(value.AsInt64());
+    case TVarType::varDouble: return FormatDfmFloat(value.AsDouble());
+    default: return FormatDfmValue(TDfmValue::Str(value.AsString()), 0, format);
+  }
+}
+
+}  // namespace zorv

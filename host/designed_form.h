@@ -1,0 +1,126 @@
+// A designed form: the live components built from a unit's .dfm for the designer, and
+// the form file written back from them.
+//
+// The root is an instance of the form's class (synthesized over the library class the
+// unit's class chain reaches: TForm, TDataModule, TFrame) in the designing state. An
+// inherited form reads its ancestors' form files first, the most ancient first; a frame
+// placed on the form reads the frame's own form file, so its inner components exist and
+// are owned by the frame.
+//
+// Writing changes only what changed since the file was read: the value of each published
+// property is remembered as read, and at save only the properties whose value changed
+// are edited (a line's value replaced, a line added, or removed when the value went back
+// to what is not written), and the names of renamed components. Every other byte of the
+// file stays as it was.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vcl/classes.h"
+#include "vcl/dfm_parser.h"
+#include "vcl/dfm_reader.h"
+
+namespace zorv {
+
+// What loading a form needs from the IDE.
+struct TFormLoadContext {
+  // Classes of the project's forms and frames (not in the class registry); null when unknown.
+  std::function<TClass(const std::string& className)> FindFormClass;
+  // A component of another open module ("DM", "dsCustomers"); null when not open.
+  std::function<TComponent*(const std::string& module, const std::string& name)> FindGlobalComponent;
+};
+
+class TDesignedForm {
+public:
+  // Reads the form file into a new root of rootClass, after the ancestors' form files
+  // (most ancient first). Raises EReadError or EFilerError when a file cannot be read.
+  TDesignedForm(const std::string& fileName, TClass rootClass, const std::vector<std::string>& ancestorFiles,
+                const TFormLoadContext& context);
+  ~TDesignedForm();
+  TDesignedForm(const TDesignedForm&) = delete;
+  TDesignedForm& operator=(const TDesignedForm&) = delete;
+
+  const std::string& FileName() const { return fFileName; }
+  TComponent* Root() const { return fRoot; }
+  // A form read from a binary form file is never written back.
+  bool IsBinary() const { return fSyntax.Binary; }
+
+  // The root and every component it owns, owners before what they own (a frame's inner
+  // components follow the frame), in stream order.
+  std::vector<TComponent*> Components() const;
+  bool Contains(const TComponent* component) const;
+  // Introduced by an ancestor form, or inside a frame placed on the form.
+  bool IsInherited(const TComponent* component) const;
+
+  // References to other modules that were not open when the form was read: "DM.Table1".
+  // Each is kept as text on its component (an extra property) until resolved.
+  void ResolvePending(const TFormLoadContext& context);
+
+  // The form file's bytes as they would be written now (the bytes read when nothing
+  // changed). Raises EWriteError for a binary form.
+  std::string Bytes() const;
+  bool Changed() const { return Bytes() != fSyntax.Source; }
+  // Takes bytes as the file's new content (after a save): edits start from there.
+  void Saved(const std::string& bytes);
+
+  // Whether a component of this form refers to target (a component of another form).
+  bool RefersTo(const TComponent* target) const;
+  // References kept as text to "module.oldName" become "module.newName"; true when one did.
+  bool RenameTextReferences(const std::string& module, const std::string& oldName, const std::string& newName);
+
+  // Called by a frame's class when it has read the frame's own form file into a frame
+  // placed on the form being read: its components come from the frame.
+  static void FrameRead(TComponent* frame);
+
+private:
+  struct TWritten {
+    std::optional<std::string> Text;  // as compared; none: not written
+    TDfmValue Value;
+    bool Verbatim = false;  // a kept, undeclared property: Text is written as it is
+  };
+  using TWrittenMap = std::map<std::string, TWritten>;
+  struct TSnapshot {
+    TWrittenMap Props;  // property path → written value
+    std::string Name;
+  };
+  struct TPlace {
+    const TDfmObject* Object;
+    TComponent* Component;
+    std::string Path;  // the object's name in the edit model ("", "Button1", "Frame1.Edit1")
+  };
+  void Map();
+  void Remember();
+  TWrittenMap Written(TComponent* component) const;
+  void RememberAncestorValues(TComponent* component);
+  void Read(const TDfmSyntax& syntax, const TFormLoadContext& context, std::vector<TComponent*>& deferred,
+            std::vector<TDfmUnresolvedReference>& unresolved);
+
+  std::string fFileName;
+  TDfmSyntax fSyntax;
+  TComponent* fRoot = nullptr;
+  std::vector<TComponent*> fInherited;  // from ancestors and frames
+  // Values of inherited components as their ancestor left them: the base of what the
+  // descendant writes.
+  std::map<const TComponent*, std::map<std::string, std::string>> fAncestorValues;
+  std::vector<TPlace> fPlaces;
+  std::vector<TDfmUnresolvedReference> fPending;
+  std::map<const TComponent*, TSnapshot> fRead;
+};
+
+// An undeclared property kept as its form-file text, as a value: text of a string,
+// numbers, True/False, identifiers and other values as written.
+Variant KeptValue(const TExtraProp& kept);
+// A value as the form-file text an undeclared property keeps.
+std::string KeptText(const Variant& value);
+
+// The published values of a component that are not at their defaults, as a form file
+// writes them (UTF-8), dotted names for sub-objects' values: what an inspector lists.
+std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TComponent* component,
+                                                                  const TComponent* root);
+
+}  // namespace zorv

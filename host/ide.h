@@ -1,0 +1,161 @@
+// The IDE the host plays: the one object behind BorlandIDEServices. It keeps the open
+// modules (projects, units and their forms), the notifiers packages register, the main
+// menu, the keyboard bindings, and fires the compile notifications.
+//
+// A session (TIdeSession) creates it, sets BorlandIDEServices for its lifetime and shuts
+// it down at the end: modules closed, notifiers let go, the reference emptied. Start-up
+// code (the package loader) runs inside a session; everything it registers is let go
+// when the session ends.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolsapi/toolsapi.h"
+
+class TMainMenu;
+class TMenuItem;
+
+namespace zorv {
+
+class TModule;
+class TFormEditor;
+class TIde;
+class TFormClasses;
+
+struct TIdeOptions {
+  // What compiling a project does beyond the notifications; true when it succeeded.
+  // Unset: nothing, and the compile succeeds.
+  std::function<bool(TModule& project)> Compiler;
+  // Extra class catalogue files (the standard catalogue is always installed).
+  std::vector<std::string> CatalogueFiles;
+  // Told every designer message (a refused rename, a form that could not be saved).
+  std::function<void(const std::string& message)> OnMessage;
+};
+
+// A shortcut bound to a menu item by a keyboard binding.
+struct TKeyBinding {
+  TOTAShortCut ShortCut = 0;
+  std::string MenuItemName;
+  TKeyBindingProc KeyProc;
+  int Flags = 0;
+};
+
+class TIde : public TInterfacedObject,
+             public IOTAServices,
+             public INTAServices,
+             public IOTAModuleServices,
+             public IOTAKeyboardServices {
+public:
+  RTL_IMPLEMENT_IINTERFACE(TIde, IOTAServices, INTAServices, IOTAModuleServices, IOTAKeyboardServices)
+
+  explicit TIde(TIdeOptions options = {});
+  ~TIde() override;
+
+  // IOTAServices
+  int AddNotifier(const IPtr<IOTAIDENotifier>& notifier) override;
+  void RemoveNotifier(int index) override;
+  std::string GetBaseRegistryKey() override;
+  // INTAServices
+  TMainMenu* GetMainMenu() override;
+  // IOTAModuleServices
+  IPtr<IOTAModule> CurrentModule() override;
+  int GetModuleCount() override;
+  IPtr<IOTAModule> GetModule(int index) override;
+  IPtr<IOTAModule> FindModule(const std::string& fileName) override;
+  IPtr<IOTAProject> GetActiveProject() override;
+  bool SaveAll() override;
+  // IOTAKeyboardServices
+  int AddKeyboardBinding(const IPtr<IOTAKeyboardBinding>& binding) override;
+  void RemoveKeyboardBinding(int index) override;
+
+  // ---- The host's side ----
+  // Opens a project (.dpr, with the units its uses clause lists), a unit (.pas, with its
+  // form) or a form (.dfm, as its unit). An open file's module is activated instead.
+  // The module opened becomes the current module. Raises EInOutError or EFOpenError
+  // when the file cannot be read. A unit whose form cannot be read opens without it
+  // (a designer message tells why).
+  TModule& Open(const std::string& fileName);
+  // Makes the module the current one.
+  void Activate(TModule* module);
+  // Closes one module (the current module becomes the last opened one still open).
+  void Close(TModule* module);
+  void CloseAll();
+  const std::vector<TModule*>& Modules() const { return fModuleList; }
+  TModule* Current() const { return fCurrent; }
+  // The project opened (the first .dpr), or null.
+  TModule* Project() const { return fProject; }
+  // The open module of that file (a unit's .pas or .dfm, a project's .dpr), or null.
+  TModule* Find(const std::string& fileName) const;
+
+  // Compiles the active project: BeforeCompile on every notifier in the order added (the
+  // three-argument form on notifiers that offer it), the compiler when none cancelled,
+  // then AfterCompile on every notifier. A code-insight compile tells only the notifiers
+  // that offer the later interface. False when cancelled or the compiler failed.
+  bool Compile(bool codeInsight = false);
+  int NotifierCount() const { return static_cast<int>(fNotifiers.size()); }
+
+  // Designer messages, in order; the last is the reason of the last refusal.
+  void Message(const std::string& text);
+  const std::vector<std::string>& Messages() const { return fMessages; }
+
+  // The main menu with the IDE's top-level items and the host's commands on them.
+  TMenuItem* FindMenuItem(const std::string& name) const;
+  // Runs the menu item bound to the shortcut; false when none is bound.
+  bool PressShortCut(TOTAShortCut shortCut);
+  const std::vector<TKeyBinding>& KeyBindings() const { return fKeyBindings; }
+
+  // The component "Name" on the open module whose designed root is named module, for
+  // references between forms (DM.dsCustomers); null when not open.
+  TComponent* FindGlobalComponent(const std::string& module, const std::string& name) const;
+
+  const TIdeOptions& Options() const { return fOptions; }
+
+  // Called by the session: closes everything and lets the notifiers go.
+  void Shutdown();
+
+private:
+  friend class TModule;
+  TModule& OpenUnit(const std::string& pasFile, const std::string& dfmFile);
+  TModule& OpenProject(const std::string& dprFile);
+  void Adopt(TModule* module);
+  void BuildMainMenu();
+  void DestroyMainMenu();
+
+  TIdeOptions fOptions;
+  std::vector<std::pair<int, IPtr<IOTAIDENotifier>>> fNotifiers;
+  int fNextNotifier = 0;
+  std::vector<IPtr<IOTAModule>> fModules;  // holds them
+  std::vector<TModule*> fModuleList;       // the same, as the host's objects
+  TModule* fCurrent = nullptr;
+  TModule* fProject = nullptr;
+  TFormClasses* fClasses = nullptr;
+  std::vector<int> fKeyBindingOwners;  // the keyboard binding each key binding came from
+  std::vector<std::string> fMessages;
+  TMainMenu* fMainMenu = nullptr;  // owned; built by BuildMainMenu, freed by DestroyMainMenu
+  std::vector<std::pair<int, IPtr<IOTAKeyboardBinding>>> fKeyboardBindings;
+  int fNextKeyboardBinding = 0;
+  std::vector<TKeyBinding> fKeyBindings;
+  bool fShutDown = false;
+};
+
+// The IDE for as long as the session lives: BorlandIDEServices is set to it.
+class TIdeSession {
+public:
+  explicit TIdeSession(TIdeOptions options = {});
+  ~TIdeSession();
+  TIdeSession(const TIdeSession&) = delete;
+  TIdeSession& operator=(const TIdeSession&) = delete;
+
+  TIde& Ide() const { return *fIde; }
+  // The session running now, or null.
+  static TIdeSession* Active();
+
+private:
+  TIde* fIde;  // held by BorlandIDEServices and by fHold
+  IPtr<IOTAServices> fHold;
+};
+
+}  // namespace zorv

@@ -1,0 +1,238 @@
+// The designer over the example project: renames with every effect and every refusal,
+// property changes, selection, and saves that change only what changed.
+#include "host_fixture.h"
+
+#include "designed_form.h"
+#include "rtl/typinfo.h"
+
+using namespace zorv;
+using namespace zorv_test;
+
+namespace {
+
+struct DesignerTest : IdeFixture {
+  void SetUp() override { Open("Project1.dpr"); }
+  IPtr<IOTAComponent> Component(const std::string& form, const std::string& name) {
+    return FormOf(form).FindComponent(name);
+  }
+  bool SaveAll() { return Ide().SaveAll(); }
+  const char* kFiles[11] = {"Project1.dpr", "UMain.pas", "UMain.dfm", "UDM.pas", "UDM.dfm", "UBase.pas",
+                            "UBase.dfm", "UCadastro.pas", "UCadastro.dfm", "UFrameBusca.pas", "UFrameBusca.dfm"};
+};
+
+}  // namespace
+
+TEST_F(DesignerTest, SavingUnchangedModulesLeavesEveryFileUntouched) {
+  std::map<std::string, fs::file_time_type> times;
+  for (const char* f : kFiles) times[f] = fs::last_write_time(Project.File(f));
+  for (TModule* m : Ide().Modules()) {
+    m->Form() ? m->Form()->MarkModified() : m->Source()->MarkModified();
+    EXPECT_TRUE(m->Save(false, true)) << m->GetFileName();
+  }
+  for (const char* f : kFiles) {
+    EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
+    EXPECT_EQ(fs::last_write_time(Project.File(f)), times[f]) << f;  // not even rewritten
+  }
+}
+
+TEST_F(DesignerTest, RenameChangesTheFormFileReferencesHandlersAndField) {
+  IPtr<IOTAComponent> edit1 = Component("UMain.dfm", "Edit1");
+  ASSERT_TRUE(edit1);
+  EXPECT_TRUE(edit1->SetPropByName("Name", Variant("edtCodigo")));
+  EXPECT_TRUE(FormOf("UMain.dfm").GetModified());
+  EXPECT_TRUE(Ide().Find(Project.File("UMain.pas").string())->Modified());
+  ASSERT_TRUE(SaveAll());
+
+  std::string dfm = Project.Original("UMain.dfm");
+  dfm = Replaced(dfm, "FocusControl = Edit1", "FocusControl = edtCodigo");
+  dfm = Replaced(dfm, "object Edit1: TEdit", "object edtCodigo: TEdit");
+  dfm = Replaced(dfm, "OnChange = Edit1Change", "OnChange = edtCodigoChange");
+  EXPECT_EQ(Project.Read("UMain.dfm"), dfm);
+
+  std::string pas = Project.Original("UMain.pas");
+  pas = Replaced(pas, "    Edit1: TEdit;", "    edtCodigo: TEdit;");
+  pas = Replaced(pas, "procedure Edit1Change(Sender", "procedure edtCodigoChange(Sender");
+  pas = Replaced(pas, "procedure TFrmMain.Edit1Change(", "procedure TFrmMain.edtCodigoChange(");
+  EXPECT_EQ(Project.Read("UMain.pas"), pas);  // hand-written code naming Edit1 is left alone
+  EXPECT_NE(pas.find("Edit2.Text := FormataCPF(Edit1.Text);"), std::string::npos);
+  for (const char* f : {"UDM.dfm", "UDM.pas", "UCadastro.dfm", "Project1.dpr"})
+    EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
+}
+
+TEST_F(DesignerTest, RenameOnADataModuleUpdatesOpenFormsThatReferToIt) {
+  ASSERT_TRUE(Component("UDM.dfm", "dsClientes")->SetPropByName("Name", Variant("dsCli")));
+  ASSERT_TRUE(SaveAll());
+  std::string main = Project.Original("UMain.dfm");
+  size_t count = 0;
+  for (size_t at = main.find("DM.dsClientes"); at != std::string::npos; at = main.find("DM.dsClientes", at)) {
+    main.replace(at, 13, "DM.dsCli");
+    ++count;
+  }
+  EXPECT_EQ(count, 6u);
+  EXPECT_EQ(Project.Read("UMain.dfm"), main);
+  EXPECT_EQ(Project.Read("UCadastro.dfm"),
+            Replaced(Replaced(Project.Original("UCadastro.dfm"), "DM.dsClientes", "DM.dsCli"), "DM.dsClientes",
+                     "DM.dsCli"));
+  std::string dm = Project.Original("UDM.dfm");
+  dm = Replaced(dm, "object dsClientes: TDataSource", "object dsCli: TDataSource");
+  EXPECT_EQ(Project.Read("UDM.dfm"), dm);
+  EXPECT_EQ(Project.Read("UDM.pas"), Replaced(Project.Original("UDM.pas"), "dsClientes: TDataSource", "dsCli: TDataSource"));
+  // Strings such as DataField are not references.
+  EXPECT_NE(Project.Read("UMain.dfm").find("DataField = 'CIDADE'"), std::string::npos);
+}
+
+TEST_F(DesignerTest, RenameFollowsADefaultHandlerSharedByOtherComponents) {
+  TComponent* root = FormOf("UMain.dfm").GetRoot();
+  // Edit2 shares Edit1's handler: renaming Edit1 renames it for both.
+  SetMethodProp(root->FindComponent("Edit2"), "OnChange", TMethodRef{nullptr, "Edit1Change", {}});
+  ASSERT_TRUE(Component("UMain.dfm", "Edit1")->SetPropByName("Name", Variant("edtA")));
+  EXPECT_EQ(GetMethodProp(root->FindComponent("Edit2"), "OnChange").Name, "edtAChange");
+  // Renaming Edit2 leaves the handler, which is not named after it.
+  ASSERT_TRUE(Component("UMain.dfm", "Edit2")->SetPropByName("Name", Variant("edtB")));
+  EXPECT_EQ(GetMethodProp(root->FindComponent("edtB"), "OnChange").Name, "edtAChange");
+  ASSERT_TRUE(Component("UMain.dfm", "btnSair")->SetPropByName("Name", Variant("btnFechar")));
+  EXPECT_EQ(GetMethodProp(root->FindComponent("btnFechar"), "OnClick").Name, "btnFecharClick");
+  // The form's own handler (FormCreate) is not a component's default handler.
+  EXPECT_EQ(GetMethodProp(root, "OnCreate").Name, "FormCreate");
+  ASSERT_TRUE(SaveAll());
+  std::string pas = Project.Read("UMain.pas");
+  EXPECT_NE(pas.find("procedure TFrmMain.btnFecharClick(Sender: TObject);"), std::string::npos);
+  EXPECT_NE(pas.find("procedure TFrmMain.edtAChange(Sender: TObject);"), std::string::npos);
+  EXPECT_NE(pas.find("    btnFechar: TBitBtn;"), std::string::npos);
+  EXPECT_NE(pas.find("    edtB: TEdit;"), std::string::npos);
+  std::string dfm = Project.Read("UMain.dfm");
+  EXPECT_NE(dfm.find("OnClick = btnFecharClick"), std::string::npos);
+  EXPECT_NE(dfm.find("object edtB: TEdit\r\n    Left = 16\r\n    Top = 112\r\n    Width = 121\r\n    Height = 21\r\n"
+                     "    TabOrder = 2\r\n    OnChange = edtAChange\r\n  end"),
+            std::string::npos)
+      << dfm;
+  EXPECT_NE(dfm.find("FocusControl = edtB"), std::string::npos);
+}
+
+TEST_F(DesignerTest, RefusedNamesChangeNothingAndKeepTheReason) {
+  struct Case {
+    const char* form;
+    const char* component;
+    const char* newName;
+    const char* reason;
+  } cases[] = {
+      {"UMain.dfm", "Edit1", "1Edit", "not a valid component name"},
+      {"UMain.dfm", "Edit1", "edt Codigo", "not a valid component name"},
+      {"UMain.dfm", "Edit1", "", "not a valid component name"},
+      {"UMain.dfm", "Edit1", "edit2", "already exists"},
+      {"UMain.dfm", "Edit1", "FRMMAIN", "already exists"},
+      {"UMain.dfm", "Edit1", "edtBusca", "already exists"},  // inside the frame, on the same form
+      {"UCadastro.dfm", "btnOk", "btnConfirmar", "ancestor"},
+      {"UCadastro.dfm", "lblTitulo", "lblCabecalho", "ancestor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.component) + " -> " + c.newName);
+    size_t before = Messages.size();
+    EXPECT_FALSE(Component(c.form, c.component)->SetPropByName("Name", Variant(c.newName)));
+    ASSERT_EQ(Messages.size(), before + 1);
+    EXPECT_NE(Messages.back().find(c.reason), std::string::npos) << Messages.back();
+    EXPECT_TRUE(Component(c.form, c.component));
+  }
+  TComponent* frame = FormOf("UMain.dfm").GetRoot()->FindComponent("FrameBusca1");
+  IPtr<IOTAComponent> inner = FormOf("UMain.dfm").Handle(frame->FindComponent("lblBusca"));
+  EXPECT_FALSE(inner->SetPropByName("Name", Variant("lblProcura")));
+  EXPECT_NE(Messages.back().find("ancestor"), std::string::npos);
+  for (TModule* m : Ide().Modules()) EXPECT_FALSE(m->Modified()) << m->GetFileName();
+  ASSERT_TRUE(SaveAll());
+  for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
+}
+
+TEST_F(DesignerTest, RenameChangingOnlyLetterCaseIsAllowed) {
+  ASSERT_TRUE(Component("UMain.dfm", "Edit1")->SetPropByName("Name", Variant("EDIT1")));
+  ASSERT_TRUE(SaveAll());
+  std::string dfm = Project.Read("UMain.dfm");
+  EXPECT_NE(dfm.find("object EDIT1: TEdit"), std::string::npos);
+  EXPECT_NE(dfm.find("FocusControl = EDIT1"), std::string::npos);
+}
+
+TEST_F(DesignerTest, SettingADefaultRemovesTheLineAndOtherValuesReplaceOrAddIt) {
+  TComponent* dm = FormOf("UDM.dfm").GetRoot();
+  // Through the live components, as the dataset sweep does, and through the designer.
+  SetPropValue(dm->FindComponent("cdsClientes"), "Active", Variant(false));
+  SetPropValue(dm->FindComponent("ADOQuery1"), "Active", Variant(false));
+  EXPECT_TRUE(Component("UDM.dfm", "Database1")->SetPropByName("Connected", Variant(false)));
+  EXPECT_TRUE(Component("UDM.dfm", "cdsCidades")->SetPropByName("Active", Variant(true)));
+  EXPECT_TRUE(Component("UDM.dfm", "qryProdutos")->SetPropByName("DatabaseName", Variant("Estoque")));
+  FormOf("UDM.dfm").MarkModified();
+  ASSERT_TRUE(IntfCast<IOTAModuleServices>(BorlandIDEServices)->GetModule(2)->Save(false, true));
+  std::string dm1 = Project.Original("UDM.dfm");
+  dm1 = Replaced(dm1, "  object cdsClientes: TClientDataSet\r\n    Active = True\r\n",
+                 "  object cdsClientes: TClientDataSet\r\n");
+  dm1 = Replaced(dm1, "    Connected = True\r\n    DatabaseName = 'Vendas'", "    DatabaseName = 'Vendas'");
+  dm1 = Replaced(dm1, "    Params = <>\r\n    Left = 40\r\n    Top = 72\r\n",
+                 "    Params = <>\r\n    Left = 40\r\n    Top = 72\r\n    Active = True\r\n");
+  dm1 = Replaced(dm1, "  object ADOQuery1: TADOQuery\r\n    Active = True\r\n", "  object ADOQuery1: TADOQuery\r\n");
+  dm1 = Replaced(dm1, "    Active = True\r\n    DatabaseName = 'Vendas'\r\n    SQL.Strings",
+                 "    Active = True\r\n    DatabaseName = 'Estoque'\r\n    SQL.Strings");
+  EXPECT_EQ(Project.Read("UDM.dfm"), dm1);
+  EXPECT_FALSE(Component("UDM.dfm", "Database1")->SetPropByName("NoSuchProperty", Variant(1)));
+  EXPECT_FALSE(Component("UDM.dfm", "dsClientes")->SetPropByName("DataSet", Variant("NoSuchTable")));
+}
+
+TEST_F(DesignerTest, SelectMakesTheComponentTheOnlySelection) {
+  TFormEditor& form = FormOf("UMain.dfm");
+  EXPECT_EQ(form.GetSelCount(), 0);
+  EXPECT_TRUE(Component("UMain.dfm", "Edit1")->Select(false));
+  EXPECT_TRUE(Component("UMain.dfm", "Edit2")->Select(true));
+  EXPECT_EQ(form.GetSelCount(), 2);
+  EXPECT_TRUE(Component("UMain.dfm", "Label1")->Select(false));
+  ASSERT_EQ(form.GetSelCount(), 1);
+  EXPECT_EQ(form.GetSelection(0), form.GetRoot()->FindComponent("Label1"));
+  IPtr<IOTAComponent> sel = form.GetSelComponent(0);
+  EXPECT_EQ(IntfCast<INTAComponent>(sel)->GetComponent(), form.GetRoot()->FindComponent("Label1"));
+}
+
+TEST_F(DesignerTest, ComponentHandlesAnswerForTheirComponent) {
+  TFormEditor& form = FormOf("UMain.dfm");
+  IPtr<IOTAComponent> root = form.GetRootComponent();
+  EXPECT_EQ(root->GetComponentType(), "TFrmMain");
+  EXPECT_EQ(root->GetComponentCount(), 16);
+  EXPECT_FALSE(root->GetParent());
+  IPtr<IOTAComponent> btnSair = form.FindComponent("BTNSAIR");
+  ASSERT_TRUE(btnSair);
+  EXPECT_TRUE(btnSair->IsTControl());
+  EXPECT_EQ(IntfCast<INTAComponent>(btnSair->GetParent())->GetComponent()->Name(), "pnlTopo");
+  Variant caption;
+  EXPECT_TRUE(btnSair->GetPropValueByName("Caption", caption));
+  EXPECT_EQ(caption.AsString(), "&Sair");
+  EXPECT_FALSE(form.FindComponent("Nothing"));
+  EXPECT_FALSE(form.FindComponent(""));
+  // A handle outlives its component safely.
+  IPtr<IOTAComponent> label = form.FindComponent("Label3");
+  delete IntfCast<INTAComponent>(label)->GetComponent();
+  EXPECT_EQ(IntfCast<INTAComponent>(label)->GetComponent(), nullptr);
+  EXPECT_FALSE(label->SetPropByName("Name", Variant("lblX")));
+  EXPECT_FALSE(label->Select(false));
+}
+
+TEST_F(DesignerTest, ADesignerHandsOutItsFormAndRefusesTakenNames) {
+  auto designer = IntfCast<INTAFormEditor>(IPtr<IOTAFormEditor>(&FormOf("UMain.dfm")))->GetFormDesigner();
+  ASSERT_TRUE(designer);
+  EXPECT_EQ(designer->GetRoot()->Name(), "FrmMain");
+  EXPECT_FALSE(designer->IsComponentNameFree("edit1"));
+  EXPECT_FALSE(designer->IsComponentNameFree("9x"));
+  EXPECT_TRUE(designer->IsComponentNameFree("edtNovo"));
+  designer->SelectComponent(designer->GetComponent("Edit2"));
+  EXPECT_EQ(designer->GetSelectionCount(), 1);
+  designer->Modified();
+  EXPECT_TRUE(FormOf("UMain.dfm").GetModified());
+}
+
+TEST_F(DesignerTest, BinaryFormsAreNeverWritten) {
+  // A binary form file: the resource signature and a minimal object.
+  std::string binary = std::string("TPF0\x06TPanel\x05Panel", 17) + std::string(2, '\0');
+  Spit(Project.File("UBin.pas"), "unit UBin;\r\ninterface\r\nimplementation\r\nend.\r\n");
+  Spit(Project.File("UBin.dfm"), binary);
+  TModule& m = Open("UBin.pas");
+  if (m.Form()) {
+    m.Form()->MarkModified();
+    EXPECT_FALSE(m.Save(false, true));
+    EXPECT_NE(Messages.back().find("binary"), std::string::npos);
+  }
+  EXPECT_EQ(Project.Read("UBin.dfm"), binary);
+}

@@ -1,0 +1,210 @@
+// Modules over the example project: what opens, the file editors, the current module,
+// the designed forms with their classes, owners and parents, and the services' queries.
+#include "host_fixture.h"
+
+#include "class_catalogue.h"
+#include "designed_form.h"
+#include "rtl/typinfo.h"
+#include "vcl/controls.h"
+
+using namespace zorv;
+using namespace zorv_test;
+
+namespace {
+
+using ModulesTest = IdeFixture;
+
+std::string FileOf(const IPtr<IOTAEditor>& editor) { return fs::path(editor->GetFileName()).filename().string(); }
+
+}  // namespace
+
+TEST_F(ModulesTest, ProjectOpensItsUnitsWithSourceThenFormEditors) {
+  TModule& project = Open("Project1.dpr");
+  auto services = IntfCast<IOTAModuleServices>(BorlandIDEServices);
+  ASSERT_EQ(services->GetModuleCount(), 7);
+  EXPECT_EQ(services->CurrentModule().get(), static_cast<IOTAModule*>(&project));
+  EXPECT_TRUE(Supports<IOTAProject>(services->GetModule(0)));
+  EXPECT_FALSE(services->GetModule(7));
+  EXPECT_FALSE(services->GetModule(-1));
+  ASSERT_EQ(project.GetModuleFileCount(), 1);
+  EXPECT_FALSE(Supports<IOTAFormEditor>(project.GetModuleFileEditor(0)));
+
+  struct Expect {
+    const char* unit;
+    std::vector<std::string> files;
+  } expected[] = {
+      {"UMain.pas", {"UMain.pas", "UMain.dfm"}},      {"UDM.pas", {"UDM.pas", "UDM.dfm"}},
+      {"UBase.pas", {"UBase.pas", "UBase.dfm"}},      {"UCadastro.pas", {"UCadastro.pas", "UCadastro.dfm"}},
+      {"UFrameBusca.pas", {"UFrameBusca.pas", "UFrameBusca.dfm"}}, {"UUtils.pas", {"UUtils.pas"}},
+  };
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(expected[i].unit);
+    IPtr<IOTAModule> m = services->GetModule(i + 1);
+    EXPECT_EQ(fs::path(m->GetFileName()).filename().string(), expected[i].unit);
+    EXPECT_FALSE(Supports<IOTAProject>(m));
+    ASSERT_EQ(m->GetModuleFileCount(), static_cast<int>(expected[i].files.size()));
+    for (int f = 0; f < m->GetModuleFileCount(); ++f) {
+      IPtr<IOTAEditor> editor = m->GetModuleFileEditor(f);
+      EXPECT_EQ(FileOf(editor), expected[i].files[f]);
+      EXPECT_EQ(static_cast<bool>(Supports<IOTAFormEditor>(editor)), f == 1);
+      EXPECT_EQ(editor->GetModule().get(), m.get());
+    }
+  }
+  auto unitNames = IntfCast<IOTAProject>(services->GetModule(0))->GetUnitFileNames();
+  ASSERT_EQ(unitNames.size(), 6u);
+  EXPECT_EQ(fs::path(unitNames[5]).filename(), "UUtils.pas");
+}
+
+TEST_F(ModulesTest, CurrentModuleIsTheLastOpenedOrActivated) {
+  auto services = IntfCast<IOTAModuleServices>(BorlandIDEServices);
+  EXPECT_FALSE(services->CurrentModule());
+  TModule& dm = Open("UDM.pas");
+  TModule& utils = Open("UUtils.pas");
+  EXPECT_EQ(services->CurrentModule().get(), static_cast<IOTAModule*>(&utils));
+  dm.Show();
+  EXPECT_EQ(services->CurrentModule().get(), static_cast<IOTAModule*>(&dm));
+  // Opening an open file (by its form) activates its module.
+  utils.Show();
+  EXPECT_EQ(&Open("UDM.dfm"), &dm);
+  EXPECT_EQ(services->CurrentModule().get(), static_cast<IOTAModule*>(&dm));
+  EXPECT_EQ(services->GetModuleCount(), 2);
+  dm.Close();
+  EXPECT_EQ(services->CurrentModule().get(), static_cast<IOTAModule*>(&utils));
+  utils.Close();
+  EXPECT_FALSE(services->CurrentModule());
+  EXPECT_EQ(services->GetModuleCount(), 0);
+}
+
+TEST_F(ModulesTest, DesignedFormIsBuiltFromItsFormFileInTheDesigningState) {
+  Open("Project1.dpr");
+  TDesignedForm& form = *FormOf("UMain.dfm").Form();
+  TComponent* root = form.Root();
+  EXPECT_EQ(root->ClassName(), "TFrmMain");
+  EXPECT_TRUE(root->InheritsFrom("TForm"));
+  EXPECT_TRUE(root->HasState(csDesigning));
+  // Owned by the root in stream order; the frame owns its inner components.
+  std::vector<std::string> owned;
+  for (int i = 0; i < root->ComponentCount(); ++i) owned.push_back(root->Components(i)->Name());
+  std::vector<std::string> expected = {"Label1", "Label2", "Label3", "lblNome", "DBText1", "pnlTopo", "btnSair",
+                                       "Edit1", "Edit2", "Button1", "DBEdit1", "DBEdit2", "DBLookupComboBox1",
+                                       "DBGrid1", "DBNavigator1", "FrameBusca1"};
+  EXPECT_EQ(owned, expected);
+  TComponent* frame = root->FindComponent("FrameBusca1");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->ClassName(), "TFrameBusca");
+  EXPECT_TRUE(frame->InheritsFrom("TFrame"));
+  ASSERT_EQ(frame->ComponentCount(), 3);
+  EXPECT_EQ(frame->Components(1)->Name(), "edtBusca");
+  EXPECT_EQ(GetOrdProp(frame->Components(1), "Width"), 153);  // the placing form's value
+  EXPECT_TRUE(form.IsInherited(frame->Components(0)));
+  EXPECT_FALSE(form.IsInherited(frame));
+  // Parents and references.
+  auto* btnSair = dynamic_cast<TControl*>(root->FindComponent("btnSair"));
+  ASSERT_NE(btnSair, nullptr);
+  EXPECT_EQ(btnSair->Parent(), root->FindComponent("pnlTopo"));
+  EXPECT_EQ(GetObjectProp(root->FindComponent("Label1"), "FocusControl"), root->FindComponent("Edit1"));
+  EXPECT_EQ(GetObjectProp(frame->Components(0), "FocusControl"), frame->Components(1));
+  // A reference to the data module, resolved once it opened after this form.
+  TComponent* dm = FormOf("UDM.dfm").Form()->Root();
+  EXPECT_EQ(GetObjectProp(root->FindComponent("DBEdit1"), "DataSource"), dm->FindComponent("dsClientes"));
+  // Events keep their handlers' names.
+  EXPECT_EQ(GetMethodProp(root->FindComponent("Button1"), "OnClick").Name, "Button1Click");
+}
+
+TEST_F(ModulesTest, InheritedFormReadsItsAncestorFirst) {
+  Open("UCadastro.pas");
+  TDesignedForm& form = *FormOf("UCadastro.dfm").Form();
+  TComponent* root = form.Root();
+  std::vector<std::string> chain = ParentChain(root->ClassType());
+  ASSERT_GE(chain.size(), 3u);
+  EXPECT_EQ(chain[0], "TFrmCadastro");
+  EXPECT_EQ(chain[1], "TFrmBase");
+  EXPECT_EQ(chain[2], "TForm");
+  TComponent* lblTitulo = root->FindComponent("lblTitulo");
+  ASSERT_NE(lblTitulo, nullptr);
+  Variant value;
+  IPtr<IOTAComponent> handle = FormOf("UCadastro.dfm").Handle(lblTitulo);
+  ASSERT_TRUE(handle->GetPropValueByName("Caption", value));
+  EXPECT_EQ(value.AsString(), "Cadastro");
+  EXPECT_TRUE(form.IsInherited(lblTitulo));
+  EXPECT_TRUE(form.IsInherited(root->FindComponent("btnOk")));
+  EXPECT_FALSE(form.IsInherited(root->FindComponent("edtCidade")));
+  IPtr<IOTAComponent> rootHandle = FormOf("UCadastro.dfm").GetRootComponent();
+  ASSERT_TRUE(rootHandle->GetPropValueByName("Caption", value));
+  EXPECT_EQ(value.AsString(), "Cadastro");
+  ASSERT_TRUE(rootHandle->GetPropValueByName("BorderStyle", value));
+  EXPECT_EQ(value.AsString(), "bsDialog");  // from the ancestor
+}
+
+TEST_F(ModulesTest, DesignedDatasetsAndConnectionsOpenNothing) {
+  Open("UDM.pas");
+  TComponent* dm = FormOf("UDM.dfm").Form()->Root();
+  EXPECT_EQ(dm->ClassName(), "TDM");
+  for (const char* name : {"cdsClientes", "tblPedidos", "qryProdutos", "ADOQuery1", "FDQuery1"}) {
+    SCOPED_TRACE(name);
+    TComponent* c = dm->FindComponent(name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->InheritsFrom("TDataSet"));
+    EXPECT_TRUE(GetPropValue(c, "Active").AsBoolean());
+  }
+  for (const char* name : {"Database1", "ADOConnection1", "FDConnection1"})
+    EXPECT_TRUE(GetPropValue(dm->FindComponent(name), "Connected").AsBoolean()) << name;
+  // The fields are the dataset's children and the module's components.
+  EXPECT_NE(dm->FindComponent("cdsClientesNOME"), nullptr);
+}
+
+TEST_F(ModulesTest, UnknownClassesAreSynthesizedAndUnreadableFormsLeaveTheUnit) {
+  Spit(Project.File("UVendor.pas"), "unit UVendor;\r\ninterface\r\ntype\r\n  TFrmVendor = class(TForm)\r\n"
+                                    "  end;\r\nimplementation\r\nend.\r\n");
+  Spit(Project.File("UVendor.dfm"),
+       "object FrmVendor: TFrmVendor\r\n  object Grid1: TVendorGrid\r\n    object Col1: TVendorColumn\r\n"
+       "      Kind = ckWide\r\n    end\r\n  end\r\n  object Timer9: TVendorTimer\r\n  end\r\nend\r\n");
+  TModule& vendor = Open("UVendor.pas");
+  ASSERT_NE(vendor.Form(), nullptr);
+  TComponent* root = vendor.Form()->Form()->Root();
+  EXPECT_TRUE(root->FindComponent("Grid1")->InheritsFrom("TWinControl"));
+  EXPECT_FALSE(root->FindComponent("Timer9")->InheritsFrom("TControl"));
+  EXPECT_EQ(root->FindComponent("Col1")->ClassName(), "TVendorColumn");
+  EXPECT_EQ(vendor.Form()->Form()->Bytes(), Project.Read("UVendor.dfm"));  // the unknown Kind is kept
+
+  Spit(Project.File("UBroken.pas"), "unit UBroken;\r\ninterface\r\nimplementation\r\nend.\r\n");
+  Spit(Project.File("UBroken.dfm"), "object Broken: TForm\r\n  Caption = 'unterminated\r\n");
+  TModule& broken = Open("UBroken.pas");
+  EXPECT_EQ(broken.GetModuleFileCount(), 1);
+  ASSERT_FALSE(Messages.empty());
+  EXPECT_NE(Messages.back().find("UBroken.dfm"), std::string::npos);
+  EXPECT_TRUE(broken.Save(false, true));
+  EXPECT_EQ(Project.Read("UBroken.dfm"), "object Broken: TForm\r\n  Caption = 'unterminated\r\n");
+}
+
+TEST_F(ModulesTest, UserCatalogueGivesClassesTheirParents) {
+  Spit(Project.File("mine.txt"), "TMyVendorQuery : TCustomADODataSet\n  Prepared bool False\n");
+  Spit(Project.File("UQ.pas"), "unit UQ;\r\ninterface\r\nimplementation\r\nend.\r\n");
+  Spit(Project.File("UQ.dfm"), "object DMQ: TDataModule\r\n  object Q1: TMyVendorQuery\r\n    Active = True\r\n"
+                               "    Prepared = True\r\n  end\r\nend\r\n");
+  TIdeOptions options;
+  options.CatalogueFiles = {Project.File("mine.txt").string()};
+  Session.reset();
+  Session = std::make_unique<TIdeSession>(options);
+  TModule& m = Open("UQ.pas");
+  TComponent* q = m.Form()->Form()->Root()->FindComponent("Q1");
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(q->InheritsFrom("TDataSet"));
+  EXPECT_TRUE(GetPropValue(q, "Prepared").AsBoolean());
+}
+
+TEST_F(ModulesTest, OpeningAMissingFileFails) {
+  EXPECT_THROW(Open("Nothing.pas"), Exception);
+  EXPECT_EQ(Ide().GetModuleCount(), 0);
+}
+
+TEST_F(ModulesTest, SessionSetsAndEmptiesTheServiceReference) {
+  ASSERT_TRUE(BorlandIDEServices);
+  EXPECT_TRUE(IntfCast<IOTAServices>(BorlandIDEServices));
+  EXPECT_TRUE(IntfCast<INTAServices>(BorlandIDEServices));
+  EXPECT_TRUE(IntfCast<IOTAModuleServices>(BorlandIDEServices));
+  EXPECT_TRUE(IntfCast<IOTAKeyboardServices>(BorlandIDEServices));
+  Open("UMain.pas");
+  Session.reset();
+  EXPECT_FALSE(BorlandIDEServices);
+}
