@@ -48,6 +48,12 @@ public:
     return obj;
   }
 
+  std::vector<TDfmProperty> PropertiesOf(const TObject* instance, const TComponent* lookupRoot) {
+    std::vector<TDfmProperty> out;
+    Properties(instance, "", out, lookupRoot);
+    return out;
+  }
+
 private:
   std::string ReferenceName(const TComponent* target, const TComponent* lookupRoot) const {
     if (target == lookupRoot || target == fRoot) return target->Name();
@@ -187,6 +193,16 @@ void AppendObject(std::string& out, const TDfmObject& obj, const TDfmFormat& for
 std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root) {
   if (root == nullptr) throw EWriteError("No component to write");
   return TBuilder(root).Object(root, root);
+}
+
+bool GetDfmPropertyValue(const TComponent* root, const TObject* instance, const std::string& name, TDfmValue& value) {
+  if (root == nullptr || instance == nullptr) return false;
+  for (TDfmProperty& p : TBuilder(root).PropertiesOf(instance, root))
+    if (SameText(p.Name, name)) {
+      value = std::move(p.Value);
+      return true;
+    }
+  return false;
 }
 
 std::string FormatDfmObject(const TDfmObject& object, const TDfmFormat& format, int indent) {

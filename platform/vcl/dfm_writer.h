@@ -25,6 +25,11 @@ struct TDfmWriteOptions {
 
 // The syntax tree of root as it would be written (no byte ranges).
 std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root);
+// The value the writer gives one property of a component on root's form (a dotted name
+// reaches into sub-objects: Font.Name), or false when it is left out (at its default,
+// not stored, or not published): what a designer puts into the file after a change,
+// through TDfmDocument::SetProperty, or RemoveProperty when false.
+bool GetDfmPropertyValue(const TComponent* root, const TObject* instance, const std::string& name, TDfmValue& value);
 // The text of a syntax tree in the IDE's layout, ending with a line break.
 std::string FormatDfmObject(const TDfmObject& object, const TDfmFormat& format, int indent = 0);
 // The form file text of root.

@@ -135,6 +135,24 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DfmRoundTrip, testing::Values("every_value.df
                            return name.substr(0, name.find('.'));
                          });
 
+TEST(DfmWriter, OnePropertysValueForTheEditModel) {
+  TTestForm form(nullptr);
+  form.SetName("Form1");
+  auto* edit = new TTestControl(&form);
+  edit->SetName("Edit1");
+  auto* label = new TTestControl(&form);
+  TDfmValue value;
+  EXPECT_FALSE(GetDfmPropertyValue(&form, label, "FocusControl", value));
+  label->SetFocusControl(edit);
+  ASSERT_TRUE(GetDfmPropertyValue(&form, label, "focuscontrol", value));
+  EXPECT_TRUE(value.IsIdent("Edit1"));
+  EXPECT_FALSE(GetDfmPropertyValue(&form, label, "Left", value));  // at its default
+  label->Font->Name = "Arial";
+  ASSERT_TRUE(GetDfmPropertyValue(&form, label, "Font.Name", value));
+  EXPECT_EQ(value.Text, "Arial");
+  EXPECT_FALSE(GetDfmPropertyValue(&form, label, "NoSuch", value));
+}
+
 TEST(DfmWriter, WritesFilesAtomically) {
   std::string dir = testing::TempDir() + "/dfm_writer";
   std::filesystem::create_directories(dir);
