@@ -54,15 +54,18 @@ TEST_F(CatalogueTest, SynthesizedInstancesReportTheirClassAndKeepDefaults) {
 }
 
 TEST_F(CatalogueTest, ReferencePropertiesFollowTheirTargetAway) {
+  TClassCatalogue catalogue;
+  catalogue.LoadText("TRefHolder : TComponent\n  Target ref(TComponent)\n", "refs.txt");
+  catalogue.Install();
   TComponent root(nullptr);
-  TComponent* source = static_cast<TComponent*>(GetClass("TDataSource")->Create(&root));
-  TComponent* table = static_cast<TComponent*>(GetClass("TTable")->Create(&root));
-  table->SetName("Table1");
-  SetPropValue(source, "DataSet", Variant("Table1"));
-  EXPECT_EQ(GetObjectProp(source, "DataSet"), table);
-  EXPECT_THROW(SetPropValue(source, "DataSet", Variant("Nothing")), EPropertyError);
-  delete table;
-  EXPECT_EQ(GetObjectProp(source, "DataSet"), nullptr);
+  TComponent* holder = static_cast<TComponent*>(GetClass("TRefHolder")->Create(&root));
+  auto* target = new TComponent(&root);
+  target->SetName("Table1");
+  SetPropValue(holder, "Target", Variant("Table1"));
+  EXPECT_EQ(GetObjectProp(holder, "Target"), target);
+  EXPECT_THROW(SetPropValue(holder, "Target", Variant("Nothing")), EPropertyError);
+  delete target;
+  EXPECT_EQ(GetObjectProp(holder, "Target"), nullptr);
 }
 
 TEST_F(CatalogueTest, UnknownFormClassBecomesComponentOrWinControl) {

@@ -156,7 +156,7 @@ TEST_F(DesignerTest, SettingADefaultRemovesTheLineAndOtherValuesReplaceOrAddIt) 
   SetPropValue(dm->FindComponent("cdsClientes"), "Active", Variant(false));
   SetPropValue(dm->FindComponent("ADOQuery1"), "Active", Variant(false));
   EXPECT_TRUE(Component("UDM.dfm", "Database1")->SetPropByName("Connected", Variant(false)));
-  EXPECT_TRUE(Component("UDM.dfm", "cdsCidades")->SetPropByName("Active", Variant(true)));
+  EXPECT_TRUE(Component("UDM.dfm", "cdsCidades")->SetPropByName("Tag", Variant(5)));
   EXPECT_TRUE(Component("UDM.dfm", "qryProdutos")->SetPropByName("DatabaseName", Variant("Estoque")));
   FormOf("UDM.dfm").MarkModified();
   ASSERT_TRUE(IntfCast<IOTAModuleServices>(BorlandIDEServices)->GetModule(2)->Save(false, true));
@@ -165,7 +165,7 @@ TEST_F(DesignerTest, SettingADefaultRemovesTheLineAndOtherValuesReplaceOrAddIt) 
                  "  object cdsClientes: TClientDataSet\r\n");
   dm1 = Replaced(dm1, "    Connected = True\r\n    DatabaseName = 'Vendas'", "    DatabaseName = 'Vendas'");
   dm1 = Replaced(dm1, "    Params = <>\r\n    Left = 40\r\n    Top = 72\r\n",
-                 "    Params = <>\r\n    Left = 40\r\n    Top = 72\r\n    Active = True\r\n");
+                 "    Params = <>\r\n    Left = 40\r\n    Top = 72\r\n    Tag = 5\r\n");
   dm1 = Replaced(dm1, "  object ADOQuery1: TADOQuery\r\n    Active = True\r\n", "  object ADOQuery1: TADOQuery\r\n");
   dm1 = Replaced(dm1, "    Active = True\r\n    DatabaseName = 'Vendas'\r\n    SQL.Strings",
                  "    Active = True\r\n    DatabaseName = 'Estoque'\r\n    SQL.Strings");
