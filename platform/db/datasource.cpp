@@ -3,11 +3,39 @@
 
 #include <algorithm>
 
+#include "db_text.h"
+
+namespace zdb {
+
+void AllowReferenceByName(TPropInfo& info) {
+  auto getObject = info.GetObject;
+  auto setObject = info.SetObject;
+  info.Get = [getObject](const TObject* o) {
+    auto* target = dynamic_cast<TComponent*>(getObject(o));
+    return target ? Variant(target->Name()) : Variant();
+  };
+  info.Set = [setObject](TObject* o, const Variant& v) {
+    auto* self = dynamic_cast<TComponent*>(o);
+    std::string text = v.AsString();
+    TComponent* target = nullptr;
+    if (!text.empty() && self != nullptr) {
+      // The root: the top owner of the component.
+      TComponent* root = self->Owner();
+      while (root != nullptr && root->Owner() != nullptr) root = root->Owner();
+      if (root != nullptr) target = SameTextAscii(root->Name(), text) ? root : root->FindComponent(text);
+      if (target == nullptr) throw EPropertyError("Invalid property value");
+    }
+    setObject(o, target);
+  };
+}
+
+}  // namespace zdb
+
 // ---- TDataSource --------------------------------------------------------------------
 
 RTL_IMPLEMENT_CLASS(TDataSource) {
   b.Property("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit, true);
-  b.Reference("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet);
+  zdb::AllowReferenceByName(b.Reference("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet));
   b.Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled, true);
   b.Event("OnStateChange", &TDataSource::OnStateChange);
   b.Event("OnDataChange", &TDataSource::OnDataChange);

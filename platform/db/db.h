@@ -47,6 +47,12 @@ using TDataChangeEvent = std::function<void(TObject* Sender, TField* Field)>;
 using TBookmark = int64_t;
 inline constexpr TBookmark kNoBookmark = -1;
 
+namespace zdb {
+// Lets a published component reference also be read and set as the referenced
+// component's name (a component of the same root), as form files and scripts give it.
+void AllowReferenceByName(TPropInfo& info);
+}  // namespace zdb
+
 // ---- Fields ------------------------------------------------------------------------
 
 class TField : public TComponent {
