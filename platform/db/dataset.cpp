@@ -119,23 +119,23 @@ void TDataSet::SetActive(bool value) {
     fDesignActive = false;
     if (fState == dsInactive) return;
   }
-  if (value == (fState != dsInactive)) return;
-  if (value) DoOpen();
-  else DoClose();
-}
-
-void TDataSet::Loaded() {
-  TComponent::Loaded();
-  if (!fStreamedActive) return;
-  fStreamedActive = false;
+  if (value == Active()) return;
+  if (!value) return DoClose();
   try {
-    Open();
+    DoOpen();
   } catch (const Exception&) {
     // A designed form keeps its dataset marked active even when its data cannot be
     // reached here, so what the form file says is kept.
     if (!HasState(csDesigning)) throw;
     fDesignActive = true;
   }
+}
+
+void TDataSet::Loaded() {
+  TComponent::Loaded();
+  if (!fStreamedActive) return;
+  fStreamedActive = false;
+  Open();
 }
 
 std::vector<TColumn> TDataSet::DeclaredColumns() const {
