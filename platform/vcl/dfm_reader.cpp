@@ -203,7 +203,11 @@ private:
       comp->SetInheritedFlag(true);
     } else {
       comp = Create(obj, owner);
-      if (obj.Kind == TDfmObjectKind::Inline) comp->SetInlineFlag(true);
+      if (obj.Kind == TDfmObjectKind::Inline) {
+        // A frame instance: what its own resource made comes from its ancestor here.
+        comp->SetInlineFlag(true);
+        for (int k = 0; k < comp->ComponentCount(); ++k) comp->Components(k)->SetInheritedFlag(true);
+      }
       Guard(obj.Line, PathOf(obj.Name), [&] { comp->SetParentComponent(parent); });
     }
     ReadProperties(comp, obj.Properties, owner, PathOf(obj.Name));
@@ -318,7 +322,7 @@ private:
         if (v.Kind != TDfmValueKind::String) BadValue(prop, path, "String");
         set(Variant(v.Text));
         return;
-      case TPropKind::Method: ReadEvent(instance, info, prop, lookupRoot, path); return;
+      case TPropKind::Method: ReadEvent(instance, info, prop, path); return;
       case TPropKind::Object:
       case TPropKind::Collection:
         if (v.Kind == TDfmValueKind::Collection && info.GetObject) {
@@ -336,7 +340,7 @@ private:
     }
   }
 
-  void ReadEvent(TObject* instance, const TPropInfo& info, const TDfmProperty& prop, TComponent* lookupRoot,
+  void ReadEvent(TObject* instance, const TPropInfo& info, const TDfmProperty& prop,
                  const std::string& path) {
     const TDfmValue& v = prop.Value;
     if (v.Kind != TDfmValueKind::Identifier) BadValue(prop, path, "Method name");
@@ -344,10 +348,12 @@ private:
     if (!v.IsIdent("nil")) {
       ref.Name = v.Text;
       if (!fDesigning) {
-        ref.Data = lookupRoot;
-        ref.Code = lookupRoot->MethodAddress(v.Text);
+        // Handlers are methods of the stream's root, also for the components of a frame
+        // instance on it (the frame's own resource binds to the frame, its root).
+        ref.Data = fRoot;
+        ref.Code = fRoot->MethodAddress(v.Text);
         if (!ref.Code.has_value())
-          Fail(v.Line, "Method " + v.Text + " not found in " + lookupRoot->ClassName() + " (" + path + ")");
+          Fail(v.Line, "Method " + v.Text + " not found in " + fRoot->ClassName() + " (" + path + ")");
       }
     }
     Guard(v.Line, path, [&] { info.SetMethod(instance, ref); });

@@ -9,6 +9,7 @@
 #include "dfm_binary.h"
 #include "dfm_reader.h"
 #include "dfm_test_classes.h"
+#include "dfm_writer.h"
 #include "form_resources.h"
 #include "graphics.h"
 #include "rtl/typinfo.h"
@@ -312,6 +313,49 @@ TEST(DfmReader, FailedReadClearsReferencesIntoWhatItMade) {
       &root);
   EXPECT_EQ(message, "Unit1.dfm, line 6: Invalid value 'tkNone' for Edit1.Kind");
   EXPECT_EQ(root.ComponentCount(), 0);
+}
+
+TEST(DfmReader, InlineFramesChangeTheFramesOwnComponents) {
+  RegisterFormResource("TTestFrame",
+                       "object TestFrame: TTestFrame\n"
+                       "  object edtBusca: TTestControl\n"
+                       "    Caption = 'frame'\n"
+                       "  end\n"
+                       "end\n");
+  Form f(
+      "object Form1: TTestForm\n"
+      "  inline Frame1: TTestFrame\n"
+      "    Left = 5\n"
+      "    inherited edtBusca: TTestControl\n"
+      "      Left = 7\n"
+      "      OnClick = Button1Click\n"
+      "    end\n"
+      "  end\n"
+      "  object Label1: TTestControl\n"
+      "    FocusControl = Frame1.edtBusca\n"
+      "  end\n"
+      "end\n");
+  auto* frame = f.Find<TTestFrame>("Frame1");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->HasState(csInline));
+  EXPECT_EQ(frame->Name(), "Frame1");
+  EXPECT_EQ(frame->Left, 5);
+  auto* edit = dynamic_cast<TTestControl*>(frame->FindComponent("edtBusca"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Owner(), frame);
+  EXPECT_EQ(edit->Caption, "frame");
+  EXPECT_EQ(edit->Left, 7);
+  EXPECT_EQ(f.root->FindComponent("edtBusca"), nullptr);
+  EXPECT_EQ(f.Find("Label1")->FocusControl, edit);
+  EXPECT_TRUE(edit->HasState(csAncestor));
+  // Written back, the frame's components are `inherited` again and read the same.
+  std::string written = WriteDfm(f.root.get());
+  EXPECT_NE(written.find("  inline Frame1: TTestFrame\r\n    Left = 5\r\n    inherited edtBusca: TTestControl\r\n"),
+            std::string::npos)
+      << written;
+  Form again(written);
+  EXPECT_EQ(WriteDfm(again.root.get()), written);
+  UnRegisterFormResource("TTestFrame");
 }
 
 // ---- Binary forms ---------------------------------------------------------------------

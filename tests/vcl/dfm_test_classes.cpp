@@ -120,3 +120,10 @@ RTL_IMPLEMENT_CLASS(TTestOkDialog) {
   b.Component("edt_Name", &TTestOkDialog::edt_Name);
   b.Method<TNotifyEvent>("btn_OkClick", &TTestOkDialog::btn_OkClick);
 }
+
+RTL_IMPLEMENT_CLASS(TTestFrame) {}
+
+void TTestFrame::AfterConstruction() {
+  TTestControl::AfterConstruction();
+  InitInheritedComponent(this, TTestControl::StaticClass());
+}

@@ -146,3 +146,11 @@ public:
   int OkClicks = 0;
   void btn_OkClick(TObject*) { ++OkClicks; }
 };
+
+// A frame: its own components come from its resource; forms place it `inline`.
+class TTestFrame : public TTestControl {
+  RTL_DECLARE_CLASS(TTestFrame, TTestControl)
+public:
+  explicit TTestFrame(TComponent* owner) : TTestControl(owner) {}
+  void AfterConstruction() override;
+};
