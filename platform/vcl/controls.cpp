@@ -134,6 +134,12 @@ bool TControl::IsShowing() const {
   return true;
 }
 
+bool TControl::IsUsable() const {
+  for (const TControl* c = this; c != nullptr; c = c->Parent())
+    if (!c->fVisible || !c->fEnabled) return false;
+  return true;
+}
+
 void TControl::SetEnabled(bool value) {
   if (value == fEnabled) return;
   fEnabled = value;

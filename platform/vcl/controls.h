@@ -170,6 +170,10 @@ public:
 
   // What the user's actions run, and what code may call to act as the user.
   virtual void Click();
+  // A click of the user (a check box toggles first); Click by default.
+  virtual void UserClick() { Click(); }
+  // Visible and enabled, and so are all its parents: a user can reach it.
+  bool IsUsable() const;
   virtual void DblClick();
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

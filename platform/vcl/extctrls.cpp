@@ -9,6 +9,164 @@ std::vector<TTimer*>& Timers() {
 }
 }  // namespace
 
+// ---- TCustomPanel ------------------------------------------------------------------
+
+RTL_IMPLEMENT_CLASS(TCustomPanel) {}
+
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(0, 0, 185, 41);
+  SetControlStyle(ControlStyle() | csAcceptsControls | csSetCaption);
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut value) {
+  fBevelInner = value;
+  Realign();
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut value) {
+  fBevelOuter = value;
+  Realign();
+}
+
+void TCustomPanel::SetBevelWidth(int value) {
+  fBevelWidth = std::max(1, value);
+  Realign();
+}
+
+void TCustomPanel::SetBorderWidth(int value) {
+  fBorderWidth = std::max(0, value);
+  Realign();
+}
+
+TRect TCustomPanel::AlignRect() const {
+  TRect r = ClientRect();
+  int inset = fBorderWidth + (fBevelOuter != bvNone ? fBevelWidth : 0) + (fBevelInner != bvNone ? fBevelWidth : 0);
+  r.Left += inset;
+  r.Top += inset;
+  r.Right -= inset;
+  r.Bottom -= inset;
+  return r;
+}
+
+RTL_IMPLEMENT_CLASS(TPanel) {
+  publish::Align(b);
+  publish::Alignment(b, taCenter);
+  publish::Anchors(b);
+  publish::AutoSize(b, false);
+  const std::vector<std::string> cuts{"bvNone", "bvLowered", "bvRaised", "bvSpace"};
+  b.Enum<TBevelCut>("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner, cuts, bvNone);
+  b.Enum<TBevelCut>("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, cuts, bvRaised);
+  b.Property<int>("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, Variant(1));
+  b.Property<int>("BorderWidth", &TCustomPanel::BorderWidth, &TCustomPanel::SetBorderWidth, Variant(0));
+  publish::Caption(b);
+  publish::Color(b, clBtnFace);
+  publish::Enabled(b);
+  publish::Font(b);
+  publish::ParentColor(b, false);
+  publish::ParentFont(b);
+  publish::ParentShowHint(b);
+  publish::ShowHint(b);
+  publish::TabOrder(b);
+  publish::TabStop(b, false);
+  publish::Visible(b);
+  publish::ClickEvents(b);
+  publish::FocusEvents(b);
+  publish::MouseEvents(b);
+}
+
+// ---- TImage -------------------------------------------------------------------------
+
+RTL_IMPLEMENT_CLASS(TImage) {
+  publish::Align(b);
+  publish::Anchors(b);
+  publish::AutoSize(b, false);
+  b.Property<bool>("Center", &TImage::Center, &TImage::SetCenter, Variant(false));
+  publish::Enabled(b);
+  publish::ParentShowHint(b);
+  b.SubObject<TPicture>("Picture", &TImage::Picture).Stored = [](const TObject* o) {
+    return !static_cast<const TImage*>(o)->Picture()->Empty();
+  };
+  publish::ShowHint(b);
+  b.Property<bool>("Stretch", &TImage::Stretch, &TImage::SetStretch, Variant(false));
+  b.Property<bool>("Transparent", &TImage::Transparent, &TImage::SetTransparent, Variant(false));
+  publish::Visible(b);
+  publish::ClickEvents(b);
+  publish::MouseEvents(b);
+}
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), fPicture(std::make_unique<TPicture>()) {
+  SetBounds(0, 0, 105, 105);
+  fPicture->SetOwner(this);
+  fPicture->OnChange = [this](TObject*) { Invalidate(); };
+}
+
+// ---- TCustomRadioGroup --------------------------------------------------------------
+
+RTL_IMPLEMENT_CLASS(TCustomRadioGroup) {}
+
+TCustomRadioGroup::TCustomRadioGroup(TComponent* owner)
+    : TCustomGroupBox(owner), fItems(std::make_unique<TStringList>()) {
+  fItems->OnChange = [this](TObject*) { ItemsChanged(); };
+  SetTabStop(true);
+}
+
+TCustomRadioGroup::~TCustomRadioGroup() {
+  Destroying();
+  fItems->OnChange = nullptr;
+}
+
+void TCustomRadioGroup::ItemsChanged() {
+  if (IsLoading()) return;
+  if (fItemIndex >= fItems->Count()) fItemIndex = fItems->Count() - 1;
+  Changed(TPeerChange::Items);
+}
+
+void TCustomRadioGroup::SetItemIndex(int value) {
+  if (IsLoading()) {
+    fItemIndex = value;
+    return;
+  }
+  if (value < -1) value = -1;
+  if (value >= fItems->Count()) value = fItems->Count() - 1;
+  if (value == fItemIndex) return;
+  fItemIndex = value;
+  Changed(TPeerChange::Value);
+  Click();
+}
+
+void TCustomRadioGroup::SetColumns(int value) {
+  if (value < 1) value = 1;
+  if (value > 16) value = 16;
+  fColumns = value;
+  Invalidate();
+}
+
+void TCustomRadioGroup::Loaded() {
+  TCustomGroupBox::Loaded();
+  if (fItemIndex >= fItems->Count()) fItemIndex = fItems->Count() - 1;
+}
+
+RTL_IMPLEMENT_CLASS(TRadioGroup) {
+  publish::Align(b);
+  publish::Anchors(b);
+  publish::Caption(b);
+  publish::Color(b, clBtnFace);
+  b.Property<int>("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns, Variant(1));
+  publish::Enabled(b);
+  publish::Font(b);
+  b.Property<int>("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex, Variant(-1));
+  b.SubObject<TStrings>("Items", &TCustomRadioGroup::Items);
+  publish::ParentColor(b, true);
+  publish::ParentFont(b);
+  publish::ParentShowHint(b);
+  publish::ShowHint(b);
+  publish::TabOrder(b);
+  publish::TabStop(b, true);
+  publish::Visible(b);
+  b.Event<TNotifyEvent>("OnClick", &TControl::OnClick);
+  publish::FocusEvents(b);
+}
+
 // ---- TTimer -------------------------------------------------------------------------
 
 RTL_IMPLEMENT_CLASS(TTimer) {

@@ -332,6 +332,34 @@ RTL_IMPLEMENT_CLASS(TForm) {
   b.Property<int>("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight);
 }
 
+// ---- TScrollBox --------------------------------------------------------------------
+
+RTL_IMPLEMENT_CLASS(TScrollingWinControl) {}
+
+RTL_IMPLEMENT_CLASS(TScrollBox) {
+  publish::Align(b);
+  publish::Anchors(b);
+  publish::AutoSize(b, false);
+  publish::Color(b, clBtnFace);
+  publish::Enabled(b);
+  publish::Font(b);
+  publish::ParentColor(b, true);
+  publish::ParentFont(b);
+  publish::ParentShowHint(b);
+  publish::ShowHint(b);
+  publish::TabOrder(b);
+  publish::TabStop(b, false);
+  publish::Visible(b);
+  publish::ClickEvents(b);
+  publish::FocusEvents(b);
+  publish::MouseEvents(b);
+}
+
+TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
+  SetBounds(0, 0, 185, 41);
+  SetControlStyle(ControlStyle() | csAcceptsControls);
+}
+
 // ---- TApplication -------------------------------------------------------------------
 
 RTL_IMPLEMENT_CLASS(TApplication) {}

@@ -163,6 +163,19 @@ public:
   TForm(TComponent* owner, TCreateNewTag tag) : TCustomForm(owner, tag) {}
 };
 
+// A container whose content may scroll.
+class TScrollingWinControl : public TWinControl {
+  RTL_DECLARE_CLASS(TScrollingWinControl, TWinControl)
+public:
+  explicit TScrollingWinControl(TComponent* owner) : TWinControl(owner) {}
+};
+
+class TScrollBox : public TScrollingWinControl {
+  RTL_DECLARE_CLASS(TScrollBox, TScrollingWinControl)
+public:
+  explicit TScrollBox(TComponent* owner);
+};
+
 // The form a component belongs to: itself, or the first form among its owners and parents.
 TCustomForm* FindOwnerForm(const TComponent* component);
 

@@ -328,3 +328,49 @@ void TBitmap::Assign(const TPersistent* source) {
   }
   TPersistent::Assign(source);
 }
+
+// ---- TPicture -----------------------------------------------------------------------
+
+RTL_IMPLEMENT_CLASS(TPicture) {
+  b.Property<std::string>("Data", &TPicture::GetData, &TPicture::SetData, Variant(""));
+}
+
+TPicture::TPicture() : fBitmap(std::make_unique<TBitmap>()) {
+  fBitmap->SetOwner(this);
+  fBitmap->OnChange = [this](TObject*) {
+    fData.clear();
+    FireEvent(OnChange, this);
+  };
+}
+
+void TPicture::SetData(const std::string& data) {
+  // A length byte, the graphic's class name, then its own data.
+  TNotifyEvent keep = fBitmap->OnChange;
+  fBitmap->OnChange = nullptr;
+  fBitmap->Clear();
+  if (!data.empty()) {
+    size_t nameLength = static_cast<unsigned char>(data[0]);
+    if (1 + nameLength <= data.size() && data.compare(1, nameLength, "TBitmap") == 0)
+      fBitmap->SetData(data.substr(1 + nameLength));
+  }
+  fBitmap->OnChange = keep;
+  fData = data;
+  FireEvent(OnChange, this);
+}
+
+void TPicture::Assign(const TPersistent* source) {
+  if (source == nullptr) {
+    SetData("");
+    return;
+  }
+  if (const auto* picture = dynamic_cast<const TPicture*>(source)) {
+    fBitmap->Assign(picture->fBitmap.get());
+    fData = picture->fData;
+    return;
+  }
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(source)) {
+    fBitmap->Assign(bitmap);
+    return;
+  }
+  TPersistent::Assign(source);
+}

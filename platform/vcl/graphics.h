@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,30 @@ private:
   int fWidth = 0;
   int fHeight = 0;
   std::vector<uint32_t> fPixels;
+  std::string fData;
+  TPersistent* fOwner = nullptr;
+};
+
+// A picture of an image control: a bitmap (form files store it as the graphic's class
+// name followed by its data, kept as read).
+class TPicture : public TPersistent {
+  RTL_DECLARE_CLASS(TPicture, TPersistent)
+public:
+  TPicture();
+  TBitmap* Bitmap() const { return fBitmap.get(); }
+  void SetBitmap(TBitmap* bitmap) { fBitmap->Assign(bitmap); }
+  bool Empty() const { return fBitmap->Empty() && fData.empty(); }
+  // The stored form: "TBitmap" (length-prefixed class name) and the graphic's data.
+  std::string GetData() const { return fData; }
+  void SetData(const std::string& data);
+  void Assign(const TPersistent* source) override;
+  TPersistent* GetOwner() const override { return fOwner; }
+  void SetOwner(TPersistent* owner) { fOwner = owner; }
+
+  TNotifyEvent OnChange;
+
+private:
+  std::unique_ptr<TBitmap> fBitmap;
   std::string fData;
   TPersistent* fOwner = nullptr;
 };

@@ -1,0 +1,41 @@
+// Buttons with glyphs.
+#pragma once
+
+#include <memory>
+
+#include "stdctrls.h"
+
+enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
+enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// A button with a picture. Kind sets Default or Cancel, ModalResult and the caption
+// the kind stands for (a caption read from a form file before the kind is kept).
+class TBitBtn : public TButton {
+  RTL_DECLARE_CLASS(TBitBtn, TButton)
+public:
+  explicit TBitBtn(TComponent* owner);
+
+  TBitBtnKind Kind() const { return fKind; }
+  void SetKind(TBitBtnKind value);
+  TBitmap* Glyph() const { return fGlyph.get(); }
+  void SetGlyph(TBitmap* glyph) { fGlyph->Assign(glyph); }
+  int NumGlyphs() const { return fNumGlyphs; }
+  void SetNumGlyphs(int value) { fNumGlyphs = value; }
+  TButtonLayout Layout() const { return fLayout; }
+  void SetLayout(TButtonLayout value) { fLayout = value; }
+  int Margin() const { return fMargin; }
+  void SetMargin(int value) { fMargin = value; }
+  int Spacing() const { return fSpacing; }
+  void SetSpacing(int value) { fSpacing = value; }
+
+  // Closes the form for the close kind, after OnClick.
+  void Click() override;
+
+private:
+  TBitBtnKind fKind = bkCustom;
+  std::unique_ptr<TBitmap> fGlyph;
+  int fNumGlyphs = 1;
+  TButtonLayout fLayout = blGlyphLeft;
+  int fMargin = -1;
+  int fSpacing = 4;
+};
