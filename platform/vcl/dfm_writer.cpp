@@ -79,7 +79,9 @@ private:
           if (info->OwnedObject || info->Kind == TPropKind::Collection) {
             if (value == nullptr) continue;
             if (auto* collection = dynamic_cast<const TCollection*>(value)) {
-              if (collection->Count() > 0) out.push_back(Property(name, Collection(collection, lookupRoot)));
+              // Empty collections are written too (Params = <>), as the IDE does; a class
+              // that leaves them out says so through Stored.
+              out.push_back(Property(name, Collection(collection, lookupRoot)));
             } else {
               Properties(value, name + ".", out, lookupRoot);
             }

@@ -5,7 +5,8 @@
 //     nested at two more blanks;
 //   - properties at their default are left out (IsDefaultPropValue; Stored);
 //   - owned sub-objects are written through their own properties with dotted names
-//     (Font.Name, Lines.Strings); collections as <item ... end>;
+//     (Font.Name, Lines.Strings); collections as <item ... end>, empty ones as <>
+//     unless their Stored says otherwise;
 //   - references by name: the component's own name when the root owns it, the root's
 //     name for the root, Owner.Name for a component of another module;
 //   - events by their handler's name;

@@ -26,7 +26,10 @@ RTL_IMPLEMENT_CLASS(TTestControl) {
   b.Property("Big", &TTestControl::GetBig, &TTestControl::SetBig, Variant(int64_t(0)));
   b.Reference("FocusControl", &TTestControl::GetFocusControl, &TTestControl::SetFocusControl);
   b.SubObject("Font", &TTestControl::GetFont);
-  b.SubObject("Columns", &TTestControl::GetColumns, TPropKind::Collection);
+  // Left out while empty, as a grid does with its columns.
+  b.SubObject("Columns", &TTestControl::GetColumns, TPropKind::Collection).Stored = [](const TObject* o) {
+    return static_cast<const TTestControl*>(o)->Columns->Count() > 0;
+  };
   b.SubObject("Lines", &TTestControl::GetLines);
   b.Event("OnClick", &TTestControl::OnClick);
   b.Event("OnChange", &TTestControl::OnChange);
@@ -82,7 +85,10 @@ void TTestControl::Loaded() {
   ++LoadedCount;
 }
 
-RTL_IMPLEMENT_CLASS(TTestSource) { b.Property("Active", &TTestSource::GetActive, &TTestSource::SetActive, false); }
+RTL_IMPLEMENT_CLASS(TTestSource) {
+  b.Property("Active", &TTestSource::GetActive, &TTestSource::SetActive, false);
+  b.SubObject("Params", &TTestSource::GetParams, TPropKind::Collection);
+}
 
 RTL_IMPLEMENT_CLASS(TTestForm) {
   b.Property("Caption", &TTestForm::GetCaption, &TTestForm::SetCaption, Variant(""));

@@ -102,8 +102,11 @@ protected:
 class TTestSource : public TComponent {
   RTL_DECLARE_CLASS(TTestSource, TComponent)
 public:
-  explicit TTestSource(TComponent* owner) : TComponent(owner) {}
+  explicit TTestSource(TComponent* owner)
+      : TComponent(owner), Params(std::make_unique<TCollection>(TTestColumn::StaticClass(), this)) {}
   bool Active = false;
+  std::unique_ptr<TCollection> Params;  // written even when empty
+  TCollection* GetParams() const { return Params.get(); }
   bool GetActive() const { return Active; }
   void SetActive(bool v) { Active = v; }
 };

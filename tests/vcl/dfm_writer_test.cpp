@@ -87,6 +87,7 @@ TEST(DfmWriter, WritesTheIdeLayoutLeavingDefaultsOut) {
             "    FocusControl = Edit1\n"
             "  end\n"
             "  object Source1: TTestSource\n"
+            "    Params = <>\n"
             "  end\n"
             "end\n");
   // The IDE's own line breaks by default.

@@ -35,5 +35,9 @@ object Form1: TTestForm
   end
   object Source1: TTestSource
     Active = True
+    Params = <
+      item
+        Width = 1
+      end>
   end
 end
