@@ -26,7 +26,9 @@ CommandRun Zorv(std::vector<std::string> args) {
 }
 
 std::string TableFile() {
-  std::string path = ::testing::TempDir() + "zorv_cmd_table.xml";
+  // One file per test: ctest runs the tests of this program in parallel processes.
+  std::string path = ::testing::TempDir() + "zorv_cmd_table_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml";
   std::ofstream(path, std::ios::binary)
       << "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
          "<FIELD attrname=\"id_tipo_cs\" fieldtype=\"i4\"/><FIELD attrname=\"ds_code_Snipplet\" fieldtype=\"string\" "
