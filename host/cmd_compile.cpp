@@ -20,7 +20,7 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
     PackageLoaderEvents events;
     events.Failure = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
     PackageLoader loader(events);  // unloaded before the session ends
-    if (loadPackages) loader.LoadKnownPackages();
+    if (loadPackages) loader.StartUp();
     TModule& module = ide.Open(project);
     if (!module.IsProject()) {
       err << "zorv: " << project << " is not a project (.dpr)\n";

@@ -2,8 +2,12 @@
 // dialog shows and edits them.
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <vector>
 
 #include "cli.h"
+#include "headless.h"
+#include "ide.h"
 #include "package_loader.h"
 #include "rtl/exceptions.h"
 #include "rtl/paths.h"
@@ -11,22 +15,31 @@
 
 namespace {
 
-// Each known package with its description and whether its file loads.
+// Each known package with its description and whether it loaded, as the IDE loads them
+// at start-up: inside an IDE session, each file that exists, in the registry's order.
 int ListPackages() {
+  THeadlessWidgetSet widgetSet;
+  zorv::TIdeSession session;
+  std::string current;
+  std::map<std::string, std::vector<std::string>> failures;
+  zorv::PackageLoaderEvents events;
+  events.Failure = [&](const std::string& message) { failures[current].push_back(message); };
+  zorv::PackageLoader loader(events);  // unloaded before the session ends
   zorv::EnsureDefaultRegistry(zorv::HostDirectory());
   const std::vector<zorv::KnownPackage> known = zorv::ReadKnownPackages();
   if (known.empty()) std::cout << "No known packages (" << RegistryFilePath() << ")\n";
   for (const zorv::KnownPackage& package : known) {
+    current = package.Path;
     std::string state;
     if (!FileExists(package.Path)) {
-      state = "missing";
+      state = "not loaded: no such file";
+    } else if (loader.Find(package.Path) != nullptr) {
+      state = "loaded (listed twice)";
+    } else if (!loader.Load(package.Path)) {
+      state = "not loaded: " + (failures[current].empty() ? std::string("unknown reason") : failures[current].back());
     } else {
-      try {
-        zorv::QueryPackageDescription(package.Path);
-        state = "loads";
-      } catch (const Exception& e) {
-        state = "does not load: " + e.Message();
-      }
+      const auto* loaded = loader.Find(package.Path);
+      state = loaded->Registered ? "loaded" : "loaded, not registered: " + failures[current].back();
     }
     std::cout << package.Path << "\n  " << (package.Description.empty() ? "(no description)" : package.Description)
               << "\n  " << state << "\n";

@@ -151,6 +151,22 @@ TEST(PackagesCommand, AddsAndRemovesAKnownPackageAndKeepsTheOthers) {
   EXPECT_TRUE(KnownPaths().empty());
 }
 
+TEST(PackagesCommand, ListsEachKnownPackageWithWhetherItLoaded) {
+  RegistryScope registry("list", KnownPackagesExport({{BuiltPackage(), "ZORVIDExperts 1.2"},
+                                                      {"C:\\Gone\\dclgone.bpl", "Gone"},
+                                                      {TestPackage("throws_register"), "Test"},
+                                                      {TestPackage("no_finalize"), "Broken"}}));
+  ::testing::internal::CaptureStdout();
+  const int result = RunZorv({"packages"});
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, 0);
+  EXPECT_THAT(out, HasSubstr(BuiltPackage() + "\n  ZORVIDExperts 1.2\n  loaded\n"));
+  EXPECT_THAT(out, HasSubstr("C:\\Gone\\dclgone.bpl\n  Gone\n  not loaded: no such file\n"));
+  EXPECT_THAT(out, HasSubstr("  loaded, not registered: IOTAServices not available (U_Test, line 63)\n"));
+  EXPECT_THAT(out, HasSubstr("  not loaded: Can't load package " + TestPackage("no_finalize") +
+                             ": it has no entry point Finalize\n"));
+}
+
 TEST(PackagesCommand, RefusesAFileThatIsNoPackage) {
   RegistryScope registry("refuse", KnownPackagesExport({}));
   const std::string before = ReadFileBytes(registry.Path);

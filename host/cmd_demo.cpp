@@ -1,0 +1,128 @@
+// zorv demo FOLDER: the IDE's life with its packages over the example project, each step
+// printed as it happens: start-up and the known packages loaded, the start-up timer's
+// tick, a code-insight and a normal compile, and the packages unloaded at exit.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli.h"
+#include "headless.h"
+#include "ide.h"
+#include "package_loader.h"
+#include "rtl/registry.h"
+#include "vcl/menus.h"
+
+namespace {
+
+std::string MenuLine(TMainMenu* menu) {
+  std::string line;
+  if (menu == nullptr) return "(none)";
+  for (int i = 0; i < menu->Items()->Count(); ++i) line += (i ? " " : "") + menu->Items()->Items(i)->Caption();
+  return line;
+}
+
+// What the package says of its own state, when it answers such questions.
+int AskPackage(const zorv::PackageLoader::Package* package, const char* what) {
+  if (package == nullptr) return -1;
+  auto probe = reinterpret_cast<int (*)(const char*)>(dlsym(package->Handle, "ZORVIDEx_Probe"));
+  return probe ? probe(what) : -1;
+}
+
+std::string PackageDirectory(const zorv::PackageLoader::Package* package) {
+  if (package == nullptr) return "";
+  auto directory = reinterpret_cast<const char* (*)()>(dlsym(package->Handle, "ZORVIDEx_PackageDirectory"));
+  return directory ? directory() : "";
+}
+
+int RunDemo(const std::string& folder) {
+  std::filesystem::path project;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".dpr") project = entry.path();
+  if (project.empty()) {
+    std::cerr << "zorv: no project (.dpr) in " << folder << "\n";
+    return 1;
+  }
+
+  THeadlessWidgetSet widgetSet;
+  std::cout << "The IDE starts (registry " << RegistryFilePath() << ")\n";
+  int failures = 0;
+  zorv::TIdeOptions options;
+  options.OnMessage = [&](const std::string& message) {
+    ++failures;
+    std::cout << "  IDE message: " << message << "\n";
+  };
+  zorv::TIdeSession session(options);
+  zorv::TIde& ide = session.Ide();
+  std::cout << "  main menu: " << MenuLine(ide.GetMainMenu()) << "\n";
+
+  zorv::PackageLoaderEvents events;
+  events.Progress = [](const std::string& line) { std::cout << "  " << line << "\n"; };
+  events.Failure = [&](const std::string& message) {
+    ++failures;
+    std::cout << "  IDE reports: " << message << "\n";
+  };
+  events.UnitStep = [](const std::string&, const std::string& unit, bool starting) {
+    std::cout << "    " << (starting ? "start step of " : "end step of ") << unit << "\n";
+  };
+  auto packages = std::make_unique<zorv::PackageLoader>(events);
+  std::cout << "Loading the known packages\n";
+  packages->StartUp();
+  const zorv::PackageLoader::Package* zorvPackage = nullptr;
+  for (const auto* package : packages->Packages())
+    if (std::filesystem::path(package->Path).filename() == zorv::kDefaultPackageFile) zorvPackage = package;
+  if (zorvPackage == nullptr) {
+    std::cout << "  ZORVIDEx_1.bpl is not among the loaded packages\n";
+  } else {
+    std::cout << "  package directory: " << PackageDirectory(zorvPackage) << "\n";
+    std::cout << "  notifiers the IDE holds: " << ide.NotifierCount() << "\n";
+    std::cout << "  start-up timer running: " << (AskPackage(zorvPackage, "timer") == 1 ? "yes" : "no") << "\n";
+  }
+
+  std::cout << "One second passes in the IDE's message loop\n";
+  widgetSet.Advance(1000);
+  for (const auto& e : widgetSet.Exceptions()) {
+    ++failures;
+    std::cout << "  IDE reports: " << e.Message << "\n";
+  }
+  if (zorvPackage) {
+    std::cout << "  the start-up timer ticked: timer running: "
+              << (AskPackage(zorvPackage, "timer") == 1 ? "yes" : "no")
+              << ", menu built: " << (AskPackage(zorvPackage, "menu_built") == 1 ? "yes" : "no") << "\n";
+  }
+  std::cout << "  main menu: " << MenuLine(ide.GetMainMenu()) << "\n";
+
+  std::cout << "Opening " << project.filename().string() << "\n";
+  ide.Open(project.string());
+  std::cout << "  open modules: " << ide.GetModuleCount() << "\n";
+
+  std::cout << "A code-insight compile\n";
+  ide.Compile(true);
+  if (zorvPackage)
+    std::cout << "  close-datasets command reached: " << AskPackage(zorvPackage, "close_datasets_runs")
+              << " time(s)\n";
+  std::cout << "Compiling the project\n";
+  const bool compiled = ide.Compile(false);
+  if (zorvPackage)
+    std::cout << "  BeforeCompile reached the package: close-datasets command reached: "
+              << AskPackage(zorvPackage, "close_datasets_runs") << " time(s)\n";
+  std::cout << "  compile " << (compiled ? "succeeded" : "failed") << "\n";
+
+  std::cout << "The IDE exits\n";
+  packages.reset();
+  std::cout << "  notifiers the IDE holds: " << ide.NotifierCount() << "\n";
+  std::cout << "  main menu: " << MenuLine(ide.GetMainMenu()) << "\n";
+  return failures == 0 ? 0 : 1;
+}
+
+[[maybe_unused]] const bool registered = zorv::RegisterCommand(
+    {"demo", "Run the IDE with its packages over an example project, printing each step",
+     [](CLI::App& command) {
+       auto folder = std::make_shared<std::string>();
+       command.add_option("FOLDER", *folder, "A folder with a Delphi project")->required()->check(CLI::ExistingDirectory);
+       return [folder] { return RunDemo(*folder); };
+     }});
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The demo over the example project: every step of the package's life shows in order.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli.h"
+#include "ide_fixture.h"
+
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using zorv_test::RegistryScope;
+
+TEST(Demo, ShowsTheLoadTheTickTheCompileReachingThePackageAndTheUnload) {
+  RegistryScope registry("demo");
+  std::string args[] = {"zorv", "demo", std::string(ZORV_SOURCE_DIR) + "/examples"};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data()};
+  ::testing::internal::CaptureStdout();
+  zorv::RunCommandLine(3, argv);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string package = std::string(ZORV_OUTPUT_DIR) + "/ZORVIDEx_1.bpl";
+  const std::vector<std::string> steps = {
+      "Created the registry " + registry.Path,
+      "start step of U_ZORV_Reg",
+      "Loaded package " + package + " (ZORVIDExperts 1.2)",
+      "Registered package " + package,
+      "start-up timer running: yes",
+      "the start-up timer ticked: timer running: no",
+      "Opening Project1.dpr",
+      "close-datasets command reached: 0 time(s)",
+      "BeforeCompile reached the package: close-datasets command reached: 1 time(s)",
+      "end step of U_ZORV_Reg",
+      "Unloaded package " + package,
+      "notifiers the IDE holds: 0",
+  };
+  size_t at = 0;
+  for (const std::string& step : steps) {
+    const size_t found = out.find(step, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << out;
+    at = found + step.size();
+  }
+}
+
+}  // namespace
