@@ -31,6 +31,8 @@ struct TIdeOptions {
   std::function<bool(TModule& project)> Compiler;
   // Extra class catalogue files (the standard catalogue is always installed).
   std::vector<std::string> CatalogueFiles;
+  // Asked for a file to open by File > Open (empty: none chosen).
+  std::function<std::string()> ChooseFile;
   // Told every designer message (a refused rename, a form that could not be saved).
   std::function<void(const std::string& message)> OnMessage;
 };
