@@ -3,17 +3,20 @@
 //
 // The file: a "REGEDIT4" or "Windows Registry Editor Version 5.00" export, in UTF-16LE
 // with a byte-order mark (as version 5 exports are), UTF-8 (with or without mark) or,
-// for REGEDIT4, Windows-1252. Keys are "[HKEY_...\path]" sections, values "name"=data
-// lines with "text", dword:, hex:, hex(N): data, "\\" and "\"" escapes, lines continued
-// with a final backslash, @ for the default value; "[-key]" and "name"=- delete.
+// when it is not valid UTF-8, Windows-1252. Keys are "[HKEY_...\path]" sections, values
+// "name"=data lines with "text", dword:, hex:, hex(N): data, "\\" and "\"" escapes, lines
+// continued with a final backslash, @ for the default value; "[-key]" and "name"=-
+// delete. Text in the hex lists of a REGEDIT4 file (hex(2): ...) is in Windows-1252, as
+// Windows writes it; in version 5 files it is UTF-16LE.
 //
 // Where: RegistryFilePath(). A missing file is an empty registry. The file is read on
 // first use and again whenever it changed on disk; every change (a key created, a value
 // written or deleted) writes it back at once, atomically, in the format and encoding it
-// was read in. Values that did not change keep their text byte for byte. A new file is
-// written as version 5, UTF-16LE with a byte-order mark and CR LF line ends, as real
-// exports are. A damaged file raises ERegistryException naming the file and the line,
-// and is never written over.
+// was read in (a Windows-1252 file that gets a character that code page lacks becomes
+// UTF-8). Lines of values that did not change keep their text. A new file is written as
+// version 5, UTF-16LE with a byte-order mark and CR LF line ends, as real exports are.
+// A damaged file raises ERegistryException naming the file and the line, and is never
+// written over.
 #pragma once
 
 #include <cstdint>

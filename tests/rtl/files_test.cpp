@@ -1,10 +1,12 @@
 #include "rtl/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -69,6 +71,28 @@ TEST_F(AtomicWrite, FailureLeavesTheOldFileAndRaises) {
     EXPECT_NE(e.Message().find("Cannot create file \"" + P("a.xml") + "\""), std::string::npos) << e.Message();
   }
   fs::permissions(fDir, fs::perms::owner_all);
+  EXPECT_EQ(ReadFileBytes(P("a.xml")), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"a.xml"});
+}
+
+TEST_F(AtomicWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  WriteFileAtomically(P("a.xml"), "old");
+  // A file size limit makes the write itself fail, whoever runs the test.
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool raised = false;
+  try {
+    WriteFileAtomically(P("a.xml"), std::string(4096, 'x'));
+  } catch (const EFCreateError&) {
+    raised = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(raised);
   EXPECT_EQ(ReadFileBytes(P("a.xml")), "old");
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.xml"});
 }

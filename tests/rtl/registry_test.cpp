@@ -1,9 +1,11 @@
 #include "rtl/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -317,6 +319,30 @@ TEST_F(Registry, AKeyThatCannotBeCreatedIsNotOpened) {
   } catch (const ERegistryException& e) {
     EXPECT_EQ(e.Message().rfind("Failed to set data for 'v'. Cannot create file", 0), 0u) << e.Message();
   }
+}
+
+TEST_F(Registry, AFailedWriteLeavesFileAndValuesAsTheyWere) {
+  Put(Utf16File(kKnownPackages));
+  const std::string before = Bytes();
+  TRegistry reg(fFile);
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Borland\\Delphi\\6.0\\Globals", false));
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = before.size() + 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    reg.WriteString("ForceEnvOptionsUpdate", std::string(4096, 'x'));
+  } catch (const ERegistryException& e) {
+    message = e.Message();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(message.rfind("Failed to set data for 'ForceEnvOptionsUpdate'. Cannot create file", 0), 0u) << message;
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(reg.ReadString("ForceEnvOptionsUpdate"), "1");  // what the file holds
 }
 
 TEST_F(Registry, WriterFormat) {
