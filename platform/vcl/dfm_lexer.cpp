@@ -192,6 +192,12 @@ void TDfmLexer::SkipBlanks() {
   }
 }
 
+char TDfmLexer::PeekChar() const {
+  size_t p = fPos;
+  while (p < fBytes.size() && static_cast<unsigned char>(fBytes[p]) <= ' ') ++p;
+  return p < fBytes.size() ? fBytes[p] : '\0';
+}
+
 std::string TDfmLexer::DecodeRaw(std::string_view raw) const {
   if (fEncoding == TDfmEncoding::Ansi) return AnsiToUtf8(raw);
   return std::string(raw);

@@ -73,6 +73,8 @@ public:
 
   // The next token (skipping blanks and line breaks).
   TDfmToken Next();
+  // The first byte after blanks and line breaks, without consuming anything; 0 at the end.
+  char PeekChar() const;
   // Reads the hex digits of a binary value up to the closing '}' (consumed); the token
   // spans from the first digit to the brace.
   std::string ReadBinary(int& line, size_t& end);

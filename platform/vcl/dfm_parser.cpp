@@ -175,11 +175,7 @@ private:
     fTok = fLex.Next();
   }
 
-  bool NextIsEquals() const {
-    TDfmLexer ahead = fLex;
-    TDfmToken next = ahead.Next();
-    return IsSymbol(next, '=');
-  }
+  bool NextIsEquals() const { return fLex.PeekChar() == '='; }
 
   int ParseOrder() {
     Advance();  // '['

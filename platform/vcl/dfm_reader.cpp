@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <strings.h>
 #include <unordered_set>
 
 #include "collection.h"
 #include "dfm_binary.h"
 #include "dfm_format.h"
+#include "rtl/files.h"
 #include "rtl/strings.h"
 #include "rtl/typinfo.h"
 
@@ -471,14 +470,7 @@ TDfmReadResult ReadDfm(std::string_view bytes, TComponent* root, const TDfmReadO
   return ReadDfm(syntax, root, options);
 }
 
-std::string ReadDfmBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EFilerError("Cannot open file " + path);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw EFilerError("Cannot read file " + path);
-  return buffer.str();
-}
+std::string ReadDfmBytes(const std::string& path) { return ReadFileBytes(path); }
 
 TDfmReadResult ReadDfmFile(const std::string& path, TComponent* root, TDfmReadOptions options) {
   if (options.FileName.empty()) options.FileName = path;

@@ -77,14 +77,14 @@ TDfmReadResult ReadDfm(std::string_view bytes, TComponent* root, const TDfmReadO
 // Reads a parsed form into root.
 TDfmReadResult ReadDfm(const TDfmSyntax& syntax, TComponent* root, const TDfmReadOptions& options = {});
 // Reads a file (its name is used in messages unless options name one). Raises
-// EFilerError when the file cannot be read.
+// EFOpenError when the file cannot be read.
 TDfmReadResult ReadDfmFile(const std::string& path, TComponent* root, TDfmReadOptions options = {});
 
 // Parses a text or binary form file into its syntax tree.
 TDfmSyntax LoadDfmSyntax(std::string_view bytes, const std::string& fileName = "");
 // The class name of the top object ("TF_ZORV_Config"), or "" when the text has none.
 std::string DfmRootClassName(std::string_view bytes);
-// Reads a whole file; raises EFilerError naming it when it cannot be read.
+// Reads a whole file; raises EFOpenError naming it when it cannot be read.
 std::string ReadDfmBytes(const std::string& path);
 
 // ---- Values a class reads and writes itself ----------------------------------------
