@@ -124,15 +124,20 @@ void StoreValue(TTableData& table, uint32_t slot, int col, const char* text, boo
     Invalid("the value '" + std::string(value.substr(0, 40)) + "' does not fit field " + column.Name);
   };
   switch (column.Kind) {
-    case TCellKind::Text:
-      if (plainFlavour && value.find('\xC2') != std::string_view::npos) {
-        std::string mapped(value);
-        MapC1ToCp1252(mapped);
-        table.SetText(slot, col, mapped);
-      } else {
+    case TCellKind::Text: {
+      bool hasC1 = plainFlavour && value.find('\xC2') != std::string_view::npos;
+      // Character references the parser turned into what is not UTF-8 (a reference
+      // beyond the last character, or a surrogate) are repaired.
+      bool broken = !IsValidUtf8(value);
+      if (!hasC1 && !broken) {
         table.SetText(slot, col, value);
+        return;
       }
+      std::string text = broken ? RepairUtf8(value) : std::string(value);
+      if (hasC1) MapC1ToCp1252(text);
+      table.SetText(slot, col, text);
       return;
+    }
     case TCellKind::Integer: {
       auto parsed = ParseInt64(value);
       if (!parsed) bad();
@@ -188,7 +193,10 @@ void AppendEscaped(std::string& out, std::string_view text, bool asciiOnly) {
       case '\t': out += "&#009;"; ++pos; continue;
       default: break;
     }
-    if (c < 0x20) {  // other controls are not allowed in XML 1.0 at all: dropped
+    if (c < 0x20) {  // other controls as references too, so nothing is lost
+      out += "&#";
+      out += std::to_string(c);
+      out += ';';
       ++pos;
       continue;
     }

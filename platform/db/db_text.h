@@ -21,6 +21,10 @@ char32_t Cp1252Char(unsigned char byte);
 // Returns false (and leaves text alone) when there is none.
 bool MapC1ToCp1252(std::string& text);
 
+// Makes text well-formed UTF-8: a surrogate pair written as two 3-byte sequences becomes
+// its character, and any other ill-formed sequence becomes U+FFFD.
+std::string RepairUtf8(std::string_view text);
+
 // Number of characters (code points) of UTF-8 text; stray bytes count one each.
 size_t Utf8Length(std::string_view text);
 // The byte length of the first `chars` characters of text (whole text when shorter).

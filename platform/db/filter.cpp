@@ -1,5 +1,6 @@
 #include "filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -182,6 +183,7 @@ struct TFilterNode {
   int Column = -1;
   TValue Literal;      // literals; a LIKE's or comparison's constant right side, prepared
   bool ConstRight = false;
+  int Depth = 1;
   std::vector<std::unique_ptr<TFilterNode>> Kids;
 };
 
@@ -296,7 +298,7 @@ private:
       TNodePtr node = MakeNode(TOp::Or, TType::Boolean);
       node->Kids.push_back(std::move(left));
       node->Kids.push_back(std::move(right));
-      left = std::move(node);
+      left = Seal(std::move(node));
     }
     return left;
   }
@@ -311,7 +313,7 @@ private:
       TNodePtr node = MakeNode(TOp::And, TType::Boolean);
       node->Kids.push_back(std::move(left));
       node->Kids.push_back(std::move(right));
-      left = std::move(node);
+      left = Seal(std::move(node));
     }
     return left;
   }
@@ -319,11 +321,12 @@ private:
   TNodePtr ParseNot() {
     if (IsKeyword(Peek(), "NOT")) {
       Take();
+      TNest nest(fNesting);
       TNodePtr operand = ParseNot();
       RequireBoolean(*operand);
       TNodePtr node = MakeNode(TOp::Not, TType::Boolean);
       node->Kids.push_back(std::move(operand));
-      return node;
+      return Seal(std::move(node));
     }
     return ParsePredicate();
   }
@@ -359,11 +362,12 @@ private:
       }
       node->Kids.push_back(std::move(left));
       node->Kids.push_back(std::move(right));
-      return node;
+      return Seal(std::move(node));
     }
     if (IsKeyword(Peek(), "IN")) {
       Take();
       ExpectLParen();
+      TNest nest(fNesting);
       NoNull(*left);
       TNodePtr node = MakeNode(TOp::In, TType::Boolean);
       node->Negate = negate;
@@ -384,7 +388,7 @@ private:
       }
       node->Kids.push_back(std::move(left));
       for (auto& item : items) node->Kids.push_back(std::move(item));
-      return node;
+      return Seal(std::move(node));
     }
     if (negate) Fail("Expression expected but " + Describe(Peek()) + " found");
     if (IsKeyword(Peek(), "IS")) {
@@ -400,7 +404,7 @@ private:
       TNodePtr node = MakeNode(TOp::IsNull, TType::Boolean);
       node->Negate = isNot;
       node->Kids.push_back(std::move(left));
-      return node;
+      return Seal(std::move(node));
     }
     if (left->Type == TType::Null) Fail("NULL only allowed with '=' and '<>'");
     return left;
@@ -415,7 +419,7 @@ private:
       TNodePtr node = MakeNode(TOp::IsNull, TType::Boolean);
       node->Negate = cmp == TCmp::Ne;
       node->Kids.push_back(leftNull ? std::move(right) : std::move(left));
-      return node;
+      return Seal(std::move(node));
     }
     Coerce(*right, left->Type);
     Coerce(*left, right->Type);
@@ -436,7 +440,7 @@ private:
     }
     node->Kids.push_back(std::move(left));
     node->Kids.push_back(std::move(right));
-    return node;
+    return Seal(std::move(node));
   }
 
   TNodePtr ParseAdditive() {
@@ -457,7 +461,7 @@ private:
       TNodePtr node = MakeNode(plus ? TOp::Add : TOp::Sub, type);
       node->Kids.push_back(std::move(left));
       node->Kids.push_back(std::move(right));
-      left = std::move(node);
+      left = Seal(std::move(node));
     }
     return left;
   }
@@ -474,7 +478,7 @@ private:
       TNodePtr node = MakeNode(times ? TOp::Mul : TOp::Div, type);
       node->Kids.push_back(std::move(left));
       node->Kids.push_back(std::move(right));
-      left = std::move(node);
+      left = Seal(std::move(node));
     }
     return left;
   }
@@ -482,6 +486,7 @@ private:
   TNodePtr ParseUnary() {
     if (IsOp(Peek(), "-")) {
       Take();
+      TNest nest(fNesting);
       TNodePtr operand = ParseUnary();
       NoNull(*operand);
       if (!IsNumeric(operand->Type)) Fail("Type mismatch in expression");
@@ -492,10 +497,11 @@ private:
       }
       TNodePtr node = MakeNode(TOp::Neg, operand->Type);
       node->Kids.push_back(std::move(operand));
-      return node;
+      return Seal(std::move(node));
     }
     if (IsOp(Peek(), "+")) {
       Take();
+      TNest nest(fNesting);
       TNodePtr operand = ParseUnary();
       if (!IsNumeric(operand->Type)) Fail("Type mismatch in expression");
       return operand;
@@ -529,6 +535,7 @@ private:
       case TTok::Field: Take(); return FieldNode(t.Text);
       case TTok::LParen: {
         Take();
+        TNest nest(fNesting);
         TNodePtr inner = ParseOr();
         ExpectRParen();
         return inner;
@@ -549,6 +556,25 @@ private:
       }
       default: Fail("Expression expected but " + Describe(t) + " found");
     }
+  }
+
+  // Nesting (parentheses, NOT, unary minus) and long chains of operators both make the
+  // tree deeper; a tree deeper than this is refused before it can exhaust the stack.
+  static constexpr int kMaxDepth = 200;
+  struct TNest {
+    explicit TNest(int& depth) : Depth(depth) {
+      if (++Depth > kMaxDepth) {
+        --Depth;
+        Fail("Filter expression too complex");
+      }
+    }
+    ~TNest() { --Depth; }
+    int& Depth;
+  };
+  static TNodePtr Seal(TNodePtr node) {
+    for (const auto& kid : node->Kids) node->Depth = std::max(node->Depth, kid->Depth + 1);
+    if (node->Depth > kMaxDepth) Fail("Filter expression too complex");
+    return node;
   }
 
   static bool IsReserved(std::string_view word) {
@@ -585,6 +611,7 @@ private:
       if (SameTextAscii(name, f.Name)) info = &f;
     if (info == nullptr) Fail("Incorrectly formed filter expression");  // name( of no function
     ExpectLParen();
+    TNest nest(fNesting);
     TNodePtr node = MakeNode(TOp::Func, TType::Text);
     node->Func = info->Func;
     if (Peek().Kind != TTok::RParen) {
@@ -625,13 +652,14 @@ private:
       case TFunc::Date:
       case TFunc::Time: need(0, TType::Date); node->Type = TType::Date; break;
     }
-    return node;
+    return Seal(std::move(node));
   }
 
   std::vector<TToken> fTokens;
   size_t fPos = 0;
   const TTableData& fTable;
   TFilterOptions fOptions;
+  int fNesting = 0;
 };
 
 // ---- Evaluating ----------------------------------------------------------------------

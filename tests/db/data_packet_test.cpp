@@ -123,6 +123,15 @@ TEST(DataPacket, KeepsRawLineBreaksAndTabs) {
   EXPECT_THAT(WriteDataPacket(table, TPacketInfo()), HasSubstr("nm=\"a&#010;b&#009;c&#009;d\""));
 }
 
+TEST(DataPacket, ReferencesThatAreNoCharacterAreRepairedAndControlsKept) {
+  TTableData table = ReadPacket(Packet(
+      kTwoFields, "<ROW id=\"1\" nm=\"&#55357;&#56832;|&#55357;|&#99999999;|&#1;\"/>"));
+  EXPECT_THAT(RowsOf(table), ElementsAre("1|\xF0\x9F\x98\x80|\xEF\xBF\xBD|\xEF\xBF\xBD|\x01"));
+  std::string written = WriteDataPacket(table, TPacketInfo());
+  EXPECT_THAT(written, HasSubstr("nm=\"\xF0\x9F\x98\x80|\xEF\xBF\xBD|\xEF\xBF\xBD|&#1;\""));
+  EXPECT_EQ(RowsOf(ReadPacket(written)), RowsOf(table));
+}
+
 TEST(DataPacket, ANewTableIsWrittenAsUtf8WithTheDeclaredLayout) {
   TColumn id;
   id.Name = "id";

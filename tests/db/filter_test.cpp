@@ -170,6 +170,20 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"YearOfText", "Year(ds_code_Snipplet) = 1", "Type mismatch in expression"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(Filter, DeepNestingAndLongChainsAreRefusedNotOverflowed) {
+  std::string deep = std::string(5000, '(') + "id_tipo_cs = 1" + std::string(5000, ')');
+  ExpectFilterRejected(deep, "Filter expression too complex");
+  std::string nots;
+  for (int i = 0; i < 5000; ++i) nots += "NOT ";
+  ExpectFilterRejected(nots + "id_tipo_cs = 1", "Filter expression too complex");
+  std::string chain = "id_tipo_cs = 1";
+  for (int i = 0; i < 5000; ++i) chain += " OR id_tipo_cs = 1";
+  ExpectFilterRejected(chain, "Filter expression too complex");
+  std::string fine = "id_tipo_cs = 1";
+  for (int i = 0; i < 100; ++i) fine += " OR id_tipo_cs = 3";
+  ExpectFilterRows(std::string(50, '(') + fine + std::string(50, ')'), {1, 5});
+}
+
 TEST(LikeMatch, Patterns) {
   EXPECT_TRUE(LikeMatch("", "%"));
   EXPECT_TRUE(LikeMatch("", ""));

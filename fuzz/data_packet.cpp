@@ -1,0 +1,57 @@
+// Fuzzes the data packet reader and writer: any bytes either raise the store's error or
+// read into a table; what the writer makes of that table reads back to the same rows,
+// in both flavours, and writes the same bytes again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data_packet.h"
+#include "rtl/exceptions.h"
+
+namespace {
+
+std::vector<std::string> Cells(const zdb::TTableData& table) {
+  std::vector<std::string> cells;
+  for (uint32_t slot : table.Order())
+    for (int col = 0; col < table.ColumnCount(); ++col) {
+      if (table.IsNull(slot, col)) {
+        cells.push_back("\x01NULL");
+        continue;
+      }
+      switch (table.Column(col).Kind) {
+        case TCellKind::Text:
+        case TCellKind::Blob: cells.emplace_back(table.Text(slot, col)); break;
+        default: cells.push_back(std::to_string(table.Integer(slot, col))); break;  // the raw 8 bytes
+      }
+    }
+  return cells;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  zdb::TTableData table;
+  zdb::TPacketInfo info;
+  try {
+    zdb::ReadDataPacket(bytes, table, info);
+  } catch (const Exception&) {
+    return 0;
+  }
+  for (zdb::TPacketFlavour flavour : {info.Flavour, zdb::TPacketFlavour::Plain, zdb::TPacketFlavour::Utf8}) {
+    zdb::TPacketInfo out = info;
+    out.Flavour = flavour;
+    std::string written = zdb::WriteDataPacket(table, out);
+    zdb::TTableData again;
+    zdb::TPacketInfo againInfo;
+    try {
+      zdb::ReadDataPacket(written, again, againInfo);
+    } catch (const Exception&) {
+      std::abort();  // what the writer makes must read back
+    }
+    if (Cells(again) != Cells(table)) std::abort();
+    if (zdb::WriteDataPacket(again, againInfo) != written) std::abort();
+  }
+  return 0;
+}
