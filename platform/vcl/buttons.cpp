@@ -30,6 +30,7 @@ RTL_IMPLEMENT_CLASS(TBitBtn) {
   b.Property<bool>("Default", &TButton::Default, &TButton::SetDefault, Variant(false)).Stored = [](const TObject* o) {
     return static_cast<const TBitBtn*>(o)->Kind() == bkCustom;
   };
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.SubObject<TBitmap>("Glyph", &TBitBtn::Glyph).Stored = [](const TObject* o) {

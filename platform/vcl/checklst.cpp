@@ -61,6 +61,7 @@ RTL_IMPLEMENT_CLASS(TCheckListBox) {
   b.Property<bool>("AllowGrayed", &TCheckListBox::AllowGrayed, &TCheckListBox::SetAllowGrayed, Variant(false));
   publish::Anchors(b);
   publish::Color(b, clWindow);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.Property<int>("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex, Variant(-1));

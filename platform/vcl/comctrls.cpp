@@ -6,6 +6,7 @@
 
 RTL_IMPLEMENT_CLASS(TTabSheet) {
   publish::Caption(b);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.Property<int>("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex, Variant(-1));
@@ -65,6 +66,7 @@ RTL_IMPLEMENT_CLASS(TPageControl) {
   b.Reference<TTabSheet>("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
   publish::Align(b);
   publish::Anchors(b);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   publish::ParentFont(b);
@@ -179,6 +181,7 @@ void TPageControl::Notification(TComponent* component, TOperation operation) {
 RTL_IMPLEMENT_CLASS(TProgressBar) {
   publish::Align(b);
   publish::Anchors(b);
+  publish::Constraints(b);
   publish::Enabled(b);
   b.Property<int>("Max", &TProgressBar::Max, &TProgressBar::SetMax, Variant(100));
   b.Property<int>("Min", &TProgressBar::Min, &TProgressBar::SetMin, Variant(0));
@@ -220,6 +223,7 @@ void TProgressBar::SetPosition(int value) {
 RTL_IMPLEMENT_CLASS(THotKey) {
   publish::Align(b);
   publish::Anchors(b);
+  publish::Constraints(b);
   publish::Enabled(b);
   b.Property<int>("HotKey", &THotKey::HotKey, &THotKey::SetHotKey, Variant(0x8041));
   b.Set("InvalidKeys", &THotKey::InvalidKeys, &THotKey::SetInvalidKeys,
@@ -280,6 +284,7 @@ RTL_IMPLEMENT_CLASS(TRichEdit) {
   publish::Align(b);
   publish::Anchors(b);
   publish::Color(b, clWindow);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.SubObject<TStrings>("Lines", &TCustomMemo::Lines);

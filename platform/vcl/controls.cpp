@@ -55,6 +55,34 @@ TCustomForm* GetParentForm(const TControl* control) {
   return c != nullptr && Is<TCustomForm>(c) ? static_cast<TCustomForm*>(const_cast<TControl*>(c)) : nullptr;
 }
 
+// ---- TSizeConstraints --------------------------------------------------------------
+
+RTL_IMPLEMENT_CLASS(TSizeConstraints) {
+  b.Property<int>("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight, Variant(0));
+  b.Property<int>("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth, Variant(0));
+  b.Property<int>("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight, Variant(0));
+  b.Property<int>("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth, Variant(0));
+}
+
+void TSizeConstraints::Apply(int& width, int& height) const {
+  if (fMaxWidth > 0 && width > fMaxWidth) width = fMaxWidth;
+  if (fMinWidth > 0 && width < fMinWidth) width = fMinWidth;
+  if (fMaxHeight > 0 && height > fMaxHeight) height = fMaxHeight;
+  if (fMinHeight > 0 && height < fMinHeight) height = fMinHeight;
+}
+
+void TSizeConstraints::Assign(const TPersistent* source) {
+  if (const auto* other = dynamic_cast<const TSizeConstraints*>(source)) {
+    fMinWidth = other->fMinWidth;
+    fMaxWidth = other->fMaxWidth;
+    fMinHeight = other->fMinHeight;
+    fMaxHeight = other->fMaxHeight;
+    Changed();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
 // ---- TControl -----------------------------------------------------------------------
 
 RTL_IMPLEMENT_CLASS(TControl) {
@@ -66,9 +94,14 @@ RTL_IMPLEMENT_CLASS(TControl) {
   b.Property("Hint", &TControl::Hint, &TControl::SetHint, Variant(""));
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner), fFont(std::make_unique<TFont>()) {
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), fFont(std::make_unique<TFont>()), fConstraints(std::make_unique<TSizeConstraints>()) {
   fFont->SetOwner(this);
   fFont->OnChange = [this](TObject*) { FontChanged(); };
+  fConstraints->SetOwner(this);
+  fConstraints->OnChange = [this](TObject*) {
+    if (!IsLoading()) SetBounds(fLeft, fTop, fWidth, fHeight);
+  };
 }
 
 TControl::~TControl() {
@@ -88,6 +121,7 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 void TControl::SetBoundsQuiet(int left, int top, int width, int height) {
+  if (!IsLoading()) fConstraints->Apply(width, height);
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   if (left == fLeft && top == fTop && width == fWidth && height == fHeight) return;
@@ -249,6 +283,7 @@ void TControl::SetName(const std::string& name) {
 
 void TControl::Loaded() {
   TComponent::Loaded();
+  if (!fConstraints->Empty()) SetBounds(fLeft, fTop, fWidth, fHeight);
   if (fParent != nullptr) {
     if (fParentFont) ParentFontChanged();
     if (fParentColor) ParentColorChanged();

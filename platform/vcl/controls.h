@@ -89,6 +89,36 @@ enum TControlStyleFlag : unsigned {
 };
 using TControlStyle = unsigned;
 
+// Limits of a control's size; 0 is no limit.
+class TSizeConstraints : public TPersistent {
+  RTL_DECLARE_CLASS(TSizeConstraints, TPersistent)
+public:
+  TSizeConstraints() = default;
+  int MinWidth() const { return fMinWidth; }
+  void SetMinWidth(int value) { fMinWidth = value; Changed(); }
+  int MaxWidth() const { return fMaxWidth; }
+  void SetMaxWidth(int value) { fMaxWidth = value; Changed(); }
+  int MinHeight() const { return fMinHeight; }
+  void SetMinHeight(int value) { fMinHeight = value; Changed(); }
+  int MaxHeight() const { return fMaxHeight; }
+  void SetMaxHeight(int value) { fMaxHeight = value; Changed(); }
+  bool Empty() const { return fMinWidth == 0 && fMaxWidth == 0 && fMinHeight == 0 && fMaxHeight == 0; }
+  // Fits a size within the limits.
+  void Apply(int& width, int& height) const;
+  void Assign(const TPersistent* source) override;
+  TPersistent* GetOwner() const override { return fOwner; }
+  void SetOwner(TPersistent* owner) { fOwner = owner; }
+  TNotifyEvent OnChange;
+
+private:
+  void Changed() { FireEvent(OnChange, this); }
+  int fMinWidth = 0;
+  int fMaxWidth = 0;
+  int fMinHeight = 0;
+  int fMaxHeight = 0;
+  TPersistent* fOwner = nullptr;
+};
+
 class TControl : public TComponent {
   RTL_DECLARE_CLASS(TControl, TComponent)
 public:
@@ -146,6 +176,9 @@ public:
   void SetParentShowHint(bool value);
   TCursor Cursor() const { return fCursor; }
   void SetCursor(TCursor value);
+
+  TSizeConstraints* Constraints() const { return fConstraints.get(); }
+  void SetConstraints(TSizeConstraints* value) { fConstraints->Assign(value); }
 
   TFont* Font() const { return fFont.get(); }
   void SetFont(TFont* font) { fFont->Assign(font); }
@@ -237,6 +270,7 @@ private:
   bool fParentShowHint = true;
   TCursor fCursor = crDefault;
   std::unique_ptr<TFont> fFont;
+  std::unique_ptr<TSizeConstraints> fConstraints;
   bool fParentFont = true;
   bool fSettingParentFont = false;
   TColor fColor = clBtnFace;
@@ -276,6 +310,12 @@ public:
   // The area children are aligned in (inside borders, bevels, captions).
   virtual TRect AlignRect() const { return ClientRect(); }
 
+  // Keys the control takes for itself when focused, before the form's dialog keys (a
+  // memo takes Enter).
+  virtual bool WantsKey(uint16_t key) const {
+    (void)key;
+    return false;
+  }
   // Keys as the user types them; KeyDown runs OnKeyDown then the control's own handling.
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyPress(char& key);
@@ -369,6 +409,12 @@ TPropInfo& Color(TClassBuilder<T>& b, TColor defaultValue) {
   TPropInfo& p = b.template Property<int>("Color", &TControl::Color, &TControl::SetColor, Variant(defaultValue));
   p.IntIdents = &ColorIdents;
   p.Stored = [](const TObject* o) { return !static_cast<const TControl*>(o)->ParentColor(); };
+  return p;
+}
+template <class T>
+TPropInfo& Constraints(TClassBuilder<T>& b) {
+  TPropInfo& p = b.template SubObject<TSizeConstraints>("Constraints", &TControl::Constraints);
+  p.Stored = [](const TObject* o) { return !static_cast<const TControl*>(o)->Constraints()->Empty(); };
   return p;
 }
 template <class T>

@@ -60,6 +60,7 @@ RTL_IMPLEMENT_CLASS(TPanel) {
   b.Property<int>("BorderWidth", &TCustomPanel::BorderWidth, &TCustomPanel::SetBorderWidth, Variant(0));
   publish::Caption(b);
   publish::Color(b, clBtnFace);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   publish::ParentColor(b, false);
@@ -81,6 +82,7 @@ RTL_IMPLEMENT_CLASS(TImage) {
   publish::Anchors(b);
   publish::AutoSize(b, false);
   b.Property<bool>("Center", &TImage::Center, &TImage::SetCenter, Variant(false));
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::ParentShowHint(b);
   b.SubObject<TPicture>("Picture", &TImage::Picture).Stored = [](const TObject* o) {
@@ -152,6 +154,7 @@ RTL_IMPLEMENT_CLASS(TRadioGroup) {
   publish::Caption(b);
   publish::Color(b, clBtnFace);
   b.Property<int>("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns, Variant(1));
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.Property<int>("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex, Variant(-1));

@@ -155,6 +155,9 @@ void TCustomForm::VisibleChanged() {
   if (IsLoading() || fInitialising) return;
   if (Visible()) {
     Screen->FormShown(this);
+    if (fPosition == poScreenCenter || fPosition == poDesktopCenter ||
+        ((fPosition == poMainFormCenter || fPosition == poOwnerFormCenter) && Application->MainForm() == nullptr))
+      SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
     WidgetSet().ShowForm(this);
     if (fActiveControl == nullptr) {
       // The first control in tab order that can take the focus gets it.
@@ -240,6 +243,7 @@ void TCustomForm::PressKey(uint16_t key, TShiftState shift) {
     if (key == 0) return;
   }
   // Dialog keys: the focused control first, then every control of the form.
+  if (fActiveControl != nullptr && fActiveControl->WantsKey(key)) return;
   if (fActiveControl != nullptr && fActiveControl->DialogKey(key, shift, true)) return;
   if (VisitControls(this, [&](TControl* c) { return c != fActiveControl && c->DialogKey(key, shift, false); }))
     return;
@@ -300,6 +304,7 @@ RTL_IMPLEMENT_CLASS(TForm) {
          {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, bsSizeable);
   publish::Caption(b);
   publish::Color(b, clBtnFace).Stored = nullptr;
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b).Stored = nullptr;
   b.Enum<TFormStyle>("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle,
@@ -341,6 +346,7 @@ RTL_IMPLEMENT_CLASS(TScrollBox) {
   publish::Anchors(b);
   publish::AutoSize(b, false);
   publish::Color(b, clBtnFace);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   publish::ParentColor(b, true);

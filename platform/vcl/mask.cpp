@@ -145,6 +145,7 @@ RTL_IMPLEMENT_CLASS(TMaskEdit) {
                         {"ecNormal", "ecUpperCase", "ecLowerCase"}, ecNormal);
   publish::Color(b, clWindow);
   b.Property<std::string>("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask, Variant(""));
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));

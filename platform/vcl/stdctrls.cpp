@@ -116,6 +116,7 @@ RTL_IMPLEMENT_CLASS(TLabel) {
   publish::AutoSize(b, true);
   publish::Caption(b);
   publish::Color(b, clBtnFace);
+  publish::Constraints(b);
   publish::Enabled(b);
   b.Reference<TWinControl>("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl);
   publish::Font(b);
@@ -164,6 +165,7 @@ RTL_IMPLEMENT_CLASS(TStaticText) {
                              {"sbsNone", "sbsSingle", "sbsSunken"}, sbsNone);
   publish::Caption(b);
   publish::Color(b, clBtnFace);
+  publish::Constraints(b);
   publish::Enabled(b);
   b.Reference<TWinControl>("FocusControl", &TCustomStaticText::FocusControl, &TCustomStaticText::SetFocusControl);
   publish::Font(b);
@@ -232,6 +234,7 @@ RTL_IMPLEMENT_CLASS(TEdit) {
   b.Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase,
                         {"ecNormal", "ecUpperCase", "ecLowerCase"}, ecNormal);
   publish::Color(b, clWindow);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
@@ -285,6 +288,7 @@ RTL_IMPLEMENT_CLASS(TMemo) {
   publish::Align(b);
   publish::Anchors(b);
   publish::Color(b, clWindow);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.SubObject<TStrings>("Lines", &TCustomMemo::Lines);
@@ -319,6 +323,7 @@ RTL_IMPLEMENT_CLASS(TButton) {
   b.Property<bool>("Cancel", &TButton::Cancel, &TButton::SetCancel, Variant(false));
   publish::Caption(b);
   b.Property<bool>("Default", &TButton::Default, &TButton::SetDefault, Variant(false));
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.Property<int>("ModalResult", &TButton::ModalResult, &TButton::SetModalResult, Variant(0));
@@ -378,6 +383,7 @@ RTL_IMPLEMENT_CLASS(TCheckBox) {
   publish::Caption(b);
   b.Property<bool>("Checked", &TCustomCheckBox::Checked, &TCustomCheckBox::SetChecked, Variant(false));
   publish::Color(b, clBtnFace);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   publish::ParentColor(b, true);
@@ -418,6 +424,7 @@ RTL_IMPLEMENT_CLASS(TGroupBox) {
   publish::Anchors(b);
   publish::Caption(b);
   publish::Color(b, clBtnFace);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   publish::ParentColor(b, true);
@@ -534,6 +541,7 @@ RTL_IMPLEMENT_CLASS(TComboBox) {
   publish::Anchors(b);
   publish::Color(b, clWindow);
   b.Property<int>("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount, Variant(8));
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.Property<int>("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex, Variant(-1));
@@ -571,6 +579,7 @@ RTL_IMPLEMENT_CLASS(TListBox) {
   publish::Align(b);
   publish::Anchors(b);
   publish::Color(b, clWindow);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.Property<int>("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex, Variant(-1));

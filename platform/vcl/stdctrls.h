@@ -155,6 +155,7 @@ public:
   void SetWordWrap(bool value) { fWordWrap = value; }
   bool WantReturns() const { return fWantReturns; }
   void SetWantReturns(bool value) { fWantReturns = value; }
+  bool WantsKey(uint16_t key) const override { return key == VK_RETURN && fWantReturns; }
 
 private:
   std::unique_ptr<TStringList> fLines;

@@ -8,6 +8,7 @@ RTL_IMPLEMENT_CLASS(TValueListEditor) {
   publish::Color(b, clWindow);
   b.Set("DisplayOptions", &TValueListEditor::DisplayOptions, &TValueListEditor::SetDisplayOptions,
         {"doColumnTitles", "doAutoColResize", "doKeyColFixed"}, doColumnTitles | doAutoColResize | doKeyColFixed);
+  publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b);
   b.Set("KeyOptions", &TValueListEditor::KeyOptions, &TValueListEditor::SetKeyOptions,

@@ -84,4 +84,16 @@ TEST(Controls, FocusMovesWithEnterAndExit) {
   EXPECT_EQ(form.ActiveControl(), nullptr);
 }
 
+TEST(Controls, ConstraintsLimitTheSize) {
+  TCustomControl box(nullptr);
+  box.Constraints()->SetMinWidth(250);
+  box.Constraints()->SetMaxWidth(400);
+  box.Constraints()->SetMaxHeight(600);
+  box.SetBounds(0, 0, 100, 900);
+  EXPECT_EQ(box.Width(), 250);
+  EXPECT_EQ(box.Height(), 600);
+  box.SetWidth(1000);
+  EXPECT_EQ(box.Width(), 400);
+}
+
 }  // namespace

@@ -91,6 +91,16 @@ TEST(ModalExchange, FromShowModalThroughGesturesToTheResult) {
     gesture::PressEnter(&form);
   });
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  // A focused memo takes Enter for itself: the dialog stays open.
+  auto* memo = new TMemo(dialog);
+  memo->SetParent(dialog->pnl_Back);
+  ws.OnModal("F_Test_Dialog", [&](TCustomForm& form) {
+    memo->SetFocus();
+    gesture::PressEnter(&form);
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    gesture::PressEsc(&form);
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
   FreeAndNil(dialog);
 }
 

@@ -72,9 +72,9 @@ void THeadlessWidgetSet::RunModal(TCustomForm* form) {
 void THeadlessWidgetSet::ProcessMessages() { ++fProcessMessages; }
 
 void THeadlessWidgetSet::Run() {
-  // No events come by themselves: the session's script has already run. A main loop
-  // ends at once, as after Terminate.
-  Application->Terminate();
+  // No events come by themselves: the session's script drives everything, so the main
+  // loop has nothing to wait for and returns at once.
+  ++fRuns;
 }
 
 int THeadlessWidgetSet::MessageBox(const TMessageBoxRequest& request) {

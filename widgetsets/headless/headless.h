@@ -80,6 +80,7 @@ public:
   const std::vector<TCustomForm*>& ShownForms() const { return fShownForms; }
   int RepaintCount() const { return fRepaints; }
   int ProcessMessagesCount() const { return fProcessMessages; }
+  int RunCount() const { return fRuns; }
 
   // ---- The widgetset interface ----
   void Repaint(TControl* control) override;
@@ -111,6 +112,7 @@ private:
   std::vector<TCustomForm*> fShownForms;
   int fRepaints = 0;
   int fProcessMessages = 0;
+  int fRuns = 0;
 };
 
 // The headless widgetset that is current, or null.
