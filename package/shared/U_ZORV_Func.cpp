@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "client_dataset.h"
 #include "package_units.h"
+#include "rtl/paths.h"
+#include "vcl/dialogs.h"
 #include "rtl/registry.h"
 #include "rtl/strings.h"
 #include "rtl/text.h"
@@ -34,6 +37,49 @@ std::string FN_Diretorio_Package(const std::string& PackageName) {
     if (UpperCase(tail) == wanted) result = name;
   }
   return result;
+}
+
+// ---- Opening and searching tables -------------------------------------------------
+
+void PR_Abre_DataSet(TClientDataSet* Table, const std::string& FileName) {
+  if (!FileExists(v_Diretorio_Package + PathDelim + FileName)) return;
+  std::string failure;
+  try {
+    if (Table == nullptr) throw EInvalidOperation("No table to open");
+    Table->SetActive(false);
+    Table->SetFileName(v_Diretorio_Package + PathDelim + FileName);
+    Table->SetActive(true);
+    return;
+  } catch (const Exception& e) {
+    failure = e.Message();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  ShowMessage(failure + "\r\nDirectory: " + v_Diretorio_Package + "\r\nFile: " + FileName);
+}
+
+bool FN_Locate(TClientDataSet* Table, const std::string& FieldName, const std::string& Value, bool Exact) {
+  bool found = false;
+  const std::string wanted = UpperCase(Value);
+  Table->DisableControls();
+  TBookmark first;
+  try {
+    Table->First();
+    first = Table->GetBookmark();
+    while (!found && !Table->Eof()) {
+      const std::string text = UpperCase(Table->FieldByName(FieldName)->Text());
+      found = Exact ? text == wanted : !wanted.empty() && text.find(wanted) != std::string::npos;
+      if (!found) Table->Next();
+    }
+  } catch (...) {
+    // The failure goes on to the caller, but the controls are not left frozen.
+    Table->EnableControls();
+    throw;
+  }
+  Table->EnableControls();
+  if (!found) Table->GotoBookmark(first);
+  Table->FreeBookmark(first);
+  return found;
 }
 
 namespace {

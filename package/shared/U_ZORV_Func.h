@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+class TClientDataSet;
 class TStringList;
 
 // ---- Package directory ------------------------------------------------------------
@@ -25,3 +26,20 @@ TStringList* FN_Chaves_Registry(uint32_t RootKey, const std::string& KeyPath);
 // value name whose tail is the file name, the letters a to z compared without regard to
 // case; empty text when none is.
 std::string FN_Diretorio_Package(const std::string& PackageName);
+
+// ---- Opening and searching tables -------------------------------------------------
+
+// Opens a table from its file in the package directory (the directory, the platform's
+// path delimiter, the file name). No file there: returns at once and the table is left
+// as it was. Otherwise the table is closed, given that path as its file name and
+// opened; a failure of these steps is shown in one message box (the failure's text,
+// then the directory and the file name on lines of their own) and goes no further.
+void PR_Abre_DataSet(TClientDataSet* Table, const std::string& FileName);
+
+// Moves the table to the first record (in table order, under its filter) whose field's
+// edit text matches Value: the whole text when Exact, a part of it otherwise, the letters
+// a to z compared without regard to case. Bound controls are frozen for the scan, and
+// every move fires the table's after-scroll event. Nothing found: the table goes back to
+// its first record and the result is false. A field the table does not have, or a
+// closed table, raises the table store's error.
+bool FN_Locate(TClientDataSet* Table, const std::string& FieldName, const std::string& Value, bool Exact);
