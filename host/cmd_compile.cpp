@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli.h"
+#include "commands.h"
 #include "ide.h"
 #include "modules.h"
 #include "package_loader.h"

@@ -6,6 +6,7 @@
 
 #include "class_catalogue.h"
 #include "cli.h"
+#include "commands.h"
 #include "designed_form.h"
 #include "ide.h"
 #include "modules.h"

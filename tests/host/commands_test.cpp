@@ -1,0 +1,62 @@
+// The batch commands over the example project: what inspect prints and what compile
+// fires and saves.
+#include "host_fixture.h"
+
+#include "commands.h"
+
+using namespace zorv;
+using namespace zorv_test;
+
+namespace {
+
+std::string Block(const std::string& text, const std::string& start) {
+  size_t at = text.find(start);
+  if (at == std::string::npos) return {};
+  size_t end = text.find("\n    ", at + start.size());
+  while (end != std::string::npos && text.compare(end + 5, 2, "  ") == 0) end = text.find("\n    ", end + 1);
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+}  // namespace
+
+TEST(InspectCommand, PrintsModulesEditorsAndComponentsWithClassesAndParents) {
+  ProjectCopy project;
+  std::ostringstream out, err;
+  EXPECT_EQ(Inspect({project.File("Project1.dpr").string()}, {}, out, err), 0);
+  std::string text = out.str();
+  EXPECT_NE(text.find("Project1.dpr (project) current\n  file 0: "), std::string::npos) << text;
+  EXPECT_NE(text.find("UMain.pas (unit)\n  file 0: "), std::string::npos);
+  EXPECT_NE(text.find("UMain.dfm (form)\n  FrmMain: TFrmMain\n"), std::string::npos);
+  EXPECT_NE(text.find("UUtils.pas (source)\n"), std::string::npos);
+  std::string btnSair = Block(text, "    btnSair: TBitBtn\n");
+  EXPECT_NE(btnSair.find("class chain: TBitBtn < TButton < TButtonControl < TWinControl < TControl < TComponent"),
+            std::string::npos)
+      << btnSair;
+  EXPECT_NE(btnSair.find("parent: pnlTopo"), std::string::npos);
+  EXPECT_NE(btnSair.find("OnClick = btnSairClick"), std::string::npos);
+  EXPECT_NE(text.find("      FocusControl = Edit1\n"), std::string::npos);
+  EXPECT_NE(text.find("    FDQuery1: TFDQuery\n      class chain: TFDQuery < TFDCustomQuery < TFDRdbmsDataSet"),
+            std::string::npos);
+  EXPECT_NE(text.find("      lblBusca: TLabel\n"), std::string::npos);  // inside the frame
+  EXPECT_TRUE(err.str().empty()) << err.str();
+}
+
+TEST(InspectCommand, AFileThatCannotBeOpenedIsReported) {
+  ProjectCopy project;
+  std::ostringstream out, err;
+  EXPECT_EQ(Inspect({project.File("Missing.pas").string(), project.File("UUtils.pas").string()}, {}, out, err), 1);
+  EXPECT_NE(err.str().find("Missing.pas"), std::string::npos);
+  EXPECT_NE(out.str().find("UUtils.pas (unit)"), std::string::npos);
+}
+
+TEST(CompileCommand, CompilesAndLeavesUnchangedFilesAlone) {
+  ProjectCopy project;
+  std::ostringstream out, err;
+  EXPECT_EQ(CompileProject(project.File("Project1.dpr").string(), false, {}, out, err), 0);
+  EXPECT_NE(out.str().find("Compiled "), std::string::npos);
+  EXPECT_NE(out.str().find("0 module(s) saved"), std::string::npos);
+  for (const char* f : {"UMain.dfm", "UDM.dfm", "UCadastro.dfm", "UMain.pas"}) EXPECT_EQ(project.Read(f), project.Original(f));
+  std::ostringstream out2, err2;
+  EXPECT_EQ(CompileProject(project.File("UMain.pas").string(), false, {}, out2, err2), 2);
+  EXPECT_NE(err2.str().find("not a project"), std::string::npos);
+}
