@@ -140,6 +140,21 @@ void FullValues(const TObject* obj, const std::string& prefix, const TComponent*
   }
 }
 
+// The component's name below root: "Button1", "Frame1.Edit1"; "" for root.
+std::string PathIn(const TComponent* c, const TComponent* root) {
+  std::string path;
+  for (; c && c != root; c = c->Owner()) path = path.empty() ? c->Name() : c->Name() + "." + path;
+  return path;
+}
+
+// The form or frame whose components a component refers to by plain names.
+const TComponent* ScopeOf(const TComponent* c, const TComponent* root) {
+  const TComponent* scope = root;
+  for (const TComponent* o = c->Owner(); o && o != root; o = o->Owner())
+    if (o->Owner() == root) scope = o;
+  return scope;
+}
+
 }  // namespace
 
 TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
@@ -156,33 +171,53 @@ TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
   while (real && GetClass(real->ClassName()) != real) real = real->ClassParent();
   if (!real || !real->InheritsFrom(TComponent::StaticClass()) || !real->CanCreate())
     throw EReadError(fileName + ": cannot design a form of class " + rootClass->ClassName());
-  TObject* made = real->Create(nullptr, [&](TObject* o) {
-    if (o->ClassType() != rootClass) o->SetSynthesizedClass(rootClass);
-    if (auto* c = dynamic_cast<TComponent*>(o)) c->SetDesigning(true);
-  });
-  fRoot = dynamic_cast<TComponent*>(made);
-  if (!fRoot) {
-    delete made;
-    throw EReadError(fileName + ": " + rootClass->ClassName() + " is not a component class");
-  }
+  auto createRoot = [&]() {
+    TObject* made = real->Create(nullptr, [&](TObject* o) {
+      if (o->ClassType() != rootClass) o->SetSynthesizedClass(rootClass);
+      if (auto* c = dynamic_cast<TComponent*>(o)) c->SetDesigning(true);
+    });
+    auto* root = dynamic_cast<TComponent*>(made);
+    if (!root) {
+      delete made;
+      throw EReadError(fileName + ": " + rootClass->ClassName() + " is not a component class");
+    }
+    return root;
+  };
   TDesignedForm* outer = tReading;
+
+  // The ancestors' values, each component's as the ancestors alone leave it once loaded:
+  // what this form does not write. Read into a root of their own, then let go.
+  std::map<std::string, std::map<std::string, std::string>> ancestorValues;
+  if (!ancestors.empty()) {
+    tReading = nullptr;
+    TComponent* ancestorRoot = createRoot();
+    try {
+      std::vector<TComponent*> deferred;
+      std::vector<TDfmUnresolvedReference> unresolved;
+      for (const TDfmSyntax& ancestor : ancestors) {
+        PrepareClasses(*ancestor.Root, context, true);
+        Read(ancestor, ancestorRoot, context, deferred, unresolved);
+      }
+      for (TComponent* c : deferred) c->Loaded();
+      std::vector<TComponent*> all = {ancestorRoot};
+      CollectOwned(ancestorRoot, all);
+      for (TComponent* c : all) FullValues(c, "", ScopeOf(c, ancestorRoot), 0, ancestorValues[PathIn(c, ancestorRoot)]);
+    } catch (...) {
+      tReading = outer;
+      delete ancestorRoot;
+      throw;
+    }
+    delete ancestorRoot;
+  }
+
+  fRoot = createRoot();
   tReading = this;
   try {
     std::vector<TComponent*> deferred;
     std::vector<TDfmUnresolvedReference> unresolved;
-    for (const TDfmSyntax& ancestor : ancestors) {
-      PrepareClasses(*ancestor.Root, context, true);
-      Read(ancestor, context, deferred, unresolved);
-    }
-    // What the ancestors made is inherited; its values are the base of what this form writes.
-    if (!ancestors.empty()) {
-      std::vector<TComponent*> all;
-      CollectOwned(fRoot, all);
-      for (TComponent* c : all) RememberAncestorValues(c);
-      RememberAncestorValues(fRoot);
-    }
+    for (const TDfmSyntax& ancestor : ancestors) Read(ancestor, fRoot, context, deferred, unresolved);
     PrepareClasses(*fSyntax.Root, context, true);
-    Read(fSyntax, context, deferred, unresolved);
+    Read(fSyntax, fRoot, context, deferred, unresolved);
     for (TComponent* c : deferred) c->Loaded();
     for (const auto& u : unresolved)
       if (u.Reference.find('.') != std::string::npos) fPending.push_back(u);
@@ -193,14 +228,21 @@ TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
     throw;
   }
   tReading = outer;
+  // What the ancestors made is inherited, with their values as the base of what is written.
+  for (TComponent* c : Components()) {
+    auto it = ancestorValues.find(PathIn(c, fRoot));
+    if (it == ancestorValues.end()) continue;
+    if (c != fRoot && !IsInherited(c)) fInherited.push_back(c);
+    fAncestorValues[c] = it->second;
+  }
   Map();
   Remember();
 }
 
 TDesignedForm::~TDesignedForm() { delete fRoot; }
 
-void TDesignedForm::Read(const TDfmSyntax& syntax, const TFormLoadContext& context, std::vector<TComponent*>& deferred,
-                         std::vector<TDfmUnresolvedReference>& unresolved) {
+void TDesignedForm::Read(const TDfmSyntax& syntax, TComponent* root, const TFormLoadContext& context,
+                         std::vector<TComponent*>& deferred, std::vector<TDfmUnresolvedReference>& unresolved) {
   TDfmReadOptions options;
   options.FileName = syntax.FileName;
   options.Designing = true;
@@ -208,16 +250,8 @@ void TDesignedForm::Read(const TDfmSyntax& syntax, const TFormLoadContext& conte
   options.FindClass = context.FindFormClass;
   options.FindGlobalComponent = context.FindGlobalComponent;
   options.DeferLoaded = &deferred;
-  TDfmReadResult result = ReadDfm(syntax, fRoot, options);
+  TDfmReadResult result = ReadDfm(syntax, root, options);
   unresolved.insert(unresolved.end(), result.Unresolved.begin(), result.Unresolved.end());
-}
-
-void TDesignedForm::RememberAncestorValues(TComponent* component) {
-  if (component != fRoot && std::find(fInherited.begin(), fInherited.end(), component) == fInherited.end())
-    fInherited.push_back(component);
-  auto& values = fAncestorValues[component];
-  values.clear();
-  FullValues(component, "", fRoot, 0, values);
 }
 
 void TDesignedForm::FrameRead(TComponent* frame) {
@@ -323,6 +357,10 @@ TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
 void TDesignedForm::Remember() {
   fRead.clear();
   for (const TPlace& place : fPlaces) fRead[place.Component] = {Written(place.Component), place.Component->Name()};
+  // Inherited components the file does not mention: what they were when read, so that
+  // only a change made since gives them an object of their own.
+  for (TComponent* c : Components())
+    if (IsInherited(c) && !fRead.count(c)) fRead[c] = {Written(c), c->Name()};
 }
 
 void TDesignedForm::ResolvePending(const TFormLoadContext& context) {
@@ -437,7 +475,64 @@ std::string TDesignedForm::Bytes() const {
       doc.RenameObject(path, newName);
     }
   }
-  return doc.Text();
+  return WithInheritedChanges(doc);
+}
+
+// Components from the ancestor that this form file does not mention yet but whose
+// values now differ from the ancestor's get an `inherited` object of their own, inside
+// the object of their parent, so that the change is not lost.
+std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) const {
+  std::string text = edited.Text();
+  std::vector<const TComponent*> placed;
+  for (const TPlace& place : fPlaces) placed.push_back(place.Component);
+  auto pathOf = [&](const TComponent* c) -> std::optional<std::string> {
+    if (c == fRoot) return std::string();
+    for (const TPlace& place : fPlaces)
+      if (place.Component == c) return place.Path.empty() ? std::nullopt : std::optional<std::string>(place.Path);
+    return std::nullopt;
+  };
+  std::vector<TComponent*> live = Components();
+  for (TComponent* comp : fInherited) {
+    if (std::find(placed.begin(), placed.end(), comp) != placed.end()) continue;
+    if (std::find(live.begin(), live.end(), comp) == live.end() || comp->Name().empty()) continue;
+    TWrittenMap now = Written(comp);
+    auto snap = fRead.find(comp);
+    if (snap != fRead.end()) {
+      bool changed = false;
+      for (const auto& [path, w] : now) {
+        auto was = snap->second.Props.find(path);
+        if (was == snap->second.Props.end() || was->second.Text != w.Text) changed = true;
+      }
+      if (!changed) continue;
+    }
+    std::vector<std::pair<std::string, const TDfmValue*>> lines;
+    for (const auto& [path, w] : now)
+      if (w.Text && !w.Verbatim) lines.emplace_back(path, &w.Value);
+    if (lines.empty()) continue;
+    TComponent* parent = comp->GetParentComponent();
+    if (!parent || !Contains(parent)) parent = comp->Owner();
+    std::optional<std::string> parentPath = pathOf(parent);
+    if (!parentPath) continue;  // its parent has no object here either
+    TDfmDocument doc(text, fFileName);
+    const TDfmObject* holder = doc.FindObject(*parentPath);
+    if (!holder) continue;
+    TDfmFormat format;
+    format.LineBreak = doc.LineBreak();
+    format.Style = doc.Encoding() == TDfmEncoding::Ansi ? TDfmTextStyle::Ansi
+                   : doc.Encoding() == TDfmEncoding::Utf8 || doc.Encoding() == TDfmEncoding::Utf8Bom
+                       ? TDfmTextStyle::Utf8
+                       : TDfmTextStyle::Codes;
+    size_t endAt = holder->EndRange.Begin;
+    size_t lineStart = text.rfind('\n', endAt == 0 ? 0 : endAt - 1);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    int indent = static_cast<int>(endAt - lineStart) + 2;
+    std::string block = std::string(static_cast<size_t>(indent), ' ') + "inherited " + FormatDfmName(comp->Name(), format) +
+                        ": " + comp->ClassName() + format.LineBreak;
+    for (const auto& [path, value] : lines) block += FormatDfmProperty(path, *value, indent + 2, format);
+    block += std::string(static_cast<size_t>(indent), ' ') + "end" + format.LineBreak;
+    text.insert(lineStart, block);
+  }
+  return text;
 }
 
 void TDesignedForm::Saved(const std::string& bytes) {

@@ -23,6 +23,7 @@
 
 #include "vcl/classes.h"
 #include "vcl/dfm_parser.h"
+#include "vcl/dfm_document.h"
 #include "vcl/dfm_reader.h"
 
 namespace zorv {
@@ -96,9 +97,9 @@ private:
   void Map();
   void Remember();
   TWrittenMap Written(TComponent* component) const;
-  void RememberAncestorValues(TComponent* component);
-  void Read(const TDfmSyntax& syntax, const TFormLoadContext& context, std::vector<TComponent*>& deferred,
-            std::vector<TDfmUnresolvedReference>& unresolved);
+  std::string WithInheritedChanges(const TDfmDocument& edited) const;
+  void Read(const TDfmSyntax& syntax, TComponent* root, const TFormLoadContext& context,
+            std::vector<TComponent*>& deferred, std::vector<TDfmUnresolvedReference>& unresolved);
 
   std::string fFileName;
   TDfmSyntax fSyntax;

@@ -236,3 +236,45 @@ TEST_F(DesignerTest, BinaryFormsAreNeverWritten) {
   }
   EXPECT_EQ(Project.Read("UBin.dfm"), binary);
 }
+
+TEST_F(DesignerTest, AChangedAncestorComponentGetsAnInheritedObject) {
+  // btnOk comes from the ancestor and the descendant's file does not mention it.
+  EXPECT_FALSE(Component("UCadastro.dfm", "btnOk")->SetPropByName("Name", Variant("btnConfirmar")));
+  EXPECT_TRUE(Component("UCadastro.dfm", "btnOk")->SetPropByName("Caption", Variant("Confirmar")));
+  ASSERT_TRUE(SaveAll());
+  EXPECT_EQ(Project.Read("UCadastro.dfm"),
+            Replaced(Project.Original("UCadastro.dfm"), "  inherited pnlBotoes: TPanel\r\n    TabOrder = 2\r\n  end\r\n",
+                     "  inherited pnlBotoes: TPanel\r\n    TabOrder = 2\r\n    inherited btnOk: TButton\r\n"
+                     "      Caption = 'Confirmar'\r\n    end\r\n  end\r\n"));
+  EXPECT_EQ(Project.Read("UBase.dfm"), Project.Original("UBase.dfm"));
+  // Saved again, the object is there already: nothing more changes.
+  EXPECT_FALSE(FormOf("UCadastro.dfm").GetModified());
+}
+
+TEST_F(DesignerTest, InAnInheritedFormTheAncestorsValueIsWhatIsNotWritten) {
+  Spit(Project.File("UBaseDM.pas"), "unit UBaseDM;\r\ninterface\r\ntype\r\n  TBaseDM = class(TDataModule)\r\n"
+                                    "    Table1: TTable;\r\n  end;\r\nimplementation\r\nend.\r\n");
+  Spit(Project.File("UBaseDM.dfm"), "object BaseDM: TBaseDM\r\n  object Table1: TTable\r\n    Active = True\r\n"
+                                    "    TableName = 'a.db'\r\n  end\r\n  object Table2: TTable\r\n    Active = True\r\n  end\r\nend\r\n");
+  Spit(Project.File("UDescDM.pas"), "unit UDescDM;\r\ninterface\r\nuses UBaseDM;\r\ntype\r\n"
+                                    "  TDescDM = class(TBaseDM)\r\n  end;\r\nimplementation\r\nend.\r\n");
+  const std::string desc = "inherited DescDM: TDescDM\r\n  inherited Table1: TTable\r\n    TableName = 'b.db'\r\n  end\r\nend\r\n";
+  Spit(Project.File("UDescDM.dfm"), desc);
+  TModule& m = Open("UDescDM.pas");
+  TComponent* root = m.Form()->GetRoot();
+  ASSERT_NE(root->FindComponent("Table2"), nullptr);
+  EXPECT_TRUE(GetPropValue(root->FindComponent("Table1"), "Active").AsBoolean());
+  SetPropValue(root->FindComponent("Table1"), "Active", Variant(false));
+  SetPropValue(root->FindComponent("Table2"), "Active", Variant(false));
+  ASSERT_TRUE(m.Save(false, true));
+  EXPECT_EQ(Project.Read("UDescDM.dfm"),
+            "inherited DescDM: TDescDM\r\n  inherited Table1: TTable\r\n    TableName = 'b.db'\r\n    Active = False\r\n"
+            "  end\r\n  inherited Table2: TTable\r\n    Active = False\r\n  end\r\nend\r\n");
+  // Back to the ancestor's value: the line goes again.
+  SetPropValue(root->FindComponent("Table1"), "Active", Variant(true));
+  ASSERT_TRUE(m.Save(false, true));
+  EXPECT_EQ(Project.Read("UDescDM.dfm"),
+            "inherited DescDM: TDescDM\r\n  inherited Table1: TTable\r\n    TableName = 'b.db'\r\n"
+            "  end\r\n  inherited Table2: TTable\r\n    Active = False\r\n  end\r\nend\r\n");
+  EXPECT_EQ(Project.Read("UBaseDM.dfm").find("Active = False"), std::string::npos);
+}
