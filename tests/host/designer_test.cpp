@@ -229,11 +229,12 @@ TEST_F(DesignerTest, BinaryFormsAreNeverWritten) {
   Spit(Project.File("UBin.pas"), "unit UBin;\r\ninterface\r\nimplementation\r\nend.\r\n");
   Spit(Project.File("UBin.dfm"), binary);
   TModule& m = Open("UBin.pas");
-  if (m.Form()) {
-    m.Form()->MarkModified();
-    EXPECT_FALSE(m.Save(false, true));
-    EXPECT_NE(Messages.back().find("binary"), std::string::npos);
-  }
+  ASSERT_NE(m.Form(), nullptr) << (Messages.empty() ? "" : Messages.back());
+  EXPECT_EQ(m.Form()->GetRoot()->Name(), "Panel");
+  EXPECT_TRUE(m.Save(false, true));  // nothing changed: nothing to write
+  m.Form()->MarkModified();
+  EXPECT_FALSE(m.Save(false, true));
+  EXPECT_NE(Messages.back().find("binary"), std::string::npos);
   EXPECT_EQ(Project.Read("UBin.dfm"), binary);
 }
 
@@ -277,4 +278,24 @@ TEST_F(DesignerTest, InAnInheritedFormTheAncestorsValueIsWhatIsNotWritten) {
             "inherited DescDM: TDescDM\r\n  inherited Table1: TTable\r\n    TableName = 'b.db'\r\n"
             "  end\r\n  inherited Table2: TTable\r\n    Active = False\r\n  end\r\nend\r\n");
   EXPECT_EQ(Project.Read("UBaseDM.dfm").find("Active = False"), std::string::npos);
+}
+
+TEST_F(DesignerTest, TextBeyondAsciiIsWrittenInTheFilesOwnEncoding) {
+  // UMain.dfm carries raw Windows-1252 bytes.
+  ASSERT_TRUE(Component("UMain.dfm", "Label3")->SetPropByName("Caption", Variant("Observações")));
+  ASSERT_TRUE(Component("UMain.dfm", "Label3")->SetPropByName("Name", Variant("lblObs")));
+  ASSERT_TRUE(SaveAll());
+  std::string dfm = Project.Original("UMain.dfm");
+  dfm = Replaced(dfm, "  object Label3: TLabel", "  object lblObs: TLabel");
+  dfm = Replaced(dfm, "Caption = 'Observa\xE7\xE3o'", "Caption = 'Observa\xE7\xF5" "es'");
+  // A label sizes itself to its caption, as in the IDE.
+  long width = GetOrdProp(FormOf("UMain.dfm").GetRoot()->FindComponent("lblObs"), "Width");
+  dfm = Replaced(dfm, "    Left = 16\r\n    Top = 136\r\n    Width = 55\r\n",
+                 "    Left = 16\r\n    Top = 136\r\n    Width = " + std::to_string(width) + "\r\n");
+  EXPECT_EQ(Project.Read("UMain.dfm"), dfm);
+  // A second round after the save starts from the saved file.
+  ASSERT_TRUE(Component("UMain.dfm", "lblObs")->SetPropByName("Name", Variant("lblObservacao")));
+  ASSERT_TRUE(SaveAll());
+  EXPECT_EQ(Project.Read("UMain.dfm"), Replaced(dfm, "object lblObs: TLabel", "object lblObservacao: TLabel"));
+  EXPECT_NE(Project.Read("UMain.pas").find("    lblObservacao: TLabel;"), std::string::npos);
 }
