@@ -398,8 +398,20 @@ void TApplication::HandleException(TObject* sender) {
     } else {
       ShowException(e);
     }
+  } catch (const ESessionError&) {
+    throw;  // the driving session's own failure: its caller must see it
+  } catch (const std::exception& e) {
+    // A failure outside the platform's family (a library's) is reported the same way,
+    // so it never ends the application.
+    Exception wrapped(e.what());
+    if (OnException) {
+      TExceptionEvent handler = OnException;
+      handler(sender, wrapped);
+    } else {
+      ShowException(wrapped);
+    }
   }
-  // Anything else (a scripted session's own failure) goes on to the caller.
+  // Anything else goes on to the caller.
 }
 
 void TApplication::ShowException(const Exception& e) {

@@ -200,8 +200,9 @@ public:
   void SetMainForm(TCustomForm* form);
 
   // Reports the exception being handled (call inside a catch block): OnException when
-  // set, otherwise a message box as the platform shows it. EAbort is silent. Anything
-  // not of the platform's exception family is passed on.
+  // set, otherwise a message box as the platform shows it. EAbort is silent; a
+  // standard exception is reported as an Exception; ESessionError (and anything that
+  // is no exception class) is passed on.
   void HandleException(TObject* sender);
   void ShowException(const Exception& e);
   TExceptionEvent OnException;

@@ -4,6 +4,7 @@
 // the same model calls a program makes. One widgetset is current at a time.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ struct TMessageBoxRequest {
   int DefaultButton = mrOk;
   // For Kind Exception: the exception's class name ("EConvertError").
   std::string ExceptionClass;
+};
+
+// A failure of the session that drives a widgetset (a test or a script went wrong),
+// not of the application: Application->HandleException passes it on instead of
+// reporting it, so the system's own handlers never swallow it.
+class ESessionError : public std::logic_error {
+public:
+  using std::logic_error::logic_error;
 };
 
 class TWidgetSet {

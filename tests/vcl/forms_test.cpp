@@ -137,6 +137,22 @@ TEST(Forms, MessageBoxesAreRecordedWithTheirAnswers) {
   }
   ASSERT_EQ(ws.Exceptions().size(), 1u);
   EXPECT_EQ(ws.Exceptions()[0].Message, "Field 'X' not found.");
+  // A standard exception is reported too; the session's own failure goes on.
+  try {
+    throw std::out_of_range("index 7");
+  } catch (...) {
+    Application->HandleException(nullptr);
+  }
+  EXPECT_EQ(ws.Exceptions().back().Message, "index 7.");
+  EXPECT_THROW(
+      {
+        try {
+          throw EHeadlessError("no handler");
+        } catch (...) {
+          Application->HandleException(nullptr);
+        }
+      },
+      EHeadlessError);
 
   EXPECT_GT(ShellExecuteA(nullptr, "open", "mailto:x@y", nullptr, nullptr, SW_SHOWNORMAL), 32);
   ASSERT_EQ(ws.ShellRequests().size(), 1u);

@@ -25,7 +25,7 @@ std::string Describe(const TComponent* c) {
 void Dispatch(TObject* sender, const std::function<void()>& action) {
   try {
     action();
-  } catch (const Exception&) {
+  } catch (...) {
     Application->HandleException(sender);
   }
 }

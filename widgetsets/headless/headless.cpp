@@ -61,7 +61,7 @@ void THeadlessWidgetSet::RunModal(TCustomForm* form) {
   TModalHandler handler = it->second;  // the handler may register others
   try {
     handler(*form);
-  } catch (const Exception&) {
+  } catch (...) {
     // What the user's actions raise reaches the loop, which reports it.
     Application->HandleException(form);
   }
@@ -120,7 +120,7 @@ void THeadlessWidgetSet::Advance(int64_t milliseconds) {
     fTimerDue[next] = fNow + next->Interval();
     try {
       next->Tick();  // may destroy the timer
-    } catch (const Exception&) {
+    } catch (...) {
       Application->HandleException(nullptr);
     }
   }

@@ -18,9 +18,9 @@ class TCustomForm;
 // A scripted session went wrong (a modal form without a handler, a gesture a user
 // could not make). Not part of the platform's exception family, so the system's own
 // handlers do not swallow it and the test or script sees it.
-class EHeadlessError : public std::logic_error {
+class EHeadlessError : public ESessionError {
 public:
-  using std::logic_error::logic_error;
+  using ESessionError::ESessionError;
 };
 
 // A message box as it was shown, and the answer it got.
