@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -589,7 +590,19 @@ struct TRegistry::State {
   Document doc;
   bool loaded = false;
   Signature signature;
+  std::string bytes;  // the file as read or written, to tell a real change from a racy look
 };
+
+namespace {
+// File times tick coarsely and inode numbers come back: a file changed within the last
+// two seconds may look unchanged when it is not, so it is read again and compared.
+bool RecentlyModified(const Signature& s) {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return nowNs - s.modified < int64_t{2000000000};
+}
+}  // namespace
 
 RTL_IMPLEMENT_CLASS(TRegistry) {}
 
@@ -615,15 +628,20 @@ TRegistry::State& TRegistry::Load() {
   std::string local = LocalPath(fFileName);
   if (local.empty()) throw ERegistryException("Cannot read registry file \"" + fFileName + "\". The drive is not mapped to a folder");
   Signature now = SignatureOf(local);
-  if (state.loaded && now == state.signature) return state;
-  state.loaded = false;
-  if (!now.exists) {
-    state.doc = Document();
-  } else {
-    std::string bytes, error;
-    if (!TryReadFileBytes(local, bytes, &error))
+  if (state.loaded && now == state.signature && !(now.exists && RecentlyModified(now))) return state;
+  std::string bytes;
+  if (now.exists) {
+    std::string error;
+    if (!TryReadFileBytes(local, bytes, &error)) {
+      state.loaded = false;
       throw ERegistryException("Cannot read registry file \"" + fFileName + "\". " + error);
-    state.doc = Parser(bytes, fFileName).Run();
+    }
+  }
+  bool same = state.loaded && now.exists == state.signature.exists && bytes == state.bytes;
+  if (!same) {
+    state.loaded = false;
+    state.doc = now.exists ? Parser(bytes, fFileName).Run() : Document();
+    state.bytes = std::move(bytes);
   }
   state.signature = now;
   state.loaded = true;
@@ -640,6 +658,7 @@ void TRegistry::Commit() {
     if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
     WriteFileAtomically(local, bytes);
     state.signature = SignatureOf(local);
+    state.bytes = std::move(bytes);
   } catch (...) {
     state.loaded = false;  // what is in memory was not stored: read the file again
     throw;

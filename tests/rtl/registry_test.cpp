@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,6 +304,23 @@ TEST_F(Registry, SeesChangesOtherWritersMade) {
   ASSERT_TRUE(third.OpenKey("\\K", false));
   EXPECT_EQ(third.ReadInteger("m"), 2);
   EXPECT_EQ(third.ReadInteger("n"), 3);
+}
+
+TEST_F(Registry, SeesAChangeThatLeftSizeTimeAndInodeAlone) {
+  Put("REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"n\"=dword:00000001\n");
+  TRegistry reg(fFile);
+  ASSERT_TRUE(reg.OpenKey("\\K", false));
+  EXPECT_EQ(reg.ReadInteger("n"), 1);
+  struct stat before;
+  ASSERT_EQ(::stat(fFile.c_str(), &before), 0);
+  {
+    std::fstream inPlace(fFile, std::ios::in | std::ios::out | std::ios::binary);
+    inPlace.seekp(-2, std::ios::end);
+    inPlace << "2\n";
+  }
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, fFile.c_str(), times, 0), 0);
+  EXPECT_EQ(reg.ReadInteger("n"), 2);
 }
 
 TEST_F(Registry, AKeyThatCannotBeCreatedIsNotOpened) {
