@@ -121,23 +121,49 @@ void CollectOwned(TComponent* owner, std::vector<TComponent*>& out) {
 }
 
 // The text values of a component's published properties, regardless of defaults.
-void FullValues(const TObject* obj, const std::string& prefix, const TComponent* root, int depth,
-                std::map<std::string, std::string>& out) {
-  const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
+// Every value a form file could hold for an object, as the writer sees it: published
+// properties (sub-objects' with dotted names), then the values a class writes itself
+// (a string list's Strings). isDefault: the value is not written (at its default, or
+// not stored because it follows from others).
+using TValueSink = std::function<void(const std::string& path, const TDfmValue& value, bool isDefault)>;
+
+void CollectValues(const TObject* obj, const std::string& prefix, const TComponent* scope, int depth, bool stored,
+                   const TValueSink& sink) {
   for (const TPropInfo* p : obj->ClassType()->AllProperties()) {
+    bool own = stored && !(p->Stored && !p->Stored(obj));
     if (p->OwnedObject && p->Kind == TPropKind::Object) {
       if (depth >= 2 || !p->GetObject) continue;
       if (TObject* sub = p->GetObject(obj); sub && !dynamic_cast<TComponent*>(sub))
-        FullValues(sub, prefix + p->Name + ".", root, depth + 1, out);
+        CollectValues(sub, prefix + p->Name + ".", scope, depth + 1, own, sink);
       continue;
     }
     if (SameText(p->Name, "Name") || !Readable(*p) || p->IsReadOnly()) continue;
     try {
       bool isDefault = false;
-      if (auto v = LiveValue(obj, *p, root, isDefault)) out[prefix + p->Name] = FormatDfmValue(*v, 0, format);
+      if (std::optional<TDfmValue> v = LiveValue(obj, *p, scope, isDefault)) sink(prefix + p->Name, *v, isDefault || !own);
     } catch (const Exception&) {
     }
   }
+  for (const TDfmDefinedProperty* defined : DfmDefinedProperties(obj->ClassType())) {
+    if (!defined->Write) continue;
+    TDfmValue value;
+    bool written = false;
+    try {
+      written = defined->Write(obj, value);
+    } catch (const Exception&) {
+      continue;
+    }
+    sink(prefix + defined->Name, value, !written || !stored);
+  }
+}
+
+// The text of each value regardless of defaults.
+void FullValues(const TObject* obj, const std::string& prefix, const TComponent* scope, int depth,
+                std::map<std::string, std::string>& out) {
+  const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
+  CollectValues(obj, prefix, scope, depth, true, [&](const std::string& path, const TDfmValue& v, bool) {
+    out[path] = FormatDfmValue(v, 0, format);
+  });
 }
 
 // The component's name below root: "Button1", "Frame1.Edit1"; "" for root.
@@ -313,37 +339,20 @@ TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
   const TComponent* scope = fRoot;
   for (const TComponent* o = component->Owner(); o && o != fRoot; o = o->Owner())
     if (o->Owner() == fRoot) scope = o;
-  std::function<void(const TObject*, const std::string&, int)> add = [&](const TObject* obj,
-                                                                           const std::string& prefix, int depth) {
-    for (const TPropInfo* p : obj->ClassType()->AllProperties()) {
-      if (p->OwnedObject && p->Kind == TPropKind::Object) {
-        if (depth >= 2 || !p->GetObject) continue;
-        if (TObject* sub = p->GetObject(obj); sub && !dynamic_cast<TComponent*>(sub)) add(sub, prefix + p->Name + ".", depth + 1);
-        continue;
-      }
-      if (SameText(p->Name, "Name") || !Readable(*p) || p->IsReadOnly()) continue;
-      std::string path = prefix + p->Name;
-      try {
-        bool isDefault = false;
-        std::optional<TDfmValue> v = LiveValue(obj, *p, scope == fRoot ? fRoot : scope, isDefault);
-        if (!v) continue;
-        TWritten w;
-        std::string text = FormatDfmValue(*v, 0, format);
-        bool write;
-        if (base) {
-          auto it = base->find(path);
-          write = it == base->end() ? !isDefault : it->second != text;
-        } else {
-          write = !isDefault;
-        }
-        if (write) w.Text = text;
-        w.Value = std::move(*v);
-        out[path] = std::move(w);
-      } catch (const Exception&) {
-      }
+  CollectValues(component, "", scope, 0, true, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
+    TWritten w;
+    std::string text = FormatDfmValue(v, 0, format);
+    bool write;
+    if (base) {
+      auto it = base->find(path);
+      write = it == base->end() ? !isDefault : it->second != text;
+    } else {
+      write = !isDefault;
     }
-  };
-  add(component, "", 0);
+    if (write) w.Text = text;
+    w.Value = v;
+    out[path] = std::move(w);
+  });
   for (const TExtraProp& extra : component->ExtraProps()) {
     if (GetPropInfo(component, extra.Name)) continue;  // a declared property's own value
     TWritten w;
@@ -546,24 +555,9 @@ std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TCompone
                                                                   const TComponent* root) {
   std::vector<std::pair<std::string, std::string>> out;
   const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
-  std::function<void(const TObject*, const std::string&, int)> add = [&](const TObject* obj, const std::string& prefix,
-                                                                           int depth) {
-    for (const TPropInfo* p : obj->ClassType()->AllProperties()) {
-      if (p->OwnedObject && p->Kind == TPropKind::Object) {
-        if (depth >= 2 || !p->GetObject) continue;
-        if (TObject* sub = p->GetObject(obj); sub && !dynamic_cast<TComponent*>(sub)) add(sub, prefix + p->Name + ".", depth + 1);
-        continue;
-      }
-      if (SameText(p->Name, "Name") || !Readable(*p)) continue;
-      try {
-        bool isDefault = false;
-        std::optional<TDfmValue> v = LiveValue(obj, *p, root, isDefault);
-        if (v && !isDefault) out.emplace_back(prefix + p->Name, FormatDfmValue(*v, 0, format));
-      } catch (const Exception&) {
-      }
-    }
-  };
-  add(component, "", 0);
+  CollectValues(component, "", root, 0, true, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
+    if (!isDefault) out.emplace_back(path, FormatDfmValue(v, 0, format));
+  });
   for (const TExtraProp& extra : component->ExtraProps())
     if (!GetPropInfo(component, extra.Name)) out.emplace_back(extra.Name, extra.Value.AsString());
   return out;
