@@ -7,8 +7,6 @@
 
 namespace {
 
-using ::testing::ContainsRegex;
-using ::testing::HasSubstr;
 using zorv_test::RegistryScope;
 
 TEST(Demo, ShowsTheLoadTheTickTheCompileReachingThePackageAndTheUnload) {
@@ -16,7 +14,7 @@ TEST(Demo, ShowsTheLoadTheTickTheCompileReachingThePackageAndTheUnload) {
   std::string args[] = {"zorv", "demo", std::string(ZORV_SOURCE_DIR) + "/examples"};
   char* argv[] = {args[0].data(), args[1].data(), args[2].data()};
   ::testing::internal::CaptureStdout();
-  zorv::RunCommandLine(3, argv);
+  const int result = zorv::RunCommandLine(3, argv);
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string package = std::string(ZORV_OUTPUT_DIR) + "/ZORVIDEx_1.bpl";
   const std::vector<std::string> steps = {
@@ -25,14 +23,17 @@ TEST(Demo, ShowsTheLoadTheTickTheCompileReachingThePackageAndTheUnload) {
       "Loaded package " + package + " (ZORVIDExperts 1.2)",
       "Registered package " + package,
       "start-up timer running: yes",
-      "the start-up timer ticked: timer running: no",
+      "the start-up timer ticked: timer running: no, menu built: yes",
+      "main menu: &File &Edit &Search &View &Project &Run &Component &Database &ZORV &Tools &Window &Help",
       "Opening Project1.dpr",
       "close-datasets command reached: 0 time(s)",
       "BeforeCompile reached the package: close-datasets command reached: 1 time(s)",
       "end step of U_ZORV_Reg",
       "Unloaded package " + package,
       "notifiers the IDE holds: 0",
+      "main menu: &File &Edit &Search &View &Project &Run &Component &Database &Tools &Window &Help",
   };
+  EXPECT_EQ(result, 0) << out;
   size_t at = 0;
   for (const std::string& step : steps) {
     const size_t found = out.find(step, at);
