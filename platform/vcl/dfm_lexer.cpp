@@ -200,6 +200,9 @@ char TDfmLexer::PeekChar() const {
 
 std::string TDfmLexer::DecodeRaw(std::string_view raw) const {
   if (fEncoding == TDfmEncoding::Ansi) return AnsiToUtf8(raw);
+  // A file marked as UTF-8 must hold UTF-8: taking stray bytes as they are would give
+  // names and texts that no longer read back the same once written.
+  if (fEncoding == TDfmEncoding::Utf8Bom && !IsValidUtf8(raw)) Fail(fLine, "Invalid UTF-8 text in a UTF-8 form file");
   return std::string(raw);
 }
 

@@ -248,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"HugeCode", "object A: TA\n  S = #99999999\nend", "Unit1.dfm, line 2: Invalid character code"},
         ErrorCase{"IntegerOverflow", "object A: TA\n  N = 99999999999999999999\nend",
                   "Unit1.dfm, line 2: Number out of range"},
+        ErrorCase{"StrayBytesInUtf8File", "\xEF\xBB\xBFobject A: TA\n  \xBA\x90Name = 1\nend",
+                  "Unit1.dfm, line 2: Invalid UTF-8 text in a UTF-8 form file"},
         ErrorCase{"TextAfterEnd", "object A: TA\nend\nobject B: TB\nend",
                   "Unit1.dfm, line 3: End of file expected but identifier 'object' found"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
