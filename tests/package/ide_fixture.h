@@ -74,6 +74,19 @@ public:
     return cancel;
   }
 
+  // A compile told through the first notifier interface only, as an IDE without the
+  // later interface tells it.
+  bool CompileOlderForm() {
+    bool cancel = false;
+    std::vector<IPtr<IOTAIDENotifier>> notifiers;
+    for (auto& [index, notifier] : fNotifiers) notifiers.push_back(notifier);
+    for (auto& notifier : notifiers) {
+      notifier->BeforeCompile(nullptr, cancel);
+      notifier->AfterCompile(true);
+    }
+    return cancel;
+  }
+
   int Added = 0;
   int Removed = 0;
 

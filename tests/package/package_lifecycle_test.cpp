@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ide.h"
 #include "ide_fixture.h"
 #include "vcl/extctrls.h"
 
@@ -43,6 +44,35 @@ TEST(PackageLifecycle, OnlyANormalCompileReachesTheCloseDataSetsCommandOnceAndNe
   EXPECT_EQ(Probe("close_datasets_runs"), 0);
   EXPECT_FALSE(scope.Ide->Compile(/*codeInsight=*/false));
   EXPECT_EQ(Probe("close_datasets_runs"), 1);
+}
+
+TEST(PackageLifecycle, TheFirstFormOfBeforeCompileDoesNothing) {
+  IDEScope scope;
+  PackageLoader loader;
+  ASSERT_TRUE(loader.Load(BuiltPackage()));
+  EXPECT_FALSE(scope.Ide->CompileOlderForm());
+  EXPECT_EQ(Probe("close_datasets_runs"), 0);
+}
+
+TEST(PackageLifecycle, TheHostsCompileReachesThePackageBeforeTheCompilerRuns) {
+  THeadlessWidgetSet widgetSet;
+  int runsSeenByCompiler = -1;
+  zorv::TIdeOptions options;
+  options.Compiler = [&](zorv::TModule&) {
+    runsSeenByCompiler = Probe("close_datasets_runs");
+    return true;
+  };
+  zorv::TIdeSession session(options);
+  PackageLoader loader;
+  ASSERT_TRUE(loader.Load(BuiltPackage()));
+  session.Ide().Open(std::string(ZORV_SOURCE_DIR) + "/examples/Project1.dpr");
+  EXPECT_TRUE(session.Ide().Compile(true));
+  EXPECT_EQ(Probe("close_datasets_runs"), 0);
+  EXPECT_TRUE(session.Ide().Compile(false));
+  EXPECT_EQ(runsSeenByCompiler, 1);
+  EXPECT_EQ(Probe("close_datasets_runs"), 1);
+  loader.UnloadAll();
+  EXPECT_EQ(session.Ide().NotifierCount(), 0);
 }
 
 TEST(PackageLifecycle, NoCompileReachesTheUnloadedPackage) {
