@@ -64,7 +64,9 @@ void TCustomLabel::FontChanged() {
 }
 
 void TCustomLabel::AdjustBounds() {
-  if (!AutoSize() || IsLoading()) return;
+  // A designed form keeps the sizes its form file gives: the text metrics here are an
+  // estimate, and a save must not rewrite sizes nobody changed.
+  if (!AutoSize() || IsLoading() || HasState(csDesigning)) return;
   std::string text = Caption();
   if (fShowAccelChar) {
     std::string shown;

@@ -3,6 +3,7 @@
 
 #include "controls.h"
 #include "forms.h"
+#include "stdctrls.h"
 #include "rtl/typinfo.h"
 
 namespace {
@@ -82,6 +83,23 @@ TEST(Controls, FocusMovesWithEnterAndExit) {
   EXPECT_THROW(b->SetFocus(), EInvalidOperation);
   delete b;
   EXPECT_EQ(form.ActiveControl(), nullptr);
+}
+
+TEST(Controls, AutoSizedLabelFollowsItsTextButNotInADesignedForm) {
+  TLabel label(nullptr);
+  label.SetCaption("abc");
+  int short_ = label.Width();
+  label.SetCaption("abcdefghij");
+  EXPECT_GT(label.Width(), short_);
+  label.SetWordWrap(true);
+  label.SetWidth(30);
+  label.SetCaption("one two three four five six");
+  EXPECT_EQ(label.Width(), 30);
+  EXPECT_GT(label.Height(), 13);
+  label.SetDesigning(true);
+  int height = label.Height();
+  label.SetCaption("x");
+  EXPECT_EQ(label.Height(), height);
 }
 
 TEST(Controls, ConstraintsLimitTheSize) {
