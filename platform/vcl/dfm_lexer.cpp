@@ -198,12 +198,27 @@ char TDfmLexer::PeekChar() const {
   return p < fBytes.size() ? fBytes[p] : '\0';
 }
 
-std::string TDfmLexer::DecodeRaw(std::string_view raw) const {
-  if (fEncoding == TDfmEncoding::Ansi) return AnsiToUtf8(raw);
-  // A file marked as UTF-8 must hold UTF-8: taking stray bytes as they are would give
-  // names and texts that no longer read back the same once written.
-  if (fEncoding == TDfmEncoding::Utf8Bom && !IsValidUtf8(raw)) Fail(fLine, "Invalid UTF-8 text in a UTF-8 form file");
-  return std::string(raw);
+std::string TDfmLexer::DecodeRaw(std::string_view raw) const { return DecodeDfmText(raw, fEncoding); }
+
+std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding) {
+  if (encoding == TDfmEncoding::Ansi) return AnsiToUtf8(raw);
+  if (encoding != TDfmEncoding::Utf8Bom || IsValidUtf8(raw)) return std::string(raw);
+  // A byte order mark before bytes that are not all UTF-8: the sequences that are stay,
+  // each other byte is taken as Windows-1252, so the text handed out is always UTF-8.
+  std::string out;
+  size_t i = 0;
+  while (i < raw.size()) {
+    size_t length = 1;
+    unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c >= 0xC2 && c <= 0xF4) {
+      size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      if (i + want <= raw.size() && IsValidUtf8(raw.substr(i, want))) length = want;
+    }
+    if (length > 1 || c < 0x80) out.append(raw.substr(i, length));
+    else AppendUtf8(out, AnsiChar(c));
+    i += length;
+  }
+  return out;
 }
 
 TDfmToken TDfmLexer::Next() {

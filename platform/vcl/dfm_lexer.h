@@ -4,7 +4,8 @@
 // A text form file is one of:
 //   - ASCII only (non-ASCII characters written as #nnn codes),
 //   - raw Windows-1252 bytes (the ANSI files of older IDEs; any file that is not valid UTF-8),
-//   - UTF-8, with or without a byte order mark.
+//   - UTF-8, with or without a byte order mark (after a mark, any byte that is not part
+//     of a UTF-8 sequence is read as Windows-1252).
 // Text handed out (decoded strings, identifiers) is always UTF-8; byte ranges always refer
 // to the file's own bytes.
 #pragma once
@@ -25,6 +26,8 @@ enum class TDfmEncoding {
 TDfmEncoding DetectDfmEncoding(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 
+// Bytes of a file in that encoding as UTF-8 text.
+std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding);
 // Windows-1252 <-> UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D (undefined in the code page)
 // map to U+0081 ... as the platform's conversion does.
 std::string AnsiToUtf8(std::string_view ansi);

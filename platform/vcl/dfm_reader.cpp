@@ -230,7 +230,7 @@ private:
       return FormatDfmValue(value, 0, format);
     }
     std::string_view raw = std::string_view(fSyntax.Source).substr(value.Range.Begin, value.Range.Length());
-    return fSyntax.Encoding == TDfmEncoding::Ansi ? AnsiToUtf8(raw) : std::string(raw);
+    return DecodeDfmText(raw, fSyntax.Encoding);
   }
 
   void SetProperty(TObject* instance, const std::string& name, const TDfmProperty& prop, TComponent* lookupRoot,

@@ -192,6 +192,9 @@ TEST(DfmParser, Encodings) {
   EXPECT_EQ(bom.Encoding, TDfmEncoding::Utf8Bom);
   EXPECT_EQ(bom.Root->Properties[0].Value.Text, "Padr\xC3\xA3o");
   EXPECT_EQ(bom.Root->Range.Begin, 3u);
+  // A mark before bytes that are not UTF-8: those bytes are Windows-1252.
+  TDfmSyntax mixed = ParseDfm("\xEF\xBB\xBFobject A: TA\n  Caption = 'Padr\xC3\xA3o \xE3\x94'\nend\n");
+  EXPECT_EQ(mixed.Root->Properties[0].Value.Text, "Padr\xC3\xA3o \xC3\xA3\xE2\x80\x9D");
   EXPECT_EQ(ParseDfm("object A: TA\nend").Encoding, TDfmEncoding::Ascii);
   // A name in UTF-8.
   EXPECT_EQ(ParseDfm("object Bot\xC3\xA3o: TButton\nend").Root->Name, "Bot\xC3\xA3o");
@@ -248,8 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"HugeCode", "object A: TA\n  S = #99999999\nend", "Unit1.dfm, line 2: Invalid character code"},
         ErrorCase{"IntegerOverflow", "object A: TA\n  N = 99999999999999999999\nend",
                   "Unit1.dfm, line 2: Number out of range"},
-        ErrorCase{"StrayBytesInUtf8File", "\xEF\xBB\xBFobject A: TA\n  \xBA\x90Name = 1\nend",
-                  "Unit1.dfm, line 2: Invalid UTF-8 text in a UTF-8 form file"},
         ErrorCase{"TextAfterEnd", "object A: TA\nend\nobject B: TB\nend",
                   "Unit1.dfm, line 3: End of file expected but identifier 'object' found"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
