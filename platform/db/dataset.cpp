@@ -681,6 +681,27 @@ Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValue, 
   return found;
 }
 
+void TDataSet::ReadRecord(long index, const std::function<void()>& read) const {
+  if (fState == dsInactive || index < 0 || index >= static_cast<long>(fView.size())) return;
+  auto* self = const_cast<TDataSet*>(this);
+  TDataSetState savedState = fState;
+  long savedCursor = fCursor;
+  bool current = index == fCursor && fState == dsEdit;
+  if (!current) {
+    self->fState = dsBrowse;  // the record as stored, not the edit buffer
+    self->fCursor = index;
+  }
+  try {
+    read();
+  } catch (...) {
+    self->fState = savedState;
+    self->fCursor = savedCursor;
+    throw;
+  }
+  self->fState = savedState;
+  self->fCursor = savedCursor;
+}
+
 // ---- Fields ------------------------------------------------------------------------
 
 TField* TDataSet::FieldByName(const std::string& name) const { return fFields.FieldByName(name); }

@@ -467,6 +467,11 @@ public:
   bool ActiveSlot(uint32_t& slot) const;
   // The data sources bound to this dataset.
   const std::vector<TDataSource*>& DataSources() const { return fDataSources; }
+  // Runs read with the fields showing the index-th record of the view (0-based), without
+  // moving the cursor or firing anything (grids and lists read every row this way).
+  void ReadRecord(long index, const std::function<void()>& read) const;
+  long ViewCount() const { return static_cast<long>(fView.size()); }
+  long CursorIndex() const { return fCursor; }
   // Tells the bound controls (unless they are disabled).
   void DataEvent(TDataEvent event, void* info = nullptr);
 
