@@ -1,6 +1,9 @@
 #include "registry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -602,6 +606,31 @@ bool RecentlyModified(const Signature& s) {
   int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
   return nowNs - s.modified < int64_t{2000000000};
 }
+// Holds an exclusive lock on the registry file's folder while a change is read, made
+// and written, so two programs changing the file at once do not lose each other's
+// change. The file itself cannot carry the lock: every write replaces it. Without a
+// folder (nothing written yet) there is nothing to lock.
+class FolderLock {
+public:
+  explicit FolderLock(const std::string& fileName) {
+    std::string local = LocalPath(fileName);
+    if (local.empty()) return;
+    std::string folder = std::filesystem::path(local).parent_path().string();
+    fFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fFd < 0) return;
+    while (::flock(fFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fFd >= 0) ::close(fFd);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+  int fFd = -1;
+};
+
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TRegistry) {}
@@ -693,6 +722,8 @@ std::string TRegistry::OpenKeyPath() const {
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   std::string full, below;
   if (!Resolve(key, full, below)) return false;
+  std::optional<FolderLock> lock;
+  if (canCreate) lock.emplace(fFileName);
   State& state = Load();
   std::string folded = FoldCase(full);
   if (!below.empty() && !state.doc.Exists(folded)) {  // the root itself always exists
@@ -721,6 +752,7 @@ bool TRegistry::CreateKey(const std::string& key) {
   std::string full, below;
   bool ok = Resolve(key, full, below);
   if (ok) {
+    FolderLock lock(fFileName);
     State& state = Load();
     std::string folded = FoldCase(full);
     if (below.empty() || state.doc.Exists(folded)) return true;
@@ -750,6 +782,7 @@ bool TRegistry::KeyExists(const std::string& key) {
 bool TRegistry::DeleteKey(const std::string& key) {
   std::string full, below;
   if (!Resolve(key, full, below) || below.empty()) return false;
+  FolderLock lock(fFileName);
   State& state = Load();
   if (!state.doc.Remove(FoldCase(full))) return false;
   // The parent stays, even when it existed only through the key removed.
@@ -819,6 +852,7 @@ bool TRegistry::ValueExists(const std::string& name) {
 bool TRegistry::DeleteValue(const std::string& name) {
   std::string path = OpenKeyPath();
   if (path.empty() || fReadOnly) return false;
+  FolderLock lock(fFileName);
   Key* key = Load().doc.Find(FoldCase(path));
   if (key == nullptr || key->Find(FoldCase(name)) == nullptr) return false;
   std::erase_if(key->values, [&](const Value& v) { return v.folded == FoldCase(name); });
@@ -937,6 +971,7 @@ void TRegistry::WriteValue(const std::string& name, uint32_t type, const std::st
   if (name.find_first_of("\r\n") != std::string::npos) fail("A value name cannot hold a line break");
   std::string path = OpenKeyPath();
   if (path.empty()) fail("Unknown root key");
+  FolderLock lock(fFileName);
   State& state = Load();
   std::string folded = FoldCase(path);
   if (fKeyOpen && !fCurrentPath.empty() && !state.doc.Exists(folded)) fail("The key does not exist");

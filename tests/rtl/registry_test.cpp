@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -304,6 +305,40 @@ TEST_F(Registry, SeesChangesOtherWritersMade) {
   ASSERT_TRUE(third.OpenKey("\\K", false));
   EXPECT_EQ(third.ReadInteger("m"), 2);
   EXPECT_EQ(third.ReadInteger("n"), 3);
+}
+
+TEST_F(Registry, ProgramsWritingAtOnceLoseNothing) {
+  ASSERT_TRUE(TRegistry(fFile).OpenKey("\\K", true));
+  const int perProgram = 40;
+  std::vector<pid_t> children;
+  for (int program = 0; program < 3; ++program) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < perProgram; ++i) {
+        try {
+          TRegistry reg(fFile);
+          if (!reg.OpenKey("\\K", false)) ++failures;
+          reg.WriteInteger("p" + std::to_string(program) + "_" + std::to_string(i), i);
+        } catch (...) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  TRegistry reg(fFile);
+  ASSERT_TRUE(reg.OpenKey("\\K", false));
+  TStringList names;
+  reg.GetValueNames(&names);
+  EXPECT_EQ(names.Count(), 3 * perProgram);
 }
 
 TEST_F(Registry, SeesAChangeThatLeftSizeTimeAndInodeAlone) {
