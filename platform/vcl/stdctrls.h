@@ -218,7 +218,7 @@ public:
   TAlignment Alignment() const { return fAlignment; }
   void SetAlignment(TAlignment value) { fAlignment = value; Invalidate(); }
   // The user's click: the next state (unchecked, checked, grayed when allowed).
-  void Toggle();
+  virtual void Toggle();
   void UserClick() override { Toggle(); }
 
 private:
@@ -292,8 +292,8 @@ public:
   void SetText(const std::string& value) override;
 
   // What the user's actions run.
-  void UserSelect(int index);
-  void UserSetText(const std::string& text);
+  virtual void UserSelect(int index);
+  virtual void UserSetText(const std::string& text);
 
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
@@ -322,7 +322,7 @@ public:
   explicit TCustomListBox(TComponent* owner);
   bool MultiSelect() const { return fMultiSelect; }
   void SetMultiSelect(bool value) { fMultiSelect = value; }
-  void UserSelect(int index);
+  virtual void UserSelect(int index);
 
 private:
   bool fMultiSelect = false;
