@@ -136,6 +136,18 @@ void TCustomMaskEdit::SetText(const std::string& value) {
   TCustomEdit::SetText(FormatMaskText(fEditMask, value));
 }
 
+void TCustomMaskEdit::Loaded() {
+  TCustomEdit::Loaded();
+  if (!IsMasked()) return;
+  fFitting = true;
+  SetText(GetText());
+  fFitting = false;
+}
+
+void TCustomMaskEdit::Change() {
+  if (!fFitting) TCustomEdit::Change();
+}
+
 RTL_IMPLEMENT_CLASS(TMaskEdit) {
   publish::Align(b);
   publish::Anchors(b);

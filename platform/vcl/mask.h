@@ -28,9 +28,15 @@ public:
   std::string EditText() const;
   // With a mask, the value is fitted to it (characters beyond the positions dropped).
   void SetText(const std::string& value) override;
+  // A form file may leave out the text of an empty masked edit: it gets the mask's.
+  void Loaded() override;
+
+protected:
+  void Change() override;
 
 private:
   std::string fEditMask;
+  bool fFitting = false;
 };
 
 class TMaskEdit : public TCustomMaskEdit {

@@ -161,6 +161,21 @@ TEST(Masks, EmptyMaskedTextAndTyping) {
   edit.SetText("12-3");
   EXPECT_EQ(edit.Text(), "12-3 ");
   EXPECT_EQ(edit.EditText(), "12-3_");
+
+  // Read from a form file without its text: after loading it shows the empty mask,
+  // and no OnChange runs for that.
+  TMaskEdit loaded(nullptr);
+  int changes = 0;
+  loaded.OnChange = [&](TObject*) { ++changes; };
+  loaded.BeginLoading();
+  loaded.SetEditMask("!99/99/0000;1;_");
+  loaded.Loaded();
+  EXPECT_EQ(loaded.Text(), FormatMaskText(loaded.EditMask(), ""));
+  EXPECT_EQ(changes, 0);
+  // Typed blanks into an edit without a mask count as text.
+  TMaskEdit plain(nullptr);
+  plain.UserSetText("  ");
+  EXPECT_NE(plain.Text(), FormatMaskText(plain.EditMask(), ""));
 }
 
 // Which classes publish Caption, Text and FocusControl: the localizer and the
