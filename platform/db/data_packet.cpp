@@ -1,6 +1,7 @@
 #include "data_packet.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -160,7 +161,11 @@ void StoreValue(TTableData& table, uint32_t slot, int col, const char* text, boo
       if (column.DataType == ftDate) parsed = ParsePacketDate(value);
       else if (column.DataType == ftTime) parsed = ParsePacketTime(value);
       else parsed = ParsePacketDateTime(value);
-      if (!parsed && column.DataType == ftDate) parsed = ParsePacketDateTime(value);
+      // A date field given a date and time keeps the day alone, as the field holds it.
+      if (!parsed && column.DataType == ftDate) {
+        parsed = ParsePacketDateTime(value);
+        if (parsed) parsed = std::trunc(*parsed);
+      }
       if (!parsed) bad();
       table.SetFloat(slot, col, *parsed);
       return;

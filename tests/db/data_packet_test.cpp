@@ -103,6 +103,13 @@ TEST(DataPacket, ReadsEveryFieldType) {
   for (int col = 0; col < table.ColumnCount(); ++col) EXPECT_EQ(again.Column(col).DataType, table.Column(col).DataType);
 }
 
+TEST(DataPacket, ADateFieldGivenATimeKeepsTheDayAlone) {
+  TTableData table = ReadPacket(Packet("<FIELD attrname=\"d\" fieldtype=\"date\"/>", "<ROW d=\"20000101T23:59:59000\"/>"));
+  std::string written = WriteDataPacket(table, TPacketInfo());
+  EXPECT_THAT(written, HasSubstr("d=\"20000101\""));
+  EXPECT_EQ(RowsOf(ReadPacket(written)), RowsOf(table));
+}
+
 TEST(DataPacket, IgnoresUnknownAttributesAndKeepsThemOnWriting) {
   TPacketInfo info;
   TTableData table = ReadPacket(
