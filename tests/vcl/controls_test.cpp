@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "controls.h"
+#include "comctrls.h"
 #include "forms.h"
+#include "menus.h"
 #include "stdctrls.h"
 #include "rtl/typinfo.h"
 
@@ -100,6 +102,34 @@ TEST(Controls, AutoSizedLabelFollowsItsTextButNotInADesignedForm) {
   int height = label.Height();
   label.SetCaption("x");
   EXPECT_EQ(label.Height(), height);
+}
+
+TEST(Controls, ReferencesToADestroyedComponentAreCleared) {
+  TForm form(nullptr, CreateNewForm);
+  auto* label = new TLabel(&form);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  label->SetFocusControl(edit);
+  auto* menu = new TMainMenu(&form);
+  form.SetMenu(menu);
+  auto* pages = new TPageControl(&form);
+  pages->SetParent(&form);
+  auto* page = new TTabSheet(&form);
+  page->SetParent(pages);
+  EXPECT_EQ(pages->ActivePage(), page);
+  edit->Free();
+  menu->Free();
+  page->Free();
+  EXPECT_EQ(label->FocusControl(), nullptr);
+  EXPECT_EQ(form.Menu(), nullptr);
+  EXPECT_EQ(pages->ActivePage(), nullptr);
+  EXPECT_EQ(pages->PageCount(), 0);
+  // Another form's component, destroyed first, is forgotten as well.
+  auto* other = new TForm(nullptr, CreateNewForm);
+  auto* far = new TEdit(other);
+  label->SetFocusControl(far);
+  other->Free();
+  EXPECT_EQ(label->FocusControl(), nullptr);
 }
 
 TEST(Controls, ConstraintsLimitTheSize) {
