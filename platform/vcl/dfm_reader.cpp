@@ -10,6 +10,7 @@
 #include "collection.h"
 #include "dfm_binary.h"
 #include "dfm_format.h"
+#include "graphics.h"
 #include "rtl/files.h"
 #include "rtl/strings.h"
 #include "rtl/typinfo.h"
@@ -49,6 +50,38 @@ const bool kStringsDefined = [] {
     return true;
   };
   RegisterDfmDefinedProperty(TStrings::StaticClass(), std::move(strings));
+  return true;
+}();
+
+// Pictures: Glyph.Data = { ... }, the picture's stored bytes as binary data.
+template <class T>
+void DefinePictureData() {
+  TDfmDefinedProperty data;
+  data.Name = "Data";
+  data.Read = [](TObject* instance, const TDfmValue& value) {
+    auto* picture = dynamic_cast<T*>(instance);
+    if (picture == nullptr) return;
+    if (value.Kind != TDfmValueKind::Binary) throw EPropertyError("Binary data expected");
+    picture->SetData(value.BinaryBytes());
+  };
+  data.Write = [](const TObject* instance, TDfmValue& value) {
+    const auto* picture = dynamic_cast<const T*>(instance);
+    if (picture == nullptr || picture->GetData().empty()) return false;
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : picture->GetData()) {
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    value = TDfmValue::BinaryHex(std::move(hex));
+    return true;
+  };
+  RegisterDfmDefinedProperty(T::StaticClass(), std::move(data));
+}
+
+const bool kPicturesDefined = [] {
+  DefinePictureData<TBitmap>();
+  DefinePictureData<TPicture>();
   return true;
 }();
 

@@ -70,6 +70,8 @@ private:
     for (const TPropInfo* info : cls->AllProperties()) {
       if (prefix.empty() && SameText(info->Name, "Name") && dynamic_cast<const TComponent*>(instance)) continue;
       if (info->Stored && !info->Stored(instance)) continue;
+      // A value the class writes itself (a picture's Data) is written once, that way.
+      if (FindDfmDefinedProperty(cls, info->Name) != nullptr) continue;
       std::string name = prefix + info->Name;
       switch (info->Kind) {
         case TPropKind::Object:

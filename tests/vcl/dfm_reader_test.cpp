@@ -11,6 +11,7 @@
 #include "dfm_test_classes.h"
 #include "dfm_writer.h"
 #include "form_resources.h"
+#include "buttons.h"
 #include "graphics.h"
 #include "rtl/typinfo.h"
 
@@ -356,6 +357,27 @@ TEST(DfmReader, InlineFramesChangeTheFramesOwnComponents) {
   Form again(written);
   EXPECT_EQ(WriteDfm(again.root.get()), written);
   UnRegisterFormResource("TTestFrame");
+}
+
+TEST(DfmReader, PictureDataIsBinaryBothWays) {
+  TTestForm root(nullptr);
+  // One red pixel: the stored length, then a bitmap file.
+  const std::string data =
+      "    Glyph.Data = {\r\n"
+      "      3A000000424D3A00000000000000360000002800000001000000010000000100\r\n"
+      "      18000000000004000000000000000000000000000000000000000000FF00}\r\n";
+  ReadDfm(std::string_view("object Form1: TTestForm\r\n  object BitBtn1: TBitBtn\r\n" + data + "  end\r\nend\r\n"),
+          &root);
+  auto* button = dynamic_cast<TBitBtn*>(root.FindComponent("BitBtn1"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Glyph()->GetData().size(), 62u);
+  EXPECT_EQ(button->Glyph()->Width(), 1);
+  std::string written = WriteDfm(&root);
+  EXPECT_NE(written.find(data), std::string::npos) << written;
+  EXPECT_EQ(written.find("Glyph.Data = '"), std::string::npos);
+  TTestForm again(nullptr);
+  EXPECT_THROW(ReadDfm(std::string_view("object F: TTestForm\n  object B: TBitBtn\n    Glyph.Data = 'x'\n  end\nend"), &again),
+               EReadError);
 }
 
 // ---- Binary forms ---------------------------------------------------------------------
