@@ -117,7 +117,12 @@ TEST(ModalExchange, ButtonSetsModalResultBeforeOnClickAndNestedDialogs) {
   ok->OnClick = [&](TObject*) {
     seen = outer.ModalResult();
     // A nested modal dialog inside the click: its own handler answers it.
-    ws.OnModal("F_Inner", [](TCustomForm& f) { gesture::PressEsc(&f); f.SetModalResult(mrNo); });
+    ws.OnModal("F_Inner", [&](TCustomForm& f) {
+      // The outer dialog takes no input while the inner one is open.
+      EXPECT_THROW(gesture::Click(ok), EHeadlessError);
+      gesture::PressEsc(&f);
+      f.SetModalResult(mrNo);
+    });
     EXPECT_EQ(inner.ShowModal(), mrNo);
   };
   ws.OnModal("F_Outer", [&](TCustomForm&) { gesture::Click(ok); });

@@ -30,8 +30,21 @@ void Dispatch(TObject* sender, const std::function<void()>& action) {
   }
 }
 
+namespace {
+
+// While a modal form is open only it (and what stands on it) takes input.
+void RequireNotBehindModal(const TComponent* c, const TCustomForm* form, const std::string& gesture) {
+  THeadlessWidgetSet* ws = Headless();
+  if (ws == nullptr || ws->ModalStack().empty() || form == nullptr) return;
+  const TCustomForm* top = ws->ModalStack().back();
+  if (form != top) Fail(gesture, c, "is behind the modal form " + Describe(top));
+}
+
+}  // namespace
+
 void RequireUsable(const TControl* control, const std::string& gesture) {
   if (control == nullptr) throw EHeadlessError(gesture + ": no control");
+  RequireNotBehindModal(control, GetParentForm(control), gesture);
   for (const TControl* c = control; c != nullptr; c = c->Parent()) {
     if (Is<TCustomForm>(c)) {
       if (!c->Visible()) Fail(gesture, control, "is on a form that is not shown");
@@ -211,6 +224,7 @@ void DeleteRow(TValueListEditor* list, int row) {
 void PressKey(TCustomForm* form, uint16_t key, unsigned shift) {
   if (form == nullptr) throw EHeadlessError("PressKey: no form");
   if (!form->Visible()) Fail("PressKey", form, "is not shown");
+  RequireNotBehindModal(form, form, "PressKey");
   Dispatch(form, [&] { form->PressKey(key, shift); });
 }
 
@@ -242,6 +256,7 @@ void MouseOff(TControl* control) {
 void CloseWindow(TCustomForm* form) {
   if (form == nullptr) throw EHeadlessError("CloseWindow: no form");
   if (!form->Visible()) Fail("CloseWindow", form, "is not shown");
+  RequireNotBehindModal(form, form, "CloseWindow");
   Dispatch(form, [&] { form->Close(); });
 }
 

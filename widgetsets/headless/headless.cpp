@@ -59,12 +59,22 @@ void THeadlessWidgetSet::RunModal(TCustomForm* form) {
     throw EHeadlessError("No handler registered for the modal form '" + name + "' (" + form->ClassName() + ")");
   fModalLog.push_back(name);
   TModalHandler handler = it->second;  // the handler may register others
+  fModalStack.push_back(form);
   try {
     handler(*form);
+  } catch (const ESessionError&) {
+    fModalStack.pop_back();
+    throw;
   } catch (...) {
     // What the user's actions raise reaches the loop, which reports it.
-    Application->HandleException(form);
+    try {
+      Application->HandleException(form);
+    } catch (...) {
+      fModalStack.pop_back();
+      throw;
+    }
   }
+  fModalStack.pop_back();
   if (!form->ModalFinished())
     throw EHeadlessError("The handler of the modal form '" + name + "' returned with the form still open");
 }

@@ -46,6 +46,8 @@ public:
   void RemoveModalHandler(const std::string& formName);
   // The forms shown modally so far (their names), in order.
   const std::vector<std::string>& ModalLog() const { return fModalLog; }
+  // The modal forms open now, the innermost last: only the last takes input.
+  const std::vector<TCustomForm*>& ModalStack() const { return fModalStack; }
 
   // ---- Message boxes ----
   // Every box shown, in order (ShowMessage, message dialogs, reported exceptions).
@@ -101,6 +103,7 @@ private:
   THeadlessWidgetSet* fPrevious = nullptr;
   std::map<std::string, TModalHandler> fModalHandlers;  // keys in upper case
   std::vector<std::string> fModalLog;
+  std::vector<TCustomForm*> fModalStack;
   std::vector<TShownMessageBox> fMessageBoxes;
   std::vector<int> fAnswers;
   std::vector<TShellRequest> fShellRequests;
