@@ -180,9 +180,8 @@ TPersistent* TFormEditor::GetSelection(int index) {
 
 bool TFormEditor::IsComponentNameFree(const std::string& name) {
   if (!fForm || !IsValidComponentName(name)) return false;
-  for (TComponent* c : fForm->Components())
-    if (SameIdent(c->Name(), name)) return false;
-  return true;
+  TComponent* root = fForm->Root();
+  return !root->FindComponent(name) && !SameIdent(root->Name(), name);
 }
 
 void TFormEditor::Select(TComponent* component, bool addToSelection) {
@@ -219,8 +218,12 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
   if (fForm->IsInherited(component))
     return Refuse("Cannot rename " + oldName + ": it was introduced in an ancestor form");
   if (newName == oldName) return true;
-  for (TComponent* c : fForm->Components())
-    if (c != component && SameIdent(c->Name(), newName)) return Refuse("A component named " + newName + " already exists");
+  // Unique among the components the form owns (a frame's inner components are the
+  // frame's) and the form itself.
+  TComponent* owner = component->Owner() ? component->Owner() : root;
+  TComponent* taken = owner->FindComponent(newName);
+  if ((taken && taken != component) || SameIdent(root->Name(), newName))
+    return Refuse("A component named " + newName + " already exists");
 
   TUnitSource* unit = fModule && fModule->Source() ? &fModule->Source()->Unit() : nullptr;
   const std::string formClass = root->ClassName();

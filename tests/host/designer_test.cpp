@@ -121,7 +121,7 @@ TEST_F(DesignerTest, RefusedNamesChangeNothingAndKeepTheReason) {
       {"UMain.dfm", "Edit1", "", "not a valid component name"},
       {"UMain.dfm", "Edit1", "edit2", "already exists"},
       {"UMain.dfm", "Edit1", "FRMMAIN", "already exists"},
-      {"UMain.dfm", "Edit1", "edtBusca", "already exists"},  // inside the frame, on the same form
+      {"UMain.dfm", "Edit1", "framebusca1", "already exists"},
       {"UCadastro.dfm", "btnOk", "btnConfirmar", "ancestor"},
       {"UCadastro.dfm", "lblTitulo", "lblCabecalho", "ancestor"},
   };
@@ -140,6 +140,12 @@ TEST_F(DesignerTest, RefusedNamesChangeNothingAndKeepTheReason) {
   for (TModule* m : Ide().Modules()) EXPECT_FALSE(m->Modified()) << m->GetFileName();
   ASSERT_TRUE(SaveAll());
   for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
+}
+
+TEST_F(DesignerTest, ANameUsedInsideAFrameIsFreeOnTheForm) {
+  // The frame's components are the frame's own: the form may use their names.
+  EXPECT_TRUE(Component("UMain.dfm", "Edit2")->SetPropByName("Name", Variant("edtBusca")));
+  EXPECT_EQ(FormOf("UMain.dfm").GetComponent("edtBusca")->Owner(), FormOf("UMain.dfm").GetRoot());
 }
 
 TEST_F(DesignerTest, RenameChangingOnlyLetterCaseIsAllowed) {
