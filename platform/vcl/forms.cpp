@@ -303,7 +303,12 @@ RTL_IMPLEMENT_CLASS(TForm) {
   b.Enum<TFormBorderStyle>("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle,
          {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, bsSizeable);
   publish::Caption(b);
-  publish::Color(b, clBtnFace).Stored = nullptr;
+  {
+    // A form always writes its colour.
+    TPropInfo& color = publish::Color(b, clBtnFace);
+    color.Stored = nullptr;
+    color.Default = Variant();
+  }
   publish::Constraints(b);
   publish::Enabled(b);
   publish::Font(b).Stored = nullptr;
