@@ -1,5 +1,6 @@
 #include "graphics.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -280,10 +281,28 @@ bool TBitmap::LoadFromBmp(const std::string& bytes) {
   int32_t height = static_cast<int32_t>(ReadLE(bytes, info + 8, 4));
   uint32_t bits = ReadLE(bytes, info + 14, 2);
   uint32_t compression = ReadLE(bytes, info + 16, 4);
-  if ((bits != 24 && bits != 32) || compression != 0) return false;
+  bool paletted = bits == 1 || bits == 4 || bits == 8;
+  if ((bits != 24 && bits != 32 && !paletted) || (compression != 0 && !(compression == 3 && bits == 32)))
+    return false;
+  if (height == INT32_MIN || width <= 0 || height == 0) return false;
   bool bottomUp = height > 0;
   if (height < 0) height = -height;
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+  if (width > 16384 || height > 16384) return false;
+  // Paletted pictures: the colour table follows the header (blue, green, red, unused).
+  std::vector<uint32_t> palette;
+  if (paletted) {
+    uint32_t colours = ReadLE(bytes, info + 32, 4);
+    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
+    size_t at = info + headerSize;
+    if (at + colours * 4 > bytes.size()) return false;
+    for (uint32_t i = 0; i < colours; ++i) {
+      uint32_t b = static_cast<unsigned char>(bytes[at + i * 4]);
+      uint32_t g = static_cast<unsigned char>(bytes[at + i * 4 + 1]);
+      uint32_t r = static_cast<unsigned char>(bytes[at + i * 4 + 2]);
+      palette.push_back((r << 16) | (g << 8) | b);
+    }
+    if (pixelsAt == 0) pixelsAt = at + colours * 4;
+  }
   if (pixelsAt == 0) pixelsAt = info + headerSize;
   size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
   if (pixelsAt > bytes.size() || stride * height > bytes.size() - pixelsAt) return false;
@@ -291,11 +310,20 @@ bool TBitmap::LoadFromBmp(const std::string& bytes) {
   for (int y = 0; y < height; ++y) {
     size_t row = pixelsAt + stride * (bottomUp ? height - 1 - y : y);
     for (int x = 0; x < width; ++x) {
-      size_t p = row + static_cast<size_t>(x) * (bits / 8);
-      uint32_t b = static_cast<unsigned char>(bytes[p]);
-      uint32_t g = static_cast<unsigned char>(bytes[p + 1]);
-      uint32_t r = static_cast<unsigned char>(bytes[p + 2]);
-      pixels[static_cast<size_t>(y) * width + x] = (r << 16) | (g << 8) | b;
+      uint32_t rgb;
+      if (paletted) {
+        size_t bit = static_cast<size_t>(x) * bits;
+        unsigned byte = static_cast<unsigned char>(bytes[row + bit / 8]);
+        unsigned index = (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        rgb = index < palette.size() ? palette[index] : 0;
+      } else {
+        size_t p = row + static_cast<size_t>(x) * (bits / 8);
+        uint32_t b = static_cast<unsigned char>(bytes[p]);
+        uint32_t g = static_cast<unsigned char>(bytes[p + 1]);
+        uint32_t r = static_cast<unsigned char>(bytes[p + 2]);
+        rgb = (r << 16) | (g << 8) | b;
+      }
+      pixels[static_cast<size_t>(y) * width + x] = rgb;
     }
   }
   fWidth = width;

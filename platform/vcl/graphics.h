@@ -153,8 +153,9 @@ public:
   const std::string& Data() const { return fData; }
   std::string GetData() const { return fData; }
   void SetData(const std::string& data);
-  // Reads a Windows bitmap (BITMAPFILEHEADER or bare BITMAPINFOHEADER, 24 or 32 bits,
-  // uncompressed); false, and the bitmap unchanged, when it is not one.
+  // Reads a Windows bitmap (file header or bare info header; 1, 4 or 8 bits with a
+  // colour table, 24 or 32 bits; uncompressed); false, and the bitmap unchanged, when
+  // it is not one.
   bool LoadFromBmp(const std::string& bytes);
   void Clear();
 
