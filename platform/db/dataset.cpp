@@ -729,9 +729,10 @@ void TDataSet::DisableControls() { ++fDisableCount; }
 void TDataSet::EnableControls() {
   if (fDisableCount == 0) return;
   if (--fDisableCount > 0) return;
+  // The controls catch up with whatever happened while they were frozen.
   for (TDataSource* source : std::vector<TDataSource*>(fDataSources)) {
-    source->NotifyLinks(deUpdateState, nullptr);
-    source->NotifyLinks(deDataSetChange, nullptr);
+    source->DataEvent(deUpdateState, nullptr);
+    source->DataEvent(deDataSetChange, nullptr);
   }
 }
 

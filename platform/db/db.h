@@ -78,6 +78,7 @@ public:
   std::string DisplayName() const { return DisplayLabel(); }
   int DisplayWidth() const;
   void SetDisplayWidth(int width) { fDisplayWidth = width; }
+  int StoredDisplayWidth() const { return fDisplayWidth; }
   bool ReadOnly() const { return fReadOnly; }
   void SetReadOnly(bool value) { fReadOnly = value; }
   bool Required() const { return fRequired; }

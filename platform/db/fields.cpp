@@ -41,9 +41,11 @@ std::optional<double> ParseNumber(const std::string& text) {
 
 RTL_IMPLEMENT_CLASS(TField) {
   b.Property("DisplayLabel", &TField::StoredDisplayLabel, &TField::SetDisplayLabel, std::string());
+  b.Property("DisplayWidth", &TField::StoredDisplayWidth, &TField::SetDisplayWidth, 0);
   b.Enum("FieldKind", &TField::FieldKind, &TField::SetFieldKind,
          {"fkData", "fkCalculated", "fkLookup", "fkInternalCalc", "fkAggregate"}, fkData);
   b.Property("FieldName", &TField::FieldName, &TField::SetFieldName, std::string());
+  b.Property("Calculated", &TField::Calculated, &TField::SetCalculated, false);
   b.Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly, false);
   b.Property("Required", &TField::Required, &TField::SetRequired, false);
   b.Property("Visible", &TField::Visible, &TField::SetVisible, true);

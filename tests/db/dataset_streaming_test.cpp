@@ -42,6 +42,7 @@ TEST_F(DataSetStreamingTest, AFormFileDeclaresTheTableItsFieldsAndItsDataSource)
       "    end\n"
       "    object cds_ConfigNM: TStringField\n"
       "      DisplayLabel = 'Nome'\n"
+      "      DisplayWidth = 12\n"
       "      FieldName = 'NM'\n"
       "      Size = 30\n"
       "    end\n"
@@ -62,6 +63,7 @@ TEST_F(DataSetStreamingTest, AFormFileDeclaresTheTableItsFieldsAndItsDataSource)
   EXPECT_EQ(nm->DataSet(), table);
   EXPECT_EQ(nm->Owner(), fOwner) << "persistent fields belong to the form";
   EXPECT_EQ(nm->DisplayLabel(), "Nome");
+  EXPECT_EQ(nm->DisplayWidth(), 12);
   EXPECT_EQ(nm->AsString(), "x");
   EXPECT_EQ(table->Fields()[0], fOwner->FindComponent("cds_ConfigST_BEFORE_COMPILE"));
   auto* source = dynamic_cast<TDataSource*>(fOwner->FindComponent("ds_Config"));

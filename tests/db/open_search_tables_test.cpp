@@ -192,7 +192,7 @@ TEST_F(OpenSearchTest, TheScanFreezesControlsButFiresAfterScrollAtEveryMove) {
   EXPECT_FALSE(Locate(table, "NM_CLASSE", "TMemo", true));
   EXPECT_THAT(scrolls, ElementsAre("TLabel", "TButton", "TEdit", "TButton", "TBitBtn", "TBitBtn", "TLabel"))
       << "First, four Next to the last, the Next past it, the bookmark";
-  EXPECT_EQ(followed, 1) << "bound controls follow once, when unfrozen";
+  EXPECT_EQ(followed, 2) << "bound controls follow when unfrozen and on the return to the first record";
   EXPECT_FALSE(table->ControlsDisabled());
 }
 
