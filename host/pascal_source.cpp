@@ -296,7 +296,9 @@ void TUnitSource::Replace(const std::vector<size_t>& tokenIndexes, const std::st
   std::sort(sorted.begin(), sorted.end());
   for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
     const TPasToken& t = fTokens[*it];
-    fText.replace(t.Pos, t.Len, newName);
+    // An escaped identifier (&Begin) keeps its escape.
+    size_t escape = t.Len > 0 && fText[t.Pos] == '&' ? 1 : 0;
+    fText.replace(t.Pos + escape, t.Len - escape, newName);
   }
   Retokenize();
 }

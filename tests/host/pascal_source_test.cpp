@@ -59,3 +59,9 @@ TEST(UnitSource, RenamesChangeOnlyDeclarationsAndHeaders) {
   replace("procedure TForm1.Button1Click", "procedure TForm1.btnOkClick");
   EXPECT_EQ(u.Text(), expected);  // hand-written code, strings and comments untouched
 }
+
+TEST(UnitSource, AnEscapedIdentifierKeepsItsEscape) {
+  TUnitSource u("unit U;\ninterface\ntype\n  TF = class(TForm)\n    &Label: TLabel;\n  end;\nimplementation\nend.\n");
+  ASSERT_TRUE(u.RenameField("TF", "Label", "lblX"));
+  EXPECT_NE(u.Text().find("    &lblX: TLabel;"), std::string::npos) << u.Text();
+}
