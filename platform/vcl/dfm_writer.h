@@ -22,10 +22,15 @@
 
 struct TDfmWriteOptions {
   TDfmFormat Format;
+  // A form inheriting another one is written against an instance of the ancestor form:
+  // the root and the components the ancestor has come out `inherited`, with only the
+  // properties whose values differ (a value back at its default included); inherited
+  // components without differences are left out.
+  const TComponent* Ancestor = nullptr;
 };
 
 // The syntax tree of root as it would be written (no byte ranges).
-std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root);
+std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root, const TComponent* ancestor = nullptr);
 // The value the writer gives one property of a component on root's form (a dotted name
 // reaches into sub-objects: Font.Name), or false when it is left out (at its default,
 // not stored, or not published): what a designer puts into the file after a change,

@@ -459,6 +459,20 @@ TEST(FormResources, LoadsTheAncestorsResourceFirstThenTheDescendants) {
     EXPECT_EQ(dialog->LoadedCount, 1);
     dialog->btn_Ok->OnClick(dialog->btn_Ok);
     EXPECT_EQ(dialog->OkClicks, 1);
+    // Written against its ancestor, the form gives its resource back.
+    std::unique_ptr<TTestBaseDialog> base(New<TTestBaseDialog>(nullptr));
+    TDfmWriteOptions options;
+    options.Ancestor = base.get();
+    options.Format.Style = TDfmTextStyle::Ansi;
+    EXPECT_EQ(WriteDfm(dialog, options), *FindFormResource("TTestOkDialog"));
+    // A value set back to its default over an ancestor's other value is written.
+    dialog->btn_Ok->Caption = "";
+    dialog->btn_Ok->Left = 10;
+    dialog->btn_Ok->OnClick = nullptr;
+    SetMethodProp(dialog->btn_Ok, "OnClick", TMethodRef());
+    std::string written = WriteDfm(dialog, options);
+    EXPECT_NE(written.find("  inherited btn_Ok: TTestControl\r\n    Caption = ''\r\n  end\r\n"), std::string::npos)
+        << written;
   }
   {
     // The ancestor alone.
