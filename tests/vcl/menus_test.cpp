@@ -1,6 +1,7 @@
 // Menu items: ownership apart from the item tree, insertion by index, clicks, shortcuts.
 #include <gtest/gtest.h>
 
+#include "gestures.h"
 #include "menus.h"
 #include "rtl/typinfo.h"
 
@@ -74,6 +75,15 @@ TEST(Menus, ShortcutFindsItsItemAtAnyDepth) {
   EXPECT_TRUE(menu.IsShortCut('D', ssCtrl));
   EXPECT_FALSE(menu.IsShortCut('D', ssAlt));
   EXPECT_EQ(clicks, 1);
+  THeadlessWidgetSet ws;
+  gesture::PressShortCut(&menu, TextToShortCut("Ctrl+D"));
+  EXPECT_EQ(clicks, 2);
+  EXPECT_THROW(gesture::PressShortCut(&menu, TextToShortCut("Alt+A")), EHeadlessError);
+  item->OnClick = [](TObject*) { throw EMenuError("boom"); };
+  gesture::ClickMenu(item);
+  EXPECT_EQ(ws.Exceptions().size(), 1u);
+  top->SetEnabled(false);
+  EXPECT_THROW(gesture::ClickMenu(item), EHeadlessError);
   // Destroying the menu destroys the whole tree.
 }
 

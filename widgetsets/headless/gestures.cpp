@@ -270,3 +270,14 @@ void ClickMenu(TMenuItem* item) {
 }
 
 }  // namespace gesture
+
+namespace gesture {
+
+void PressShortCut(TMenu* menu, uint16_t shortCut) {
+  if (menu == nullptr) throw EHeadlessError("PressShortCut: no menu");
+  TMenuItem* item = menu->FindItemByShortCut(shortCut);
+  if (item == nullptr) Fail("PressShortCut", menu, "has no item with the shortcut " + ShortCutToText(shortCut));
+  Dispatch(item, [&] { item->Click(); });
+}
+
+}  // namespace gesture

@@ -31,6 +31,7 @@ class TValueListEditor;
 class TCustomForm;
 class THotKey;
 class TMenuItem;
+class TMenu;
 
 namespace gesture {
 
@@ -81,5 +82,8 @@ void MouseOff(TControl* control);
 void CloseWindow(TCustomForm* form);
 // A click on a menu item (it and its parents enabled and visible).
 void ClickMenu(TMenuItem* item);
+// A shortcut pressed while the menu's window is active: clicks the item that has it
+// (EHeadlessError when no enabled, visible item has it).
+void PressShortCut(TMenu* menu, uint16_t shortCut);
 
 }  // namespace gesture
