@@ -166,6 +166,17 @@ void FullValues(const TObject* obj, const std::string& prefix, const TComponent*
   });
 }
 
+// The style new text takes in a form file: its encoding and line breaks.
+TDfmFormat FormatOfDocument(const TDfmDocument& doc) {
+  TDfmFormat format;
+  format.LineBreak = doc.LineBreak();
+  format.Style = doc.Encoding() == TDfmEncoding::Ansi ? TDfmTextStyle::Ansi
+                 : doc.Encoding() == TDfmEncoding::Utf8 || doc.Encoding() == TDfmEncoding::Utf8Bom
+                     ? TDfmTextStyle::Utf8
+                     : TDfmTextStyle::Codes;
+  return format;
+}
+
 // The component's name below root: "Button1", "Frame1.Edit1"; "" for root.
 std::string PathIn(const TComponent* c, const TComponent* root) {
   std::string path;
@@ -405,6 +416,20 @@ void TDesignedForm::ResolvePending(const TFormLoadContext& context) {
   }
 }
 
+void TDesignedForm::AncestorRenamed(const TComponent* scope,
+                                    const std::vector<std::pair<std::string, std::string>>& renames) {
+  for (auto& [component, values] : fAncestorValues) {
+    bool inside = false;
+    for (const TComponent* c = component; c && !inside; c = c->Owner()) inside = c == scope;
+    if (!inside) continue;
+    for (auto& [path, text] : values)
+      for (const auto& [from, to] : renames) {
+        if (SameText(text, from)) text = to;
+        else if (SameText(text, scope->Name() + "." + from)) text = scope->Name() + "." + to;
+      }
+  }
+}
+
 bool TDesignedForm::RefersTo(const TComponent* target) const {
   for (TComponent* c : Components())
     for (const TPropInfo* p : c->ClassType()->AllProperties())
@@ -471,20 +496,18 @@ std::string TDesignedForm::Bytes() const {
     if (comp != fRoot && comp->Name() != snap->second.Name && !place.Object->Name.empty())
       renames.emplace_back(place.Path, comp->Name());
   }
-  // Names last: the edits above find the objects by the names they were read with.
-  for (const auto& [path, newName] : renames) {
-    size_t dot = path.rfind('.');
-    std::string scope = dot == std::string::npos ? std::string() : path.substr(0, dot + 1);
-    std::string oldName = dot == std::string::npos ? path : path.substr(dot + 1);
-    if (SameText(oldName, newName)) {
-      // A change of letter case only: the edit model compares names without case.
-      doc.RenameObject(path, newName + "_");
-      doc.RenameObject(scope + newName + "_", newName);
-    } else {
-      doc.RenameObject(path, newName);
-    }
-  }
-  return WithInheritedChanges(doc);
+  // Names last: the edits above find the objects by the names they were read with. The
+  // name bytes are replaced directly: an inherited object is renamed too when its
+  // ancestor's component was (the edit model refuses those, as a user's edit).
+  std::vector<std::pair<TDfmRange, std::string>> names;
+  const TDfmFormat format = FormatOfDocument(doc);
+  for (const auto& [path, newName] : renames)
+    if (const TDfmObject* obj = doc.FindObject(path)) names.emplace_back(obj->NameRange, FormatDfmName(newName, format));
+  if (names.empty()) return WithInheritedChanges(doc);
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first.Begin > b.first.Begin; });
+  std::string text = doc.Text();
+  for (const auto& [range, name] : names) text.replace(range.Begin, range.Length(), name);
+  return WithInheritedChanges(TDfmDocument(text, fFileName));
 }
 
 // Components from the ancestor that this form file does not mention yet but whose
@@ -525,12 +548,7 @@ std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) cons
     TDfmDocument doc(text, fFileName);
     const TDfmObject* holder = doc.FindObject(*parentPath);
     if (!holder) continue;
-    TDfmFormat format;
-    format.LineBreak = doc.LineBreak();
-    format.Style = doc.Encoding() == TDfmEncoding::Ansi ? TDfmTextStyle::Ansi
-                   : doc.Encoding() == TDfmEncoding::Utf8 || doc.Encoding() == TDfmEncoding::Utf8Bom
-                       ? TDfmTextStyle::Utf8
-                       : TDfmTextStyle::Codes;
+    const TDfmFormat format = FormatOfDocument(doc);
     size_t endAt = holder->EndRange.Begin;
     size_t lineStart = text.rfind('\n', endAt == 0 ? 0 : endAt - 1);
     lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;

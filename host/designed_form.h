@@ -74,6 +74,10 @@ public:
   // References kept as text to "module.oldName" become "module.newName"; true when one did.
   bool RenameTextReferences(const std::string& module, const std::string& oldName, const std::string& newName);
 
+  // The ancestor (or the frame's own form) renamed components or handlers: the values
+  // remembered from it name them as it does now. renames: old → new names.
+  void AncestorRenamed(const TComponent* scope, const std::vector<std::pair<std::string, std::string>>& renames);
+
   // Called by a frame's class when it has read the frame's own form file into a frame
   // placed on the form being read: its components come from the frame.
   static void FrameRead(TComponent* frame);

@@ -225,6 +225,30 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
   if ((taken && taken != component) || SameIdent(root->Name(), newName))
     return Refuse("A component named " + newName + " already exists");
 
+  // Forms inheriting this one and frames of this class placed on other open forms have
+  // the component too, as inherited: they follow the rename, so the name must be free there.
+  struct TFollower {
+    TFormEditor* Editor;
+    TComponent* Scope;
+    TComponent* Inner;
+  };
+  std::vector<TFollower> followers;
+  TIde* ide = fModule ? fModule->Ide() : nullptr;
+  if (ide)
+    for (TModule* m : ide->Modules()) {
+      if (m == fModule || !m->Form() || !m->Form()->Form()) continue;
+      TDesignedForm* other = m->Form()->Form();
+      for (TComponent* scope : other->Components()) {
+        if (!scope->ClassType()->InheritsFrom(root->ClassType())) continue;
+        TComponent* inner = scope->FindComponent(oldName);
+        if (!inner || !other->IsInherited(inner)) continue;
+        TComponent* taken = scope->FindComponent(newName);
+        if ((taken && taken != inner) || (scope == other->Root() && SameIdent(scope->Name(), newName)))
+          return Refuse("A component named " + newName + " already exists in " + scope->Name());
+        followers.push_back({m->Form(), scope, inner});
+      }
+    }
+
   TUnitSource* unit = fModule && fModule->Source() ? &fModule->Source()->Unit() : nullptr;
   const std::string formClass = root->ClassName();
   // The component's handlers that still carry their default names follow the new name.
@@ -255,8 +279,33 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
       }
     if (unit) unit->RenameMethod(formClass, from, to);
   }
+  auto renameHandlers = [&](TComponent* within) {
+    std::vector<TComponent*> all = {within};
+    for (int i = 0; i < within->ComponentCount(); ++i) all.push_back(within->Components(i));
+    for (const auto& [from, to] : handlers)
+      for (TComponent* c : all)
+        for (const TPropInfo* p : c->ClassType()->AllProperties()) {
+          if (p->Kind != TPropKind::Method || !p->GetMethod || !p->SetMethod) continue;
+          if (!SameIdent(p->GetMethod(c).Name, from)) continue;
+          TMethodRef ref;
+          ref.Name = to;
+          p->SetMethod(c, ref);
+        }
+  };
+  for (const TFollower& f : followers) {
+    try {
+      f.Inner->SetName(newName);
+    } catch (const Exception&) {
+      continue;
+    }
+    renameHandlers(f.Scope);
+    std::vector<std::pair<std::string, std::string>> renamed = handlers;
+    renamed.emplace_back(oldName, newName);
+    f.Editor->Form()->AncestorRenamed(f.Scope, renamed);
+    f.Editor->MarkModified();
+  }
   // Other open modules that refer to the component write the new name.
-  if (TIde* ide = fModule ? fModule->Ide() : nullptr)
+  if (ide)
     for (TModule* m : ide->Modules()) {
       if (m == fModule || !m->Form() || !m->Form()->Form()) continue;
       TDesignedForm* other = m->Form()->Form();

@@ -305,3 +305,29 @@ TEST_F(DesignerTest, TextBeyondAsciiIsWrittenInTheFilesOwnEncoding) {
   EXPECT_EQ(Project.Read("UMain.dfm"), Replaced(dfm, "object lblObs: TLabel", "object lblObservacao: TLabel"));
   EXPECT_NE(Project.Read("UMain.pas").find("    lblObservacao: TLabel;"), std::string::npos);
 }
+
+TEST_F(DesignerTest, RenameInAnAncestorOrAFrameIsFollowedByTheFormsThatInheritIt) {
+  ASSERT_TRUE(Component("UBase.dfm", "lblTitulo")->SetPropByName("Name", Variant("lblCabecalho")));
+  ASSERT_TRUE(Component("UFrameBusca.dfm", "edtBusca")->SetPropByName("Name", Variant("edtTexto")));
+  // btnOk: the descendant has a component of the new name.
+  ASSERT_TRUE(Component("UCadastro.dfm", "edtCidade")->SetPropByName("Name", Variant("btnAceitar")));
+  EXPECT_FALSE(Component("UBase.dfm", "btnOk")->SetPropByName("Name", Variant("btnAceitar")));
+  EXPECT_NE(Messages.back().find("FrmCadastro"), std::string::npos);
+  EXPECT_TRUE(Component("UBase.dfm", "btnOk"));
+  ASSERT_TRUE(SaveAll());
+  EXPECT_EQ(Project.Read("UCadastro.dfm"),
+            Replaced(Replaced(Replaced(Replaced(Project.Original("UCadastro.dfm"), "inherited lblTitulo: TLabel",
+                                                "inherited lblCabecalho: TLabel"),
+                                       "object edtCidade: TEdit", "object btnAceitar: TEdit"),
+                              "FocusControl = edtCidade", "FocusControl = btnAceitar"),
+                     "OnExit = edtCidadeExit", "OnExit = btnAceitarExit"));
+  EXPECT_EQ(Project.Read("UMain.dfm"),
+            Replaced(Project.Original("UMain.dfm"), "inherited edtBusca: TEdit", "inherited edtTexto: TEdit"));
+  EXPECT_EQ(Project.Read("UFrameBusca.dfm"),
+            Replaced(Replaced(Project.Original("UFrameBusca.dfm"), "FocusControl = edtBusca", "FocusControl = edtTexto"),
+                     "object edtBusca: TEdit", "object edtTexto: TEdit"));
+  EXPECT_EQ(Project.Read("UFrameBusca.pas"),
+            Replaced(Replaced(Project.Original("UFrameBusca.pas"), "edtBusca: TEdit;", "edtTexto: TEdit;"),
+                     "edtBusca.SelectAll", "edtBusca.SelectAll"));
+  EXPECT_EQ(Project.Read("UMain.pas"), Project.Original("UMain.pas"));
+}
