@@ -430,6 +430,27 @@ void TDesignedForm::AncestorRenamed(const TComponent* scope,
   }
 }
 
+void TDesignedForm::Unlink(const TDesignedForm& closing) {
+  if (!fRoot || !closing.Root()) return;
+  for (TComponent* c : Components())
+    for (const TPropInfo* p : c->ClassType()->AllProperties()) {
+      if (p->Kind != TPropKind::Object || p->OwnedObject || !p->GetObject || !p->SetObject) continue;
+      try {
+        auto* target = dynamic_cast<TComponent*>(p->GetObject(c));
+        if (!target || !closing.Contains(target)) continue;
+        std::string text = ReferenceText(target, ScopeOf(c, fRoot));
+        p->SetObject(c, nullptr);
+        c->SetExtraProp(p->Name, Variant(text));
+        TDfmUnresolvedReference pending;
+        pending.Instance = c;
+        pending.Property = p->Name;
+        pending.Reference = text;
+        fPending.push_back(pending);
+      } catch (const Exception&) {
+      }
+    }
+}
+
 bool TDesignedForm::RefersTo(const TComponent* target) const {
   for (TComponent* c : Components())
     for (const TPropInfo* p : c->ClassType()->AllProperties())

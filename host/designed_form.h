@@ -69,6 +69,10 @@ public:
   // Takes bytes as the file's new content (after a save): edits start from there.
   void Saved(const std::string& bytes);
 
+  // Another form is closing: references into it are kept as their text again (as when
+  // this form was read before it opened), so they are written as they were.
+  void Unlink(const TDesignedForm& closing);
+
   // Whether a component of this form refers to target (a component of another form).
   bool RefersTo(const TComponent* target) const;
   // References kept as text to "module.oldName" become "module.newName"; true when one did.

@@ -421,6 +421,9 @@ void TIde::Close(TModule* module) {
   fModules.erase(fModules.begin() + static_cast<long>(index));
   if (fProject == module) fProject = nullptr;
   if (fCurrent == module) fCurrent = fModuleList.empty() ? nullptr : fModuleList.back();
+  if (module->Form() && module->Form()->Form())
+    for (TModule* m : fModuleList)
+      if (m->Form() && m->Form()->Form()) m->Form()->Form()->Unlink(*module->Form()->Form());
   module->Detach();
 }
 

@@ -331,3 +331,17 @@ TEST_F(DesignerTest, RenameInAnAncestorOrAFrameIsFollowedByTheFormsThatInheritIt
                      "edtBusca.SelectAll", "edtBusca.SelectAll"));
   EXPECT_EQ(Project.Read("UMain.pas"), Project.Original("UMain.pas"));
 }
+
+TEST_F(DesignerTest, ClosingADataModuleKeepsTheReferencesOfOtherForms) {
+  TComponent* dbedit = FormOf("UMain.dfm").GetRoot()->FindComponent("DBEdit1");
+  ASSERT_NE(GetObjectProp(dbedit, "DataSource"), nullptr);
+  Ide().Find(Project.File("UDM.pas").string())->Close();
+  EXPECT_EQ(GetObjectProp(dbedit, "DataSource"), nullptr);
+  EXPECT_FALSE(FormOf("UMain.dfm").GetModified());
+  FormOf("UMain.dfm").MarkModified();
+  ASSERT_TRUE(SaveAll());
+  EXPECT_EQ(Project.Read("UMain.dfm"), Project.Original("UMain.dfm"));
+  // Opened again, the references find it.
+  Open("UDM.pas");
+  EXPECT_EQ(GetObjectProp(dbedit, "DataSource"), FormOf("UDM.dfm").GetRoot()->FindComponent("dsClientes"));
+}
