@@ -121,6 +121,11 @@ void TDataSet::SetActive(bool value) {
   }
   if (value == Active()) return;
   if (!value) return DoClose();
+  // A dataset on a form being designed opens nothing: Active is a value of the form.
+  if (HasState(csDesigning)) {
+    fDesignActive = true;
+    return;
+  }
   try {
     DoOpen();
   } catch (const Exception&) {

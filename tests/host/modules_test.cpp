@@ -3,6 +3,7 @@
 #include "host_fixture.h"
 
 #include "class_catalogue.h"
+#include "db.h"
 #include "designed_form.h"
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
@@ -207,4 +208,26 @@ TEST_F(ModulesTest, SessionSetsAndEmptiesTheServiceReference) {
   Open("UMain.pas");
   Session.reset();
   EXPECT_FALSE(BorlandIDEServices);
+}
+
+TEST_F(ModulesTest, ADesignedClientDatasetReadsNoFileEvenWhenItExists) {
+  // The dataset's file, where a client dataset would look for it.
+  const std::string packet = "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                             "<FIELD attrname=\"ID\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
+                             "<ROW ID=\"1\"/></ROWDATA></DATAPACKET>";
+  std::error_code ec;
+  fs::path old = fs::current_path(ec);
+  fs::current_path(Project.Dir);
+  Spit(Project.File("clientes.xml"), packet);
+  Spit(Project.File("cidades.xml"), packet);
+  TModule& dm = Open("UDM.pas");
+  TComponent* cds = dm.Form()->GetRoot()->FindComponent("cdsCidades");
+  EXPECT_TRUE(IntfCast<IOTAComponent>(dm.Form()->Handle(cds))->SetPropByName("Active", Variant(true)));
+  TComponent* clientes = dm.Form()->GetRoot()->FindComponent("cdsClientes");
+  EXPECT_TRUE(GetPropValue(clientes, "Active").AsBoolean());
+  for (TComponent* c : {cds, clientes}) EXPECT_EQ(As<TDataSet>(c)->State(), dsInactive) << c->Name();
+  Ide().CloseAll();
+  fs::current_path(old);
+  EXPECT_EQ(Project.Read("clientes.xml"), packet);
+  EXPECT_EQ(Project.Read("cidades.xml"), packet);
 }
