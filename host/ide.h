@@ -5,7 +5,8 @@
 // A session (TIdeSession) creates it, sets BorlandIDEServices for its lifetime and shuts
 // it down at the end: modules closed, notifiers let go, the reference emptied. Start-up
 // code (the package loader) runs inside a session; everything it registers is let go
-// when the session ends.
+// when the session ends. Packages are unloaded before the session ends: the notifiers
+// and bindings they leave behind are objects of their code.
 #pragma once
 
 #include <functional>
