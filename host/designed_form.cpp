@@ -486,9 +486,14 @@ std::string TDesignedForm::Bytes() const {
   TDfmDocument doc(fSyntax.Source, fFileName);
   std::vector<TComponent*> live = Components();
   std::vector<std::pair<std::string, std::string>> renames;
+  std::vector<std::string> gone;
   for (const TPlace& place : fPlaces) {
     TComponent* comp = place.Component;
-    if (std::find(live.begin(), live.end(), comp) == live.end()) continue;
+    if (std::find(live.begin(), live.end(), comp) == live.end()) {
+      // Deleted from the form: its object goes (an ancestor's component cannot be deleted).
+      if (comp != fRoot && !IsInherited(comp) && place.Object->Kind == TDfmObjectKind::Object) gone.push_back(place.Path);
+      continue;
+    }
     auto snap = fRead.find(comp);
     if (snap == fRead.end()) continue;
     TWrittenMap now = Written(comp);
@@ -520,14 +525,33 @@ std::string TDesignedForm::Bytes() const {
   // Names last: the edits above find the objects by the names they were read with. The
   // name bytes are replaced directly: an inherited object is renamed too when its
   // ancestor's component was (the edit model refuses those, as a user's edit).
-  std::vector<std::pair<TDfmRange, std::string>> names;
+  std::vector<std::pair<TDfmRange, std::string>> edits;
   const TDfmFormat format = FormatOfDocument(doc);
+  const std::string& edited = doc.Text();
+  std::vector<TDfmRange> removed;
+  for (const std::string& path : gone)
+    if (const TDfmObject* obj = doc.FindObject(path)) {
+      // Whole lines: from the start of the object's first line to the end of its last.
+      size_t begin = edited.rfind('\n', obj->Range.Begin == 0 ? 0 : obj->Range.Begin - 1);
+      begin = begin == std::string::npos ? 0 : begin + 1;
+      size_t end = edited.find('\n', obj->Range.End);
+      end = end == std::string::npos ? edited.size() : end + 1;
+      removed.push_back({begin, end});
+    }
+  auto inRemoved = [&](const TDfmRange& r) {
+    return std::any_of(removed.begin(), removed.end(), [&](const TDfmRange& g) {
+      return r.Begin >= g.Begin && r.End <= g.End && !(r.Begin == g.Begin && r.End == g.End);
+    });
+  };
+  for (const TDfmRange& r : removed)
+    if (!inRemoved(r)) edits.emplace_back(r, "");
   for (const auto& [path, newName] : renames)
-    if (const TDfmObject* obj = doc.FindObject(path)) names.emplace_back(obj->NameRange, FormatDfmName(newName, format));
-  if (names.empty()) return WithInheritedChanges(doc);
-  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first.Begin > b.first.Begin; });
-  std::string text = doc.Text();
-  for (const auto& [range, name] : names) text.replace(range.Begin, range.Length(), name);
+    if (const TDfmObject* obj = doc.FindObject(path))
+      if (!inRemoved(obj->NameRange)) edits.emplace_back(obj->NameRange, FormatDfmName(newName, format));
+  if (edits.empty()) return WithInheritedChanges(doc);
+  std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first.Begin > b.first.Begin; });
+  std::string text = edited;
+  for (const auto& [range, replacement] : edits) text.replace(range.Begin, range.Length(), replacement);
   return WithInheritedChanges(TDfmDocument(text, fFileName));
 }
 

@@ -345,3 +345,21 @@ TEST_F(DesignerTest, ClosingADataModuleKeepsTheReferencesOfOtherForms) {
   Open("UDM.pas");
   EXPECT_EQ(GetObjectProp(dbedit, "DataSource"), FormOf("UDM.dfm").GetRoot()->FindComponent("dsClientes"));
 }
+
+TEST_F(DesignerTest, ADeletedComponentLeavesTheFormFile) {
+  TComponent* root = FormOf("UMain.dfm").GetRoot();
+  delete root->FindComponent("btnSair");  // the only control on pnlTopo
+  delete root->FindComponent("Label3");
+  FormOf("UMain.dfm").MarkModified();
+  ASSERT_TRUE(SaveAll());
+  std::string dfm = Project.Original("UMain.dfm");
+  auto cut = [&](const std::string& from, const std::string& to) {
+    size_t b = dfm.find(from), e = dfm.find(to, b);
+    ASSERT_NE(b, std::string::npos);
+    ASSERT_NE(e, std::string::npos);
+    dfm.erase(b, e - b);
+  };
+  cut("  object Label3: TLabel", "  object lblNome: TLabel");
+  cut("    object btnSair: TBitBtn", "  end\r\n  object Edit1: TEdit");
+  EXPECT_EQ(Project.Read("UMain.dfm"), dfm);
+}
