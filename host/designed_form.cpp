@@ -418,7 +418,9 @@ void TDesignedForm::ResolvePending(const TFormLoadContext& context) {
 
 void TDesignedForm::AncestorRenamed(const TComponent* scope,
                                     const std::vector<std::pair<std::string, std::string>>& renames) {
+  std::vector<TComponent*> live = Components();
   for (auto& [component, values] : fAncestorValues) {
+    if (std::find(live.begin(), live.end(), component) == live.end()) continue;  // gone since
     bool inside = false;
     for (const TComponent* c = component; c && !inside; c = c->Owner()) inside = c == scope;
     if (!inside) continue;
