@@ -10,6 +10,7 @@
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_format.h"
 #include "vcl/dfm_lexer.h"
+#include "vcl/dfm_writer.h"
 
 namespace zorv {
 
@@ -166,6 +167,22 @@ void FullValues(const TObject* obj, const std::string& prefix, const TComponent*
   });
 }
 
+// A component that is told when a component it watches is destroyed.
+class TDestroyWatcher : public TComponent {
+public:
+  explicit TDestroyWatcher(std::function<void(TComponent*)> onGone) : TComponent(nullptr), fOnGone(std::move(onGone)) {}
+  ~TDestroyWatcher() override { fOnGone = nullptr; }
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && fOnGone) fOnGone(component);
+  }
+
+private:
+  std::function<void(TComponent*)> fOnGone;
+};
+
 // The style new text takes in a form file: its encoding and line breaks.
 TDfmFormat FormatOfDocument(const TDfmDocument& doc) {
   TDfmFormat format;
@@ -276,7 +293,24 @@ TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
   Remember();
 }
 
-TDesignedForm::~TDesignedForm() { delete fRoot; }
+TDesignedForm::~TDesignedForm() {
+  delete fRoot;
+  fWatcher.reset();
+}
+
+void TDesignedForm::Watch(TComponent* component) {
+  if (!fWatcher) fWatcher = std::make_unique<TDestroyWatcher>([this](TComponent* c) { Gone(c); });
+  component->FreeNotification(fWatcher.get());
+}
+
+void TDesignedForm::Gone(TComponent* component) {
+  for (TPlace& place : fPlaces)
+    if (place.Component == component) place.Component = nullptr;
+  fRead.erase(component);
+  fAncestorValues.erase(component);
+  std::erase(fInherited, component);
+  std::erase_if(fPending, [&](const TDfmUnresolvedReference& p) { return p.Instance == component; });
+}
 
 void TDesignedForm::Read(const TDfmSyntax& syntax, TComponent* root, const TFormLoadContext& context,
                          std::vector<TComponent*>& deferred, std::vector<TDfmUnresolvedReference>& unresolved) {
@@ -375,6 +409,7 @@ TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
 }
 
 void TDesignedForm::Remember() {
+  for (TComponent* c : Components()) Watch(c);
   fRead.clear();
   for (const TPlace& place : fPlaces) fRead[place.Component] = {Written(place.Component), place.Component->Name()};
   // Inherited components the file does not mention: what they were when read, so that
@@ -491,9 +526,9 @@ std::string TDesignedForm::Bytes() const {
   std::vector<std::string> gone;
   for (const TPlace& place : fPlaces) {
     TComponent* comp = place.Component;
-    if (std::find(live.begin(), live.end(), comp) == live.end()) {
+    if (!comp) {
       // Deleted from the form: its object goes (an ancestor's component cannot be deleted).
-      if (comp != fRoot && !IsInherited(comp) && place.Object->Kind == TDfmObjectKind::Object) gone.push_back(place.Path);
+      if (place.Object->Kind == TDfmObjectKind::Object && !place.Path.empty()) gone.push_back(place.Path);
       continue;
     }
     auto snap = fRead.find(comp);
@@ -605,6 +640,42 @@ std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) cons
     for (const auto& [path, value] : lines) block += FormatDfmProperty(path, *value, indent + 2, format);
     block += std::string(static_cast<size_t>(indent), ' ') + "end" + format.LineBreak;
     text.insert(lineStart, block);
+  }
+  // Components put on the form since it was read are written as the writer writes them,
+  // inside the object of their parent (those on a new parent come with it).
+  std::vector<TComponent*> added;
+  for (TComponent* comp : live)
+    if (comp != fRoot && !comp->Name().empty() && !IsInherited(comp) && !fRead.count(comp) &&
+        std::find(placed.begin(), placed.end(), comp) == placed.end())
+      added.push_back(comp);
+  if (added.empty()) return text;
+  std::unique_ptr<TDfmObject> built = BuildDfmObject(fRoot);
+  std::function<const TDfmObject*(const TDfmObject&, const TComponent*)> findBuilt =
+      [&](const TDfmObject& obj, const TComponent* comp) -> const TDfmObject* {
+    for (const auto& child : obj.Children) {
+      if (SameText(child->Name, comp->Name()) && (comp->Owner() == fRoot) == (child->Kind != TDfmObjectKind::Inherited))
+        return child.get();
+      // A frame's inner objects are searched for components of that frame only.
+      if (child->Kind == TDfmObjectKind::Inline && comp->Owner() == fRoot) continue;
+      if (const TDfmObject* found = findBuilt(*child, comp)) return found;
+    }
+    return nullptr;
+  };
+  for (TComponent* comp : added) {
+    TComponent* parent = comp->GetParentComponent();
+    if (!parent || !Contains(parent)) parent = comp->Owner();
+    if (std::find(added.begin(), added.end(), parent) != added.end()) continue;  // written with its parent
+    std::optional<std::string> parentPath = pathOf(parent);
+    const TDfmObject* object = findBuilt(*built, comp);
+    if (!parentPath || !object) continue;
+    TDfmDocument doc(text, fFileName);
+    const TDfmObject* holder = doc.FindObject(*parentPath);
+    if (!holder) continue;
+    size_t endAt = holder->EndRange.Begin;
+    size_t lineStart = text.rfind('\n', endAt == 0 ? 0 : endAt - 1);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    int indent = static_cast<int>(endAt - lineStart) + 2;
+    text.insert(lineStart, FormatDfmObject(*object, FormatOfDocument(doc), indent));
   }
   return text;
 }

@@ -116,8 +116,12 @@ private:
   // Values of inherited components as their ancestor left them: the base of what the
   // descendant writes.
   std::map<const TComponent*, std::map<std::string, std::string>> fAncestorValues;
-  std::vector<TPlace> fPlaces;
+  std::vector<TPlace> fPlaces;  // Component null: deleted since
   std::vector<TDfmUnresolvedReference> fPending;
+  // Told when a component of the form is destroyed, so nothing here outlives it.
+  std::unique_ptr<TComponent> fWatcher;
+  void Watch(TComponent* component);
+  void Gone(TComponent* component);
   std::map<const TComponent*, TSnapshot> fRead;
 };
 

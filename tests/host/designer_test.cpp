@@ -362,4 +362,32 @@ TEST_F(DesignerTest, ADeletedComponentLeavesTheFormFile) {
   cut("  object Label3: TLabel", "  object lblNome: TLabel");
   cut("    object btnSair: TBitBtn", "  end\r\n  object Edit1: TEdit");
   EXPECT_EQ(Project.Read("UMain.dfm"), dfm);
+  // A component made after a deletion (perhaps where the deleted one lived) is a new one.
+  delete root->FindComponent("Label2");
+  auto* label = static_cast<TComponent*>(GetClass("TLabel")->Create(root));
+  label->SetName("lblNovo");
+  label->SetParentComponent(root);
+  ASSERT_TRUE(SaveAll());
+  std::string saved = Project.Read("UMain.dfm");
+  EXPECT_EQ(saved.find("object Label2: TLabel"), std::string::npos);
+  EXPECT_NE(saved.find("\r\n  object lblNovo: TLabel\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("object Label1: TLabel"), std::string::npos);
+}
+
+TEST_F(DesignerTest, AComponentPutOnTheFormIsWrittenInsideItsParent) {
+  TComponent* root = FormOf("UMain.dfm").GetRoot();
+  TComponent* panel = root->FindComponent("pnlTopo");
+  auto* edit = static_cast<TComponent*>(GetClass("TEdit")->Create(root));
+  edit->SetName("edtNovo");
+  edit->SetParentComponent(panel);
+  SetPropValue(edit, "Left", Variant(8));
+  FormOf("UMain.dfm").MarkModified();
+  ASSERT_TRUE(SaveAll());
+  std::string dfm = Project.Read("UMain.dfm");
+  size_t at = dfm.find("    object edtNovo: TEdit\r\n      Left = 8\r\n");
+  ASSERT_NE(at, std::string::npos) << dfm;
+  EXPECT_LT(dfm.find("object btnSair: TBitBtn"), at);
+  EXPECT_LT(at, dfm.find("  object Edit1: TEdit"));
+  // Saved again: nothing more.
+  EXPECT_FALSE(FormOf("UMain.dfm").GetModified());
 }
