@@ -13,6 +13,7 @@
 
 #include "db_errors.h"
 #include "db_text.h"
+#include "rtl/text.h"
 #include "db_values.h"
 
 namespace zdb {
@@ -21,7 +22,6 @@ namespace {
 
 [[noreturn]] void Invalid(const std::string& reason) { throw EDBClient("Invalid data packet: " + reason); }
 
-bool SameAscii(const char* a, std::string_view b) { return SameTextAscii(a, b); }
 
 // ---- Reading ---------------------------------------------------------------------
 
@@ -74,8 +74,8 @@ struct TTypeInfo {
 
 TTypeInfo FieldTypeFromPacket(const std::string& name, const std::string& type, const std::string& subType,
                               int width) {
-  auto sub = [&](std::string_view s) { return SameTextAscii(subType, s); };
-  auto is = [&](std::string_view s) { return SameTextAscii(type, s); };
+  auto sub = [&](std::string_view s) { return SameText(subType, s); };
+  auto is = [&](std::string_view s) { return SameText(type, s); };
   if (is("string")) {
     if (sub("FixedChar")) return {ftFixedChar, width};
     if (sub("Guid")) return {ftGuid, width};
@@ -152,8 +152,8 @@ void StoreValue(TTableData& table, uint32_t slot, int col, const char* text, boo
       return;
     }
     case TCellKind::Boolean:
-      if (SameTextAscii(value, "TRUE") || value == "1") table.SetBoolean(slot, col, true);
-      else if (SameTextAscii(value, "FALSE") || value == "0") table.SetBoolean(slot, col, false);
+      if (SameText(value, "TRUE") || value == "1") table.SetBoolean(slot, col, true);
+      else if (SameText(value, "FALSE") || value == "0") table.SetBoolean(slot, col, false);
       else bad();
       return;
     case TCellKind::DateTime: {
@@ -218,9 +218,13 @@ void AppendEscaped(std::string& out, std::string_view text, bool asciiOnly) {
       continue;
     }
     size_t start = pos;
-    char32_t cp = NextUtf8(text, pos);
-    bool stray = pos == start + 1;  // not well-formed UTF-8: the byte is a Windows-1252 character
-    if (stray) cp = Cp1252Char(static_cast<unsigned char>(text[start]));
+    int32_t decoded = NextUtf8Char(text, pos);
+    bool stray = decoded < 0;  // not well-formed UTF-8: the byte is a Windows-1252 character
+    char32_t cp = static_cast<char32_t>(decoded);
+    if (stray) {
+      pos = start + 1;
+      cp = Win1252Char(static_cast<unsigned char>(text[start]));
+    }
     if (asciiOnly || stray) {
       out += "&#";
       out += std::to_string(static_cast<uint32_t>(cp));
@@ -232,7 +236,10 @@ void AppendEscaped(std::string& out, std::string_view text, bool asciiOnly) {
 }
 
 // Replaces characters beyond ASCII of kept XML fragments by character references.
-std::string AsciiXml(const std::string& xml) {
+std::string AsciiXml(const std::string& fragment) {
+  // A surrogate written by a character reference is mended first, so every reference
+  // names a character.
+  const std::string xml = IsValidUtf8(fragment) ? fragment : RepairUtf8(fragment);
   std::string out;
   out.reserve(xml.size());
   for (size_t pos = 0; pos < xml.size();) {
@@ -241,8 +248,8 @@ std::string AsciiXml(const std::string& xml) {
       out += xml[pos++];
       continue;
     }
-    char32_t cp = NextUtf8(xml, pos);
-    out += "&#" + std::to_string(static_cast<uint32_t>(cp)) + ";";
+    int32_t cp = NextUtf8Char(xml, pos);
+    out += "&#" + std::to_string(cp) + ";";
   }
   return out;
 }
@@ -311,12 +318,12 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
   // A byte order mark is not part of the document.
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   std::string encoding = DeclarationValue(bytes, "encoding");
-  bool declaredUtf8 = SameTextAscii(encoding, "UTF-8") || SameTextAscii(encoding, "utf8");
+  bool declaredUtf8 = SameText(encoding, "UTF-8") || SameText(encoding, "utf8");
   info.Flavour = declaredUtf8 ? TPacketFlavour::Utf8 : TPacketFlavour::Plain;
-  bool declaredAnsi = SameTextAscii(encoding, "windows-1252") || SameTextAscii(encoding, "ISO-8859-1") ||
-                      SameTextAscii(encoding, "latin1");
+  bool declaredAnsi = SameText(encoding, "windows-1252") || SameText(encoding, "ISO-8859-1") ||
+                      SameText(encoding, "latin1");
   if (declaredAnsi || !IsValidUtf8(bytes)) {
-    bytes = Cp1252ToUtf8(bytes);
+    bytes = Win1252ToUtf8(bytes);
     info.RawBytes = true;
   }
   DropStrayParamsEnd(bytes);
@@ -329,7 +336,7 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
   if (!parsed) Invalid(std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
 
   pugi::xml_node root = doc.document_element();
-  if (!SameAscii(root.name(), "DATAPACKET")) Invalid("the document is not a DATAPACKET");
+  if (!SameText(root.name(), "DATAPACKET")) Invalid("the document is not a DATAPACKET");
   if (const char* version = root.attribute("Version").value(); *version) info.Version = version;
   pugi::xml_node metadata = root.child("METADATA");
   if (!metadata) Invalid("no METADATA");
@@ -343,14 +350,14 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
     std::string fieldName, width;
     for (pugi::xml_attribute attr : field.attributes()) {
       std::string_view name = attr.name();
-      if (SameTextAscii(name, "attrname")) column.AttrName = attr.value();
-      else if (SameTextAscii(name, "fieldname")) fieldName = attr.value();
-      else if (SameTextAscii(name, "fieldtype")) column.PacketType = attr.value();
-      else if (SameTextAscii(name, "WIDTH")) width = attr.value();
-      else if (SameTextAscii(name, "SUBTYPE")) column.SubType = attr.value();
-      else if (SameTextAscii(name, "DECIMALS")) column.Precision = static_cast<int>(ParseInt64(attr.value()).value_or(0));
+      if (SameText(name, "attrname")) column.AttrName = attr.value();
+      else if (SameText(name, "fieldname")) fieldName = attr.value();
+      else if (SameText(name, "fieldtype")) column.PacketType = attr.value();
+      else if (SameText(name, "WIDTH")) width = attr.value();
+      else if (SameText(name, "SUBTYPE")) column.SubType = attr.value();
+      else if (SameText(name, "DECIMALS")) column.Precision = static_cast<int>(ParseInt64(attr.value()).value_or(0));
       else {
-        if (SameTextAscii(name, "required")) column.Required = SameTextAscii(attr.value(), "true");
+        if (SameText(name, "required")) column.Required = SameText(attr.value(), "true");
         column.OtherAttributes.emplace_back(attr.name(), attr.value());
       }
     }
@@ -369,7 +376,7 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
     column.Kind = CellKindOf(type.Type);
     if (field.first_child()) column.ChildXml = NodeXml(field);
     for (const TColumn& other : columns)
-      if (SameTextAscii(other.AttrName, column.AttrName)) Invalid("the field " + column.Name + " is defined twice");
+      if (SameText(other.AttrName, column.AttrName)) Invalid("the field " + column.Name + " is defined twice");
     columns.push_back(std::move(column));
   }
 
@@ -379,7 +386,7 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
   if (pugi::xml_node params = metadata.child("PARAMS")) {
     for (pugi::xml_attribute attr : params.attributes()) {
       std::string_view name = attr.name();
-      if (SameTextAscii(name, "CHANGE_LOG")) {
+      if (SameText(name, "CHANGE_LOG")) {
         info.HadChangeLog = true;
         std::vector<int64_t> numbers;
         std::string_view rest = attr.value();
@@ -397,7 +404,7 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
           changeLog.emplace_back(static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]));
           changeKinds.push_back(static_cast<int>(numbers[i + 2]));
         }
-      } else if (SameTextAscii(name, "DATASET_DELTA")) {
+      } else if (SameText(name, "DATASET_DELTA")) {
         delta = std::string_view(attr.value()) == "1";
       } else {
         info.Params.emplace_back(attr.name(), attr.value());
@@ -410,12 +417,12 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
   // Attribute name to column; rows usually list the fields in order, so try that first.
   std::unordered_map<std::string, int> byAttr;
   for (int col = 0; col < table.ColumnCount(); ++col) {
-    std::string key = LowerAscii(table.Column(col).AttrName);
+    std::string key = LowerCase(table.Column(col).AttrName);
     byAttr.emplace(key, col);
   }
   auto findColumn = [&](const char* name, int guess) -> int {
     if (guess < table.ColumnCount() && std::strcmp(table.Column(guess).AttrName.c_str(), name) == 0) return guess;
-    auto it = byAttr.find(LowerAscii(name));
+    auto it = byAttr.find(LowerCase(name));
     return it == byAttr.end() ? -1 : it->second;
   };
 
@@ -438,7 +445,7 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
       const char* name = attr.name();
       int col = findColumn(name, guess);
       if (col < 0) {
-        if (SameAscii(name, "RowState")) {
+        if (SameText(name, "RowState")) {
           auto parsed = ParseInt64(attr.value());
           if (parsed && *parsed >= 0 && *parsed < 0x10000) state = static_cast<int>(*parsed);
           anyState = true;
@@ -511,7 +518,7 @@ std::string WriteDataPacket(const TTableData& table, const TPacketInfo& info) {
     if (column.Precision > 0) AppendAttribute(out, "DECIMALS", std::to_string(column.Precision), ascii);
     bool requiredWritten = false;
     for (const auto& [name, value] : column.OtherAttributes) {
-      if (SameTextAscii(name, "required")) {
+      if (SameText(name, "required")) {
         requiredWritten = true;
         AppendAttribute(out, name, column.Required ? "true" : "false", ascii);
       } else {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "db_text.h"
+#include "rtl/text.h"
 
 using zdb::TColumn;
 using zdb::TTableData;
@@ -652,7 +652,7 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<Variant>& 
         continue;
       }
       std::string have = fields[k]->AsString(), want = keyValues[k].AsString();
-      if (caseInsensitive) have = zdb::FoldCase(have), want = zdb::FoldCase(want);
+      if (caseInsensitive) have = FoldCase(have), want = FoldCase(want);
       all = partialKey ? have.compare(0, want.size(), want) == 0 : have == want;
     }
     if (all) {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "db_text.h"
+#include "rtl/text.h"
 
 namespace zdb {
 
@@ -22,7 +22,7 @@ void AllowReferenceByName(TPropInfo& info) {
       // The root: the top owner of the component.
       TComponent* root = self->Owner();
       while (root != nullptr && root->Owner() != nullptr) root = root->Owner();
-      if (root != nullptr) target = SameTextAscii(root->Name(), text) ? root : root->FindComponent(text);
+      if (root != nullptr) target = SameText(root->Name(), text) ? root : root->FindComponent(text);
       if (target == nullptr) throw EPropertyError("Invalid property value");
     }
     setObject(o, target);

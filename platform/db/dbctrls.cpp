@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db_text.h"
+#include "rtl/text.h"
 #include "vcl/dialogs.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "db_text.h"
+#include "rtl/text.h"
 #include "db_values.h"
 
 using zdb::TTableData;
@@ -21,9 +21,9 @@ std::string TrimBlanks(const std::string& text) {
 std::optional<bool> ParseBoolean(const std::string& text) {
   std::string t = TrimBlanks(text);
   for (const char* yes : {"True", "T", "Yes", "Y", "1"})
-    if (zdb::SameTextAscii(t, yes)) return true;
+    if (SameText(t, yes)) return true;
   for (const char* no : {"False", "F", "No", "N", "0"})
-    if (zdb::SameTextAscii(t, no)) return false;
+    if (SameText(t, no)) return false;
   return std::nullopt;
 }
 
@@ -430,7 +430,7 @@ TStringField::TStringField(TComponent* owner) : TField(owner, ftString, 20) {}
 
 void TStringField::SetAsString(const std::string& value) {
   if (Size() > 0 && value.size() > static_cast<size_t>(Size())) {
-    size_t bytes = zdb::Utf8PrefixBytes(value, static_cast<size_t>(Size()));
+    size_t bytes = Utf8PrefixBytes(value, static_cast<size_t>(Size()));
     if (bytes < value.size()) return StoreText(value.substr(0, bytes));
   }
   StoreText(value);
@@ -533,7 +533,7 @@ TField* TFields::Fields(int index) const {
 
 TField* TFields::FindField(const std::string& name) const {
   for (TField* field : fList)
-    if (zdb::SameTextAscii(field->FieldName(), name)) return field;
+    if (SameText(field->FieldName(), name)) return field;
   return nullptr;
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "db_text.h"
+#include "rtl/text.h"
 #include "db_values.h"
 #include "rtl/exceptions.h"
 
@@ -233,8 +233,8 @@ void Coerce(TFilterNode& node, TType wanted) {
       node.Type = TType::Float;
     }
   } else if (wanted == TType::Boolean) {
-    if (SameTextAscii(text, "TRUE")) node.Literal = TValue::MakeBool(true), node.Type = TType::Boolean;
-    else if (SameTextAscii(text, "FALSE")) node.Literal = TValue::MakeBool(false), node.Type = TType::Boolean;
+    if (SameText(text, "TRUE")) node.Literal = TValue::MakeBool(true), node.Type = TType::Boolean;
+    else if (SameText(text, "FALSE")) node.Literal = TValue::MakeBool(false), node.Type = TType::Boolean;
   }
 }
 
@@ -270,7 +270,7 @@ private:
     return t;
   }
   bool IsKeyword(const TToken& t, std::string_view word) const {
-    return t.Kind == TTok::Name && SameTextAscii(t.Text, word);
+    return t.Kind == TTok::Name && SameText(t.Text, word);
   }
   bool IsOp(const TToken& t, std::string_view op) const { return t.Kind == TTok::Op && t.Text == op; }
   void ExpectLParen() {
@@ -543,12 +543,12 @@ private:
       case TTok::Name: {
         Take();
         if (Peek().Kind == TTok::LParen) return ParseFunction(t.Text);
-        if (SameTextAscii(t.Text, "NULL")) return MakeNode(TOp::Literal, TType::Null);
+        if (SameText(t.Text, "NULL")) return MakeNode(TOp::Literal, TType::Null);
         if (IsReserved(t.Text)) Fail("Expression expected but " + Describe(t) + " found");
         if (fTable.FindColumn(t.Text) < 0) {
-          if (SameTextAscii(t.Text, "TRUE") || SameTextAscii(t.Text, "FALSE")) {
+          if (SameText(t.Text, "TRUE") || SameText(t.Text, "FALSE")) {
             TNodePtr node = MakeNode(TOp::Literal, TType::Boolean);
-            node->Literal = TValue::MakeBool(SameTextAscii(t.Text, "TRUE"));
+            node->Literal = TValue::MakeBool(SameText(t.Text, "TRUE"));
             return node;
           }
         }
@@ -579,7 +579,7 @@ private:
 
   static bool IsReserved(std::string_view word) {
     for (const char* k : {"AND", "OR", "NOT", "LIKE", "IN", "IS"})
-      if (SameTextAscii(word, k)) return true;
+      if (SameText(word, k)) return true;
     return false;
   }
 
@@ -608,7 +608,7 @@ private:
         {"Time", TFunc::Time, 1, 1}};
     const TFuncInfo* info = nullptr;
     for (const TFuncInfo& f : funcs)
-      if (SameTextAscii(name, f.Name)) info = &f;
+      if (SameText(name, f.Name)) info = &f;
     if (info == nullptr) Fail("Incorrectly formed filter expression");  // name( of no function
     ExpectLParen();
     TNest nest(fNesting);
@@ -747,8 +747,8 @@ struct TEval {
       if (args.back().Null) return TValue::MakeNull(node.Type);
     }
     switch (node.Func) {
-      case TFunc::Upper: return TValue::MakeText(UpperUnicode(args[0].Text()));
-      case TFunc::Lower: return TValue::MakeText(LowerUnicode(args[0].Text()));
+      case TFunc::Upper: return TValue::MakeText(UnicodeUpperCase(args[0].Text()));
+      case TFunc::Lower: return TValue::MakeText(UnicodeLowerCase(args[0].Text()));
       case TFunc::Substring: {
         std::string_view text = args[0].Text();
         double from = args[1].AsDouble();
@@ -925,7 +925,7 @@ bool LikeMatch(std::string_view text, std::string_view pattern) {
     }
     if (p < pattern.size() && pattern[p] == '_') {
       ++p;
-      NextUtf8(text, t);
+      NextUtf8Char(text, t);
       continue;
     }
     if (p < pattern.size() && pattern[p] == text[t]) {
@@ -935,7 +935,7 @@ bool LikeMatch(std::string_view text, std::string_view pattern) {
     }
     if (starP == std::string_view::npos) return false;
     p = starP;
-    NextUtf8(text, starT);
+    NextUtf8Char(text, starT);
     t = starT;
   }
   while (p < pattern.size() && pattern[p] == '%') ++p;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "db_text.h"
+#include "rtl/text.h"
 #include "rtl/exceptions.h"
 
 std::string FieldTypeName(TFieldType type) {
@@ -77,7 +77,7 @@ int TTableData::AddColumn(TColumn column) {
 
 int TTableData::FindColumn(std::string_view name) const {
   for (size_t i = 0; i < fColumns.size(); ++i)
-    if (SameTextAscii(fColumns[i].Name, name)) return static_cast<int>(i);
+    if (SameText(fColumns[i].Name, name)) return static_cast<int>(i);
   return -1;
 }
 

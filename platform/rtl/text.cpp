@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -68,39 +69,44 @@ int Collate(const std::string& a, const std::string& b, bool ignoreCase) {
   return 0;
 }
 
-std::string ChangeCase(const std::string& s, bool upper) {
-  if (!IsValidUtf8(s)) return upper ? UpperCase(s) : LowerCase(s);
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(s);
-  {
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+icu::UnicodeString FromUtf8(std::string_view s) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::string ToUtf8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+// Upper or lower case by the rules of a locale; the user's when locale is null.
+std::string ChangeCase(std::string_view s, bool upper, const icu::Locale* locale) {
+  if ((locale != nullptr && IsAscii(s)) || !IsValidUtf8(s)) return upper ? UpperCase(s) : LowerCase(s);
+  icu::UnicodeString text = FromUtf8(s);
+  if (locale != nullptr) {
+    if (upper) text.toUpper(*locale);
+    else text.toLower(*locale);
+  } else {
     LocaleState& state = Locale();
     std::lock_guard guard(state.lock);
     state.Ensure();
     if (upper) text.toUpper(state.locale);
     else text.toLower(state.locale);
   }
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  return ToUtf8(text);
 }
 
-// Decodes one character at i; returns its code point (or -1 for an ill-formed byte) and
-// advances i past it (one byte when ill-formed).
-UChar32 NextChar(const std::string& s, size_t& i) {
-  UChar32 c;
-  int32_t pos = static_cast<int32_t>(i);
-  U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), pos, static_cast<int32_t>(s.size()), c);
-  i = static_cast<size_t>(pos);
-  return c;
-}
+UChar32 NextChar(std::string_view s, size_t& i) { return NextUtf8Char(s, i); }
 
 // Byte offset just after count characters from offset start.
 size_t SkipChars(const std::string& s, size_t start, size_t count) {
-  size_t i = start;
-  while (count > 0 && i < s.size()) {
-    NextChar(s, i);
-    --count;
-  }
-  return i;
+  return start + Utf8PrefixBytes(std::string_view(s).substr(start), count);
 }
 
 // Case-insensitive match of pattern at s[pos]: compares character by character with
@@ -164,31 +170,23 @@ const char16_t kWin1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& out, UChar32 c) {
-  char buffer[4];
-  int32_t length = 0;
-  UBool error = false;
-  U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, 4, c, error);
-  if (!error) out.append(buffer, static_cast<size_t>(length));
-}
-
 }  // namespace
 
 // ---- Letters a to z only ------------------------------------------------------------
 
-std::string UpperCase(const std::string& s) {
-  std::string out = s;
+std::string UpperCase(std::string_view s) {
+  std::string out(s);
   for (char& c : out) c = AsciiUpper(c);
   return out;
 }
 
-std::string LowerCase(const std::string& s) {
-  std::string out = s;
+std::string LowerCase(std::string_view s) {
+  std::string out(s);
   for (char& c : out) c = AsciiLower(c);
   return out;
 }
 
-int CompareText(const std::string& a, const std::string& b) {
+int CompareText(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = static_cast<unsigned char>(AsciiUpper(a[i]));
@@ -198,7 +196,7 @@ int CompareText(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool SameText(const std::string& a, const std::string& b) {
+bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareText(a, b) == 0;
 }
 
@@ -206,24 +204,21 @@ int CompareStr(const std::string& a, const std::string& b) { return Sign(a.compa
 
 // ---- The user's locale --------------------------------------------------------------
 
-std::string AnsiUpperCase(const std::string& s) { return ChangeCase(s, true); }
-std::string AnsiLowerCase(const std::string& s) { return ChangeCase(s, false); }
+std::string AnsiUpperCase(const std::string& s) { return ChangeCase(s, true, nullptr); }
+std::string AnsiLowerCase(const std::string& s) { return ChangeCase(s, false, nullptr); }
+std::string UnicodeUpperCase(std::string_view s) { return ChangeCase(s, true, &icu::Locale::getRoot()); }
+std::string UnicodeLowerCase(std::string_view s) { return ChangeCase(s, false, &icu::Locale::getRoot()); }
 
 int AnsiCompareText(const std::string& a, const std::string& b) { return Collate(a, b, true); }
 bool AnsiSameText(const std::string& a, const std::string& b) { return a == b || Collate(a, b, true) == 0; }
 int AnsiCompareStr(const std::string& a, const std::string& b) { return Collate(a, b, false); }
 bool AnsiSameStr(const std::string& a, const std::string& b) { return a == b || Collate(a, b, false) == 0; }
 
-std::string FoldCase(const std::string& s) {
-  bool ascii = true;
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-  if (ascii || !IsValidUtf8(s)) return LowerCase(s);
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(s);
+std::string FoldCase(std::string_view s) {
+  if (IsAscii(s) || !IsValidUtf8(s)) return LowerCase(s);
+  icu::UnicodeString text = FromUtf8(s);
   text.foldCase();
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  return ToUtf8(text);
 }
 
 std::string UserLocaleName() {
@@ -369,8 +364,16 @@ std::string DequotedStr(const std::string& s, char quote) {
 
 // ---- UTF-8 --------------------------------------------------------------------------
 
-bool IsValidUtf8(const std::string& s) {
+bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    // Whole texts (table files) are checked: skip ASCII eight bytes at a time.
+    while (s.size() - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
       continue;
@@ -378,6 +381,28 @@ bool IsValidUtf8(const std::string& s) {
     if (NextChar(s, i) < 0) return false;
   }
   return true;
+}
+
+int32_t NextUtf8Char(std::string_view text, size_t& pos) {
+  UChar32 c;
+  int32_t i = static_cast<int32_t>(pos);
+  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
+  pos = static_cast<size_t>(i);
+  return c;
+}
+
+void AppendUtf8Char(std::string& out, char32_t c) {
+  char buffer[4];
+  int32_t length = 0;
+  UBool error = false;
+  U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, 4, static_cast<UChar32>(c), error);
+  if (!error) out.append(buffer, static_cast<size_t>(length));
+}
+
+size_t Utf8PrefixBytes(std::string_view text, size_t count) {
+  size_t i = 0;
+  for (; count > 0 && i < text.size(); --count) NextUtf8Char(text, i);
+  return i;
 }
 
 size_t Utf8Length(const std::string& s) {
@@ -396,14 +421,18 @@ std::string Utf8Copy(const std::string& s, size_t start, size_t count) {
 
 // ---- Windows-1252 -------------------------------------------------------------------
 
-std::string Win1252ToUtf8(const std::string& bytes) {
+char32_t Win1252Char(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0 && kWin1252High[byte - 0x80] != 0) return kWin1252High[byte - 0x80];
+  return byte;
+}
+
+std::string Win1252ToUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(bytes.size() + bytes.size() / 8);
   for (char ch : bytes) {
     unsigned char b = static_cast<unsigned char>(ch);
     if (b < 0x80) out += ch;
-    else if (b < 0xA0) AppendUtf8(out, kWin1252High[b - 0x80] ? kWin1252High[b - 0x80] : b);
-    else AppendUtf8(out, b);
+    else AppendUtf8Char(out, Win1252Char(b));
   }
   return out;
 }
@@ -446,9 +475,9 @@ std::string Utf16LEToUtf8(const std::string& bytes) {
     } else if (U16_IS_SURROGATE(u)) {
       c = 0xFFFD;
     }
-    AppendUtf8(out, c);
+    AppendUtf8Char(out, static_cast<char32_t>(c));
   }
-  if (bytes.size() % 2 != 0) AppendUtf8(out, 0xFFFD);
+  if (bytes.size() % 2 != 0) AppendUtf8Char(out, 0xFFFD);
   return out;
 }
 

@@ -5,15 +5,17 @@
 //    comparisons collate), as the platform's locale-aware routines do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // ---- Letters a to z only ------------------------------------------------------------
-std::string UpperCase(const std::string& s);
-std::string LowerCase(const std::string& s);
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
 // <0, 0, >0 comparing byte by byte after folding a to z.
-int CompareText(const std::string& a, const std::string& b);
-bool SameText(const std::string& a, const std::string& b);
+int CompareText(std::string_view a, std::string_view b);
+bool SameText(std::string_view a, std::string_view b);
 // Plain byte comparison, <0, 0, >0.
 int CompareStr(const std::string& a, const std::string& b);
 
@@ -29,7 +31,12 @@ int AnsiCompareStr(const std::string& a, const std::string& b);
 bool AnsiSameStr(const std::string& a, const std::string& b);
 // Locale-independent full case folding, for names compared without regard to case
 // (registry keys). Text that is not valid UTF-8 folds the letters a to z only.
-std::string FoldCase(const std::string& s);
+std::string FoldCase(std::string_view s);
+// Locale-independent upper and lower case (the same in every locale, for expressions
+// whose result must not depend on the user). Text that is not valid UTF-8 changes the
+// letters a to z only.
+std::string UnicodeUpperCase(std::string_view s);
+std::string UnicodeLowerCase(std::string_view s);
 // The locale the Ansi* routines use (ICU's default, taken from LC_ALL/LANG), and a way
 // to set it (tests; empty restores the default from the environment).
 std::string UserLocaleName();
@@ -72,10 +79,17 @@ std::string QuotedStr(const std::string& s, char quote = '\'');
 std::string DequotedStr(const std::string& s, char quote = '\'');
 
 // ---- UTF-8 --------------------------------------------------------------------------
-bool IsValidUtf8(const std::string& s);
-// Number of characters (code points). A byte that does not begin a well-formed sequence
-// counts as one character.
+bool IsValidUtf8(std::string_view s);
+// Number of characters (code points). A sequence that is not well-formed (the longest
+// start of one, at least a byte) counts as one character.
 size_t Utf8Length(const std::string& s);
+// Decodes the character at text[pos] and moves pos past it. A sequence that is not
+// well-formed yields -1 and moves pos past it as Utf8Length counts it.
+int32_t NextUtf8Char(std::string_view text, size_t& pos);
+// Appends a character as UTF-8; a surrogate or a value beyond U+10FFFF adds nothing.
+void AppendUtf8Char(std::string& out, char32_t c);
+// The byte length of the first count characters (the whole text when it has fewer).
+size_t Utf8PrefixBytes(std::string_view text, size_t count);
 // The first count characters, never cutting a character in two.
 std::string Utf8Left(const std::string& s, size_t count);
 // count characters from the character at index start (0-based).
@@ -84,7 +98,9 @@ std::string Utf8Copy(const std::string& s, size_t start, size_t count);
 // ---- Windows-1252 -------------------------------------------------------------------
 // Every byte maps to one character (the five unassigned bytes to the C1 controls of the
 // same number, as Windows does).
-std::string Win1252ToUtf8(const std::string& bytes);
+std::string Win1252ToUtf8(std::string_view bytes);
+// The character one Windows-1252 byte stands for.
+char32_t Win1252Char(unsigned char byte);
 // Characters that Windows-1252 cannot hold become '?'; ill-formed UTF-8 bytes too.
 std::string Utf8ToWin1252(const std::string& text);
 

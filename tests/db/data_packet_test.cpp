@@ -6,6 +6,7 @@
 
 #include "db_errors.h"
 #include "packet_helpers.h"
+#include "rtl/text.h"
 
 using namespace zdb;
 using namespace zdb_test;
@@ -137,6 +138,16 @@ TEST(DataPacket, ReferencesThatAreNoCharacterAreRepairedAndControlsKept) {
   std::string written = WriteDataPacket(table, TPacketInfo());
   EXPECT_THAT(written, HasSubstr("nm=\"\xF0\x9F\x98\x80|\xEF\xBF\xBD|\xEF\xBF\xBD|&#1;\""));
   EXPECT_EQ(RowsOf(ReadPacket(written)), RowsOf(table));
+}
+
+TEST(DataPacket, TextThatIsNotUtf8IsWrittenAsWindows1252References) {
+  TTableData table = ReadPacket(Packet(kTwoFields, "<ROW id=\"1\" nm=\"x\"/>"));
+  // A stray byte, an overlong form of NUL and a cut sequence: each byte is a character.
+  table.SetText(table.SlotAt(0), 1, "\xE7|\xC0\x80|\xE4\xB8");
+  std::string written = WriteDataPacket(table, TPacketInfo());
+  EXPECT_THAT(written, HasSubstr("nm=\"&#231;|&#192;&#8364;|&#228;&#184;\""));
+  EXPECT_TRUE(IsValidUtf8(written));
+  EXPECT_THAT(RowsOf(ReadPacket(written)), ElementsAre("1|ç|À€|ä¸"));
 }
 
 TEST(DataPacket, ANewTableIsWrittenAsUtf8WithTheDeclaredLayout) {

@@ -145,4 +145,36 @@ TEST_F(Text, FoldCaseForKeyNames) {
   EXPECT_EQ(FoldCase("ab\xE7"), "ab\xE7");
 }
 
+TEST_F(Text, UnicodeCaseIsTheSameInEveryLocale) {
+  SetUserLocale("tr_TR");
+  EXPECT_EQ(AnsiUpperCase("i"), "\xC4\xB0");  // the user's locale: dotted capital I
+  EXPECT_EQ(UnicodeUpperCase("ação i"), "AÇÃO I");
+  EXPECT_EQ(UnicodeLowerCase("AÇÃO I"), "ação i");
+  EXPECT_EQ(UnicodeUpperCase("stra\xC3\x9F" "e"), "STRASSE");
+  EXPECT_EQ(UnicodeUpperCase("ab\xE7"), "AB\xE7");  // not UTF-8: a to z only
+}
+
+TEST_F(Text, CharacterByCharacter) {
+  // Well-formed characters, then a cut sequence and a lone continuation byte.
+  const std::string text = "a\xC3\xA7\xF0\x9F\x98\x80" "\xE4\xB8" "b\x80";
+  struct Step { int32_t c; size_t end; };
+  const Step steps[] = {{'a', 1}, {0xE7, 3}, {0x1F600, 7}, {-1, 9}, {'b', 10}, {-1, 11}};
+  size_t pos = 0;
+  for (const Step& step : steps) {
+    EXPECT_EQ(NextUtf8Char(text, pos), step.c);
+    EXPECT_EQ(pos, step.end);
+  }
+  EXPECT_EQ(Utf8PrefixBytes(text, 3), 7u);
+  EXPECT_EQ(Utf8PrefixBytes(text, 99), text.size());
+  std::string out;
+  for (char32_t c : {U'a', U'\u00E7', U'\U0001F600', char32_t(0xD800), char32_t(0x110000)}) AppendUtf8Char(out, c);
+  EXPECT_EQ(out, "a\xC3\xA7\xF0\x9F\x98\x80");  // a surrogate and a value beyond Unicode add nothing
+  EXPECT_EQ(Win1252Char(0x80), U'\u20AC');
+  EXPECT_EQ(Win1252Char(0x81), 0x81u);  // unassigned: the C1 control
+  EXPECT_EQ(Win1252Char(0xE7), 0xE7u);
+  // The ASCII fast path still finds a fault after a long plain run.
+  EXPECT_FALSE(IsValidUtf8(std::string(37, 'x') + "\xC0\x80"));
+  EXPECT_TRUE(IsValidUtf8(std::string(37, 'x') + "\xC3\xA7"));
+}
+
 }  // namespace
