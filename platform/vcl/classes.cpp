@@ -7,6 +7,14 @@ namespace {
 
 bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// The index key: the name with ASCII letters folded, the same letters SameName ignores.
+std::string FoldName(const std::string& name) {
+  std::string key = name;
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 
@@ -64,7 +72,33 @@ void TComponent::SetName(const std::string& name) {
       throw EComponentError("A component named " + name + " already exists");
   }
   if (fOwner != nullptr) fOwner->ValidateRename(this, fName, name);
+  SetNameIndexed(name);
+}
+
+void TComponent::ChangeName(const std::string& name) { SetNameIndexed(name); }
+
+void TComponent::SetNameIndexed(const std::string& name) {
+  if (fOwner == nullptr) {
+    fName = name;
+    return;
+  }
+  fOwner->UnindexName(this);
   fName = name;
+  fOwner->IndexName(this);
+}
+
+void TComponent::IndexName(TComponent* component) {
+  if (!component->fName.empty()) fNameIndex.emplace(FoldName(component->fName), component);
+}
+
+void TComponent::UnindexName(TComponent* component) {
+  if (component->fName.empty()) return;
+  auto [first, last] = fNameIndex.equal_range(FoldName(component->fName));
+  for (auto it = first; it != last; ++it)
+    if (it->second == component) {
+      fNameIndex.erase(it);
+      return;
+    }
 }
 
 TComponent* TComponent::Components(int index) const {
@@ -81,6 +115,10 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
   if (name.empty()) return nullptr;
+  auto [first, last] = fNameIndex.equal_range(FoldName(name));
+  if (first == last) return nullptr;
+  if (std::next(first) == last) return first->second;
+  // Several share the name (given by ChangeName): the first owned one, as a search would.
   for (TComponent* c : fComponents)
     if (SameName(c->fName, name)) return c;
   return nullptr;
@@ -94,6 +132,8 @@ void TComponent::InsertComponent(TComponent* component) {
   if (component->fOwner != nullptr) component->fOwner->RemoveComponent(component);
   fComponents.push_back(component);
   component->fOwner = this;
+  IndexName(component);
+  if (component->fListensForInserts) fInsertListeners.push_back(component);
   if (HasState(csDesigning)) component->SetDesigning(true);
   Notification(component, TOperation::opInsert);
 }
@@ -104,7 +144,10 @@ void TComponent::RemoveComponent(TComponent* component) {
   Notification(component, TOperation::opRemove);
   // The notification may have changed the list; look again.
   it = std::find(fComponents.begin(), fComponents.end(), component);
-  if (it != fComponents.end()) fComponents.erase(it);
+  if (it == fComponents.end()) return;  // a reaction already took it out
+  fComponents.erase(it);
+  UnindexName(component);
+  std::erase(fInsertListeners, component);
   component->fOwner = nullptr;
 }
 
@@ -114,6 +157,8 @@ void TComponent::DestroyComponents() {
   while (!fComponents.empty()) {
     TComponent* child = fComponents.back();
     fComponents.pop_back();
+    UnindexName(child);
+    std::erase(fInsertListeners, child);
     child->fOwner = nullptr;
     child->BeforeDestruction();
     delete child;
@@ -149,11 +194,22 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
   // Owned components hear of it too (and pass it on to theirs), last created first.
   // While the owner is being destroyed everything it owns goes too: no news to pass.
   if (HasState(csDestroying)) return;
-  for (size_t i = fComponents.size(); i-- > 0;) {
-    if (i >= fComponents.size()) continue;  // a reaction shrank the list
-    TComponent* c = fComponents[i];
+  const std::vector<TComponent*>& hearers = operation == TOperation::opInsert ? fInsertListeners : fComponents;
+  for (size_t i = hearers.size(); i-- > 0;) {
+    if (i >= hearers.size()) continue;  // a reaction shrank the list
+    TComponent* c = hearers[i];
     if (c != component) c->Notification(component, operation);
   }
+}
+
+void TComponent::ListenForInserts(bool listen) {
+  if (listen == fListensForInserts) return;
+  fListensForInserts = listen;
+  if (fOwner == nullptr) return;
+  if (listen)
+    fOwner->fInsertListeners.push_back(this);
+  else
+    std::erase(fOwner->fInsertListeners, this);
 }
 
 void TComponent::ValidateRename(TComponent*, const std::string&, const std::string&) {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/exceptions.h"
@@ -119,23 +120,37 @@ public:
 protected:
   // Told when a component is inserted into or removed from the owner, and when a
   // component this one asked FreeNotification of is destroyed. The base clears the
-  // free-notification link and passes the news on to the owned components.
+  // free-notification link and passes the news on to the owned components: news of a
+  // removal to all of them, news of an insertion only to those that listen for it.
   virtual void Notification(TComponent* component, TOperation operation);
+  // Asks to hear (Notification opInsert) of components inserted into this component's
+  // owner. Off by default: announcing every insertion to every sibling would make
+  // building a form quadratic in its components.
+  void ListenForInserts(bool listen);
   // Hook for a name change (the designer and data links listen).
   virtual void ValidateRename(TComponent* component, const std::string& currentName, const std::string& newName);
   // Sets the name without validation (used by the stream reader for fixed names).
-  void ChangeName(const std::string& name) { fName = name; }
+  void ChangeName(const std::string& name);
 
   // Sets csDestroying on the component and on everything it owns.
   void Destroying();
 
 private:
   void SendFreeNotifications();
+  // Keeps the owner's index of names in step as a component comes, goes or is renamed.
+  void IndexName(TComponent* component);
+  void UnindexName(TComponent* component);
+  void SetNameIndexed(const std::string& name);
 
   std::string fName;
   int fTag = 0;
   TComponent* fOwner = nullptr;
   std::vector<TComponent*> fComponents;
+  // Owned components by name with ASCII letters folded to lower case; names never
+  // collide through SetName, but ChangeName may give two components one name.
+  std::unordered_multimap<std::string, TComponent*> fNameIndex;
+  std::vector<TComponent*> fInsertListeners;  // owned components listening for inserts
+  bool fListensForInserts = false;
   std::vector<TComponent*> fFreeNotifies;
   TComponentState fState = 0;
 };

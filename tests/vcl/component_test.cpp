@@ -122,6 +122,68 @@ TEST(Component, FreeNotificationBothWaysAndStates) {
   EXPECT_FALSE(root.HasState(csLoading));
 }
 
+// The owner finds its components by name through every way a name or an owner changes.
+TEST(Component, NameLookupFollowsRenamesAndMoves) {
+  TComponent owner(nullptr), other(nullptr);
+  auto* a = new TComponent(&owner);
+  a->SetName("Edit1");
+  a->SetName("edCliente");
+  EXPECT_EQ(owner.FindComponent("Edit1"), nullptr);
+  EXPECT_EQ(owner.FindComponent("EDCLIENTE"), a);
+  auto* b = new TComponent(&owner);
+  b->SetName("Edit1");  // the old name is free again
+  EXPECT_EQ(owner.FindComponent("edit1"), b);
+  EXPECT_THROW(b->SetName("EdCliente"), EComponentError);
+  EXPECT_EQ(owner.FindComponent("Edit1"), b);
+
+  other.InsertComponent(a);
+  EXPECT_EQ(owner.FindComponent("edCliente"), nullptr);
+  EXPECT_EQ(other.FindComponent("edCliente"), a);
+  owner.RemoveComponent(b);
+  EXPECT_EQ(owner.FindComponent("Edit1"), nullptr);
+  b->SetName("edCliente");  // no owner: nothing to collide with
+  EXPECT_THROW(other.InsertComponent(b), EComponentError);
+  delete b;
+  delete a;
+  EXPECT_EQ(other.FindComponent("edCliente"), nullptr);
+  EXPECT_EQ(other.ComponentCount(), 0);
+}
+
+// A component hears of its siblings' insertion only when it listens for it; removals
+// reach every sibling.
+class TInsertListener : public TComponent {
+public:
+  explicit TInsertListener(TComponent* owner, bool listen) : TComponent(owner) { ListenForInserts(listen); }
+  std::vector<std::string> heard;
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    heard.push_back((operation == TOperation::opInsert ? "+" : "-") + component->Name());
+  }
+};
+
+TEST(Component, InsertNewsOnlyToListeners) {
+  TComponent owner(nullptr), elsewhere(nullptr);
+  auto* deaf = new TInsertListener(&owner, false);
+  deaf->SetName("deaf");
+  auto* listening = new TInsertListener(&owner, true);
+  listening->SetName("listening");
+  auto* a = new TComponent(nullptr);
+  a->SetName("a");
+  owner.InsertComponent(a);
+  EXPECT_EQ(listening->heard, (std::vector<std::string>{"+a"}));
+  EXPECT_TRUE(deaf->heard.empty());
+  owner.RemoveComponent(a);
+  EXPECT_EQ(listening->heard, (std::vector<std::string>{"+a", "-a"}));
+  EXPECT_EQ(deaf->heard, (std::vector<std::string>{"-a"}));
+  // A listener moved to another owner listens there.
+  elsewhere.InsertComponent(listening);
+  elsewhere.InsertComponent(a);
+  EXPECT_EQ(listening->heard, (std::vector<std::string>{"+a", "-a", "+a"}));
+  EXPECT_EQ(deaf->heard, (std::vector<std::string>{"-a", "-listening"}));
+}
+
 TEST(Component, CreatedByClassNameWithOwner) {
   TComponent owner(nullptr);
   TObject* made = FindClass("TComponent")->Create(&owner);
