@@ -1,5 +1,29 @@
 #include "client_dataset.h"
 
+#include "db_errors.h"
+#include "rtl/exceptions.h"
+#include "rtl/files.h"
+
+namespace {
+
+// A table file's bytes; failures are the store's errors ("Cannot open file "path". reason").
+std::string ReadTableFile(const std::string& path) {
+  std::string bytes, reason;
+  if (!TryReadFileBytes(path, bytes, &reason)) throw EDBClient("Cannot open file \"" + path + "\". " + reason);
+  return bytes;
+}
+
+// Replaces a table file whole (never half written); failures are the store's errors.
+void WriteTableFile(const std::string& path, const std::string& bytes) {
+  try {
+    WriteFileAtomically(path, bytes);
+  } catch (const EFCreateError& e) {
+    throw EDBClient(e.Message());
+  }
+}
+
+}  // namespace
+
 RTL_IMPLEMENT_CLASS(TClientDataSet) {
   b.Property("FileName", &TClientDataSet::FileName, &TClientDataSet::SetFileName, std::string());
   b.Property("ReadOnly", static_cast<bool (TClientDataSet::*)() const>(&TDataSet::ReadOnly),
@@ -35,7 +59,7 @@ void TClientDataSet::InternalOpen() {
   if (path.empty()) DatabaseError("Missing data provider or data packet", this);
   zdb::TTableData table;
   zdb::TPacketInfo packet;
-  zdb::ReadDataPacket(zdb::ReadFileBytes(path), table, packet);
+  zdb::ReadDataPacket(ReadTableFile(path), table, packet);
   MutableTable() = std::move(table);
   fPacket = std::move(packet);
   // Only a table read whole from its own file goes back to it.
@@ -44,7 +68,7 @@ void TClientDataSet::InternalOpen() {
 
 void TClientDataSet::InternalClose() {
   if (fOpenedPath.empty() || !(TableChanged() || fWriteNew)) return;
-  zdb::WriteFileAtomically(fOpenedPath, zdb::WriteDataPacket(Table(), fPacket));
+  WriteTableFile(fOpenedPath, zdb::WriteDataPacket(Table(), fPacket));
   fOpenedPath.clear();
   fWriteNew = false;
 }
@@ -79,7 +103,7 @@ void TClientDataSet::EmptyDataSet() {
 void TClientDataSet::SaveToFile(const std::string& fileName) {
   CheckActive();
   CheckBrowseMode();
-  zdb::WriteFileAtomically(fileName.empty() ? fFileName : fileName, zdb::WriteDataPacket(Table(), fPacket));
+  WriteTableFile(fileName.empty() ? fFileName : fileName, zdb::WriteDataPacket(Table(), fPacket));
 }
 
 void TClientDataSet::LoadFromFile(const std::string& fileName) {

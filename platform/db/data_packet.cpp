@@ -1,12 +1,7 @@
 #include "data_packet.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include <pugixml.hpp>
@@ -557,51 +552,6 @@ std::string WriteDataPacket(const TTableData& table, const TPacketInfo& info) {
   }
   out += "</ROWDATA></DATAPACKET>";
   return out;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw EDBClient("Cannot open file \"" + path + "\". " + std::strerror(errno));
-  std::string bytes;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-  bool failed = std::ferror(file) != 0;
-  int error = errno;
-  std::fclose(file);
-  if (failed) throw EDBClient("Cannot read file \"" + path + "\". " + std::strerror(error));
-  return bytes;
-}
-
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  std::string temp = path + ".tmp" + std::to_string(getpid());
-  auto fail = [&](const char* what) {
-    int error = errno;
-    ::unlink(temp.c_str());
-    throw EDBClient(std::string(what) + " \"" + path + "\". " + std::strerror(error));
-  };
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    int error = errno;
-    throw EDBClient("Cannot create file \"" + path + "\". " + std::strerror(error));
-  }
-  // Keep the permissions of the file being replaced.
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      fail("Cannot write file");
-    }
-    data += written;
-    left -= static_cast<size_t>(written);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) fail("Cannot write file");
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail("Cannot write file");
 }
 
 }  // namespace zdb

@@ -33,10 +33,6 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info);
 // The packet on one line, as the platform writes it.
 std::string WriteDataPacket(const TTableData& table, const TPacketInfo& info);
 
-// Whole file reading and atomic writing, with the platform's messages.
-std::string ReadFileBytes(const std::string& path);
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
-
 // The packet type name, subtype and width written for a field type of a new table.
 void PacketTypeOf(TFieldType type, std::string& fieldType, std::string& subType);
 

@@ -6,6 +6,7 @@
 
 #include "db_errors.h"
 #include "packet_helpers.h"
+#include "rtl/files.h"
 #include "rtl/text.h"
 
 using namespace zdb;

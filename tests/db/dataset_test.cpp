@@ -1,5 +1,7 @@
 // Datasets over table files: opening, moving, editing, events, bookmarks, filters,
 // calculated fields and writing back.
+#include <cstdlib>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -372,6 +374,22 @@ TEST_F(DataSetTest, AFailedWriteRaisesAndLeavesTheTableOpen) {
   EXPECT_THAT(ReadFile("s.xml"), HasSubstr("Form show"));
   for (const auto& entry : std::filesystem::directory_iterator(fDir))
     EXPECT_EQ(entry.path().filename(), "s.xml") << "no temporary file is left behind";
+}
+
+TEST_F(DataSetTest, AWindowsPathAndALinkReachTheFileTheyName) {
+  WriteFile("s.xml", Snippets());
+  std::filesystem::create_symlink(Path("s.xml"), Path("link.xml"));
+  ::setenv("ZORV_DRIVE_Q", fDir.c_str(), 1);
+  auto* t = new TClientDataSet(fOwner);
+  t->SetFileName("Q:\\link.xml");
+  t->Open();
+  EXPECT_EQ(t->RecordCount(), 5);
+  t->Delete();
+  t->Close();
+  ::unsetenv("ZORV_DRIVE_Q");
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.xml"))) << "the link is kept, its target replaced";
+  EXPECT_EQ(ReadFile("s.xml").find("Form create"), std::string::npos);
+  EXPECT_THAT(ReadFile("s.xml"), HasSubstr("Form show"));
 }
 
 TEST_F(DataSetTest, DestroyingTheOwnerWritesTheTableBack) {
