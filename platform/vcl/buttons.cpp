@@ -35,7 +35,7 @@ RTL_IMPLEMENT_CLASS(TBitBtn) {
   publish::Font(b);
   b.SubObject<TBitmap>("Glyph", &TBitBtn::Glyph).Stored = [](const TObject* o) {
     const auto* button = static_cast<const TBitBtn*>(o);
-    return button->Kind() == bkCustom && !button->Glyph()->Empty();
+    return button->Kind() == bkCustom && button->Glyph()->HasContent();
   };
   b.Enum<TBitBtnKind>("Kind", &TBitBtn::Kind, &TBitBtn::SetKind,
                       {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose", "bkAbort", "bkRetry",

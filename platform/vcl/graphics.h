@@ -134,7 +134,8 @@ private:
 
 // A picture of Width x Height pixels (0x00RRGGBB each), empty when either is 0. Form
 // files store a bitmap's content as binary data ("Data" / "Bitmap"): it is kept as
-// read, and decoded when it is a Windows bitmap, so the pixels can be compared.
+// read, and decoded when it is a Windows bitmap, so the pixels can be compared. Data
+// that does not decode is kept too and written back unchanged.
 class TBitmap : public TPersistent {
   RTL_DECLARE_CLASS(TBitmap, TPersistent)
 public:
@@ -146,6 +147,8 @@ public:
   void SetWidth(int width) { SetSize(width, fHeight); }
   void SetHeight(int height) { SetSize(fWidth, height); }
   bool Empty() const { return fWidth == 0 || fHeight == 0; }
+  // Something to store: pixels, or data as read, even data that does not decode.
+  bool HasContent() const { return !Empty() || !fData.empty(); }
   uint32_t Pixel(int x, int y) const;
   void SetPixel(int x, int y, uint32_t rgb);
   const std::vector<uint32_t>& Pixels() const { return fPixels; }

@@ -116,7 +116,7 @@ TShortCut TextToShortCut(const std::string& text) {
 
 RTL_IMPLEMENT_CLASS(TMenuItem) {
   b.SubObject<TBitmap>("Bitmap", &TMenuItem::Bitmap).Stored = [](const TObject* o) {
-    return !static_cast<const TMenuItem*>(o)->Bitmap()->Empty();
+    return static_cast<const TMenuItem*>(o)->Bitmap()->HasContent();
   };
   b.Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, Variant(""));
   b.Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, Variant(false));
