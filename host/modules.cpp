@@ -6,6 +6,7 @@
 #include "ide.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
+#include "rtl/text.h"
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
 
@@ -342,8 +343,11 @@ bool TFormEditor::SetProperty(TComponent* component, const std::string& name, co
       }
       info->SetObject(component, target);
     } else if (info->Kind == TPropKind::Method && info->SetMethod) {
+      // The handler's name is written into the form file as it is.
+      std::string handler = value.AsString();
+      if (!handler.empty() && !IsValidIdent(handler)) return Refuse("'" + handler + "' is not a valid method name");
       TMethodRef ref;
-      ref.Name = value.AsString();
+      ref.Name = handler;
       info->SetMethod(component, ref);
     } else {
       SetPropValue(component, name, value);

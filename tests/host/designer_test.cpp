@@ -180,6 +180,24 @@ TEST_F(DesignerTest, SettingADefaultRemovesTheLineAndOtherValuesReplaceOrAddIt) 
   EXPECT_FALSE(Component("UDM.dfm", "dsClientes")->SetPropByName("DataSet", Variant("NoSuchTable")));
 }
 
+TEST_F(DesignerTest, AnEventTakesOnlyAMethodNameOrNothing) {
+  // Whatever a handler name holds is written into the form file as it is: text that is
+  // not an identifier would break the file or add objects to it.
+  for (const char* bad : {"Edit1 Click", "Click\r\nend\r\nobject Evil: TButton", "1Click", "Edit1.Click"}) {
+    SCOPED_TRACE(bad);
+    size_t before = Messages.size();
+    EXPECT_FALSE(Component("UMain.dfm", "Edit1")->SetPropByName("OnChange", Variant(bad)));
+    ASSERT_EQ(Messages.size(), before + 1);
+    EXPECT_NE(Messages.back().find("not a valid method name"), std::string::npos) << Messages.back();
+  }
+  EXPECT_FALSE(FormOf("UMain.dfm").GetModified());
+  EXPECT_TRUE(Component("UMain.dfm", "Edit1")->SetPropByName("OnChange", Variant("DoChange")));
+  EXPECT_TRUE(Component("UMain.dfm", "Button1")->SetPropByName("OnClick", Variant("")));
+  ASSERT_TRUE(SaveAll());
+  std::string dfm = Replaced(Project.Original("UMain.dfm"), "OnChange = Edit1Change", "OnChange = DoChange");
+  EXPECT_EQ(Project.Read("UMain.dfm"), Replaced(dfm, "    OnClick = Button1Click\r\n", ""));
+}
+
 TEST_F(DesignerTest, SelectMakesTheComponentTheOnlySelection) {
   TFormEditor& form = FormOf("UMain.dfm");
   EXPECT_EQ(form.GetSelCount(), 0);
