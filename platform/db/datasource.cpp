@@ -29,6 +29,20 @@ void AllowReferenceByName(TPropInfo& info) {
   };
 }
 
+bool AttachDataSource(TComponent* control, TDataLink& link, TDataSource* source) {
+  if (link.DataSource() == source) return false;
+  if (link.DataSource() != nullptr) control->RemoveFreeNotification(link.DataSource());
+  link.SetDataSource(source);
+  if (source != nullptr) control->FreeNotification(source);
+  return true;
+}
+
+bool DetachRemovedSource(TDataLink& link, TComponent* component, TOperation operation) {
+  if (operation != TOperation::opRemove || component != link.DataSource()) return false;
+  link.SetDataSource(nullptr);
+  return true;
+}
+
 }  // namespace zdb
 
 // ---- TDataSource --------------------------------------------------------------------

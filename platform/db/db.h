@@ -51,6 +51,12 @@ namespace zdb {
 // Lets a published component reference also be read and set as the referenced
 // component's name (a component of the same root), as form files and scripts give it.
 void AllowReferenceByName(TPropInfo& info);
+// Connects a control's link to a data source, with a free notification so the control
+// hears when the source is destroyed. False (nothing done) when it already is the source.
+bool AttachDataSource(TComponent* control, TDataLink& link, TDataSource* source);
+// For a control's Notification: lets go of the link's data source when that is the
+// component being removed; true when it did.
+bool DetachRemovedSource(TDataLink& link, TComponent* component, TOperation operation);
 }  // namespace zdb
 
 // ---- Fields ------------------------------------------------------------------------

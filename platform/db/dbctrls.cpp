@@ -28,7 +28,7 @@ void PublishWindowed(TClassBuilder<T>& b) {
 template <class T>
 void PublishDataField(TClassBuilder<T>& b) {
   b.template Property<std::string>("DataField", &T::DataField, &T::SetDataField, Variant(""));
-  zdb::AllowReferenceByName(b.Reference("DataSource", &T::DataSource, &T::SetDataSource));
+  zdb::AllowReferenceByName(b.template Reference<TDataSource>("DataSource", &T::DataSource, &T::SetDataSource));
 }
 
 // Wires a control's field link to the control's display and update routines.
@@ -37,22 +37,6 @@ void Wire(TControlFieldLink& link, C* control, void (C::*show)(), std::function<
   link.OnDataChange = [control, show] { (control->*show)(); };
   link.OnActiveChange = [control, show] { (control->*show)(); };
   link.OnUpdateData = std::move(update);
-}
-
-void Unwire(TControlFieldLink& link) {
-  link.OnDataChange = nullptr;
-  link.OnActiveChange = nullptr;
-  link.OnUpdateData = nullptr;
-  link.OnEditingChange = nullptr;
-  link.SetDataSource(nullptr);
-}
-
-// Sets a control's data source with a free notification, so a destroyed source is let go.
-void AttachSource(TComponent* control, TDataLink& link, TDataSource* source) {
-  if (link.DataSource() == source) return;
-  if (link.DataSource() != nullptr) control->RemoveFreeNotification(link.DataSource());
-  link.SetDataSource(source);
-  if (source != nullptr) control->FreeNotification(source);
 }
 
 }  // namespace
@@ -72,19 +56,10 @@ RTL_IMPLEMENT_CLASS(TDBEdit) {
   b.Event<TNotifyEvent>("OnChange", &TCustomEdit::OnChange);
 }
 
-TDBEdit::TDBEdit(TComponent* owner) : TCustomEdit(owner) {
+TDBEdit::TDBEdit(TComponent* owner) : TFieldControl(owner) {
   Wire(fLink, this, &TDBEdit::ShowField, [this] {
     if (fLink.Field() != nullptr) fLink.Field()->SetText(Text());
   });
-}
-
-TDBEdit::~TDBEdit() { Unwire(fLink); }
-
-void TDBEdit::SetDataSource(TDataSource* source) { AttachSource(this, fLink, source); }
-
-void TDBEdit::Notification(TComponent* component, TOperation operation) {
-  TCustomEdit::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == fLink.DataSource()) fLink.SetDataSource(nullptr);
 }
 
 void TDBEdit::ShowField() {
@@ -120,20 +95,11 @@ RTL_IMPLEMENT_CLASS(TDBRichEdit) {
   b.Event<TNotifyEvent>("OnChange", &TCustomEdit::OnChange);
 }
 
-TDBRichEdit::TDBRichEdit(TComponent* owner) : TCustomRichEdit(owner) {
+TDBRichEdit::TDBRichEdit(TComponent* owner) : TFieldControl(owner) {
   // The text as typed goes to the field: the lines would add a line break at the end.
   Wire(fLink, this, &TDBRichEdit::ShowField, [this] {
     if (fLink.Field() != nullptr) fLink.Field()->SetAsString(fTyped);
   });
-}
-
-TDBRichEdit::~TDBRichEdit() { Unwire(fLink); }
-
-void TDBRichEdit::SetDataSource(TDataSource* source) { AttachSource(this, fLink, source); }
-
-void TDBRichEdit::Notification(TComponent* component, TOperation operation) {
-  TCustomRichEdit::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == fLink.DataSource()) fLink.SetDataSource(nullptr);
 }
 
 void TDBRichEdit::ShowField() {
@@ -171,19 +137,10 @@ RTL_IMPLEMENT_CLASS(TDBComboBox) {
   b.Event<TNotifyEvent>("OnSelect", &TCustomComboBox::OnSelect);
 }
 
-TDBComboBox::TDBComboBox(TComponent* owner) : TCustomComboBox(owner) {
+TDBComboBox::TDBComboBox(TComponent* owner) : TFieldControl(owner) {
   Wire(fLink, this, &TDBComboBox::ShowField, [this] {
     if (fLink.Field() != nullptr) fLink.Field()->SetText(Text());
   });
-}
-
-TDBComboBox::~TDBComboBox() { Unwire(fLink); }
-
-void TDBComboBox::SetDataSource(TDataSource* source) { AttachSource(this, fLink, source); }
-
-void TDBComboBox::Notification(TComponent* component, TOperation operation) {
-  TCustomComboBox::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == fLink.DataSource()) fLink.SetDataSource(nullptr);
 }
 
 void TDBComboBox::ShowField() {
@@ -238,7 +195,7 @@ RTL_IMPLEMENT_CLASS(TDBLookupComboBox) {
   b.Event<TNotifyEvent>("OnChange", &TCustomComboBox::OnChange);
 }
 
-TDBLookupComboBox::TDBLookupComboBox(TComponent* owner) : TCustomComboBox(owner) {
+TDBLookupComboBox::TDBLookupComboBox(TComponent* owner) : TFieldControl(owner) {
   SetStyle(csDropDownList);
   fLink.OnDataChange = [this] {
     TField* field = fLink.Field();
@@ -249,14 +206,12 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* owner) : TCustomComboBox(owner)
 }
 
 TDBLookupComboBox::~TDBLookupComboBox() {
-  Unwire(fLink);
+  ReleaseFieldLink();
   fListLink.SetDataSource(nullptr);
 }
 
-void TDBLookupComboBox::SetDataSource(TDataSource* source) { AttachSource(this, fLink, source); }
-
 void TDBLookupComboBox::SetListSource(TDataSource* source) {
-  AttachSource(this, fListLink, source);
+  zdb::AttachDataSource(this, fListLink, source);
   FillList();
 }
 
@@ -271,13 +226,8 @@ void TDBLookupComboBox::SetListField(const std::string& name) {
 }
 
 void TDBLookupComboBox::Notification(TComponent* component, TOperation operation) {
-  TCustomComboBox::Notification(component, operation);
-  if (operation != TOperation::opRemove) return;
-  if (component == fLink.DataSource()) fLink.SetDataSource(nullptr);
-  if (component == fListLink.DataSource()) {
-    fListLink.SetDataSource(nullptr);
-    FillList();
-  }
+  TFieldControl::Notification(component, operation);
+  if (zdb::DetachRemovedSource(fListLink, component, operation)) FillList();
 }
 
 void TDBLookupComboBox::FillList() {
@@ -388,11 +338,11 @@ TDBNavigator::TDBNavigator(TComponent* owner) : TCustomPanel(owner) {}
 
 TDBNavigator::~TDBNavigator() { fLink.SetDataSource(nullptr); }
 
-void TDBNavigator::SetDataSource(TDataSource* source) { AttachSource(this, fLink, source); }
+void TDBNavigator::SetDataSource(TDataSource* source) { zdb::AttachDataSource(this, fLink, source); }
 
 void TDBNavigator::Notification(TComponent* component, TOperation operation) {
   TCustomPanel::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == fLink.DataSource()) fLink.SetDataSource(nullptr);
+  zdb::DetachRemovedSource(fLink, component, operation);
 }
 
 bool TDBNavigator::IsEnabled(TNavigateBtn button) const {

@@ -19,110 +19,103 @@ public:
   ~TControlFieldLink() override { SetDataSource(nullptr); }
 };
 
-class TDBEdit : public TCustomEdit {
-  RTL_DECLARE_CLASS(TDBEdit, TCustomEdit)
+// A control of class Base that shows one field: its field link and what the published
+// DataSource, DataField and ReadOnly properties reach. A destroyed data source is let go.
+template <class Base>
+class TFieldControl : public Base {
 public:
-  explicit TDBEdit(TComponent* owner);
-  ~TDBEdit() override;
+  explicit TFieldControl(TComponent* owner) : Base(owner) {}
+  ~TFieldControl() override { ReleaseFieldLink(); }
 
   TDataSource* DataSource() const { return fLink.DataSource(); }
-  void SetDataSource(TDataSource* source);
+  void SetDataSource(TDataSource* source) { zdb::AttachDataSource(this, fLink, source); }
   std::string DataField() const { return fLink.FieldName(); }
   void SetDataField(const std::string& name) { fLink.SetFieldName(name); }
   bool DBReadOnly() const { return fLink.ReadOnly(); }
   void SetDBReadOnly(bool value) { fLink.SetReadOnly(value); }
   TField* Field() const { return fLink.Field(); }
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    Base::Notification(component, operation);
+    zdb::DetachRemovedSource(fLink, component, operation);
+  }
+  // The control is going: its callbacks must not run while the link lets go.
+  void ReleaseFieldLink() {
+    fLink.OnDataChange = nullptr;
+    fLink.OnActiveChange = nullptr;
+    fLink.OnUpdateData = nullptr;
+    fLink.OnEditingChange = nullptr;
+    fLink.SetDataSource(nullptr);
+  }
+
+  TControlFieldLink fLink;
+};
+
+class TDBEdit : public TFieldControl<TCustomEdit> {
+  RTL_DECLARE_CLASS(TDBEdit, TCustomEdit)
+public:
+  explicit TDBEdit(TComponent* owner);
+
   // The user types: refused unless the field can be modified; puts the dataset into
   // edit mode; the text reaches the field when the record is posted.
   void UserSetText(const std::string& text) override;
 
 protected:
-  void Notification(TComponent* component, TOperation operation) override;
   void ShowField();
-  TControlFieldLink fLink;
   bool fShowing = false;
 };
 
 // Plain text bound to a field (memo texts, snippets).
-class TDBRichEdit : public TCustomRichEdit {
+class TDBRichEdit : public TFieldControl<TCustomRichEdit> {
   RTL_DECLARE_CLASS(TDBRichEdit, TCustomRichEdit)
 public:
   explicit TDBRichEdit(TComponent* owner);
-  ~TDBRichEdit() override;
 
-  TDataSource* DataSource() const { return fLink.DataSource(); }
-  void SetDataSource(TDataSource* source);
-  std::string DataField() const { return fLink.FieldName(); }
-  void SetDataField(const std::string& name) { fLink.SetFieldName(name); }
-  bool DBReadOnly() const { return fLink.ReadOnly(); }
-  void SetDBReadOnly(bool value) { fLink.SetReadOnly(value); }
-  TField* Field() const { return fLink.Field(); }
   void UserSetText(const std::string& text) override;
-
-protected:
-  void Notification(TComponent* component, TOperation operation) override;
 
 private:
   void ShowField();
-  TControlFieldLink fLink;
   std::string fTyped;
 };
 
 // A drop-down list of fixed items bound to a field: the field's text is shown (and
 // selected when it is one of the items); choosing an item or typing edits the field.
-class TDBComboBox : public TCustomComboBox {
+class TDBComboBox : public TFieldControl<TCustomComboBox> {
   RTL_DECLARE_CLASS(TDBComboBox, TCustomComboBox)
 public:
   explicit TDBComboBox(TComponent* owner);
-  ~TDBComboBox() override;
-
-  TDataSource* DataSource() const { return fLink.DataSource(); }
-  void SetDataSource(TDataSource* source);
-  std::string DataField() const { return fLink.FieldName(); }
-  void SetDataField(const std::string& name) { fLink.SetFieldName(name); }
-  bool DBReadOnly() const { return fLink.ReadOnly(); }
-  void SetDBReadOnly(bool value) { fLink.SetReadOnly(value); }
-  TField* Field() const { return fLink.Field(); }
 
 protected:
   void Click() override;
   void Change() override;
-  void Notification(TComponent* component, TOperation operation) override;
 
 private:
   void UserChanged();
   void ShowField();
-  TControlFieldLink fLink;
   bool fShowing = false;
 };
 
 // A drop-down of the records of a list dataset: ListField is shown, KeyField is the
 // value. Bound (DataSource and DataField set), the key of the chosen record goes into the
 // data field; unbound, choosing an item moves the list's dataset to that record.
-class TDBLookupComboBox : public TCustomComboBox {
+class TDBLookupComboBox : public TFieldControl<TCustomComboBox> {
   RTL_DECLARE_CLASS(TDBLookupComboBox, TCustomComboBox)
 public:
   explicit TDBLookupComboBox(TComponent* owner);
   ~TDBLookupComboBox() override;
 
-  TDataSource* DataSource() const { return fLink.DataSource(); }
-  void SetDataSource(TDataSource* source);
-  std::string DataField() const { return fLink.FieldName(); }
-  void SetDataField(const std::string& name) { fLink.SetFieldName(name); }
   TDataSource* ListSource() const { return fListLink.DataSource(); }
   void SetListSource(TDataSource* source);
   std::string KeyField() const { return fKeyField; }
   void SetKeyField(const std::string& name);
   std::string ListField() const { return fListField; }
   void SetListField(const std::string& name);
-  bool DBReadOnly() const { return fLink.ReadOnly(); }
-  void SetDBReadOnly(bool value) { fLink.SetReadOnly(value); }
   // The key of the record shown (the data field's value when bound); empty for none.
   std::string KeyValue() const { return fKeyValue; }
   void SetKeyValue(const std::string& value);
   // The list field's text of the record whose key is KeyValue.
   std::string DisplayText() const;
-  TField* Field() const { return fLink.Field(); }
   // The keys of the list's records, in the order of Items.
   const std::vector<std::string>& Keys() const { return fKeys; }
   // What the user's choice of item index runs.
@@ -153,7 +146,6 @@ private:
   void ShowKey();
   bool Bound() const { return fLink.DataSource() != nullptr && !fLink.FieldName().empty(); }
 
-  TControlFieldLink fLink;
   TListLink fListLink{this};
   std::string fKeyField, fListField, fKeyValue;
   std::vector<std::string> fKeys;

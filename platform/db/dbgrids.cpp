@@ -74,19 +74,12 @@ TDBGrid::TDBGrid(TComponent* owner)
 TDBGrid::~TDBGrid() { fLink.SetDataSource(nullptr); }
 
 void TDBGrid::SetDataSource(TDataSource* source) {
-  if (fLink.DataSource() == source) return;
-  if (fLink.DataSource() != nullptr) RemoveFreeNotification(fLink.DataSource());
-  fLink.SetDataSource(source);
-  if (source != nullptr) FreeNotification(source);
-  Sync();
+  if (zdb::AttachDataSource(this, fLink, source)) Sync();
 }
 
 void TDBGrid::Notification(TComponent* component, TOperation operation) {
   TCustomGrid::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == fLink.DataSource()) {
-    fLink.SetDataSource(nullptr);
-    Sync();
-  }
+  if (zdb::DetachRemovedSource(fLink, component, operation)) Sync();
 }
 
 void TDBGrid::SetDBOptions(TDBGridOptions options) {

@@ -288,29 +288,18 @@ private:
     if (node.Type == TType::Null) Fail("NULL only allowed with '=' and '<>'");
   }
 
-  TNodePtr ParseOr() {
-    TNodePtr left = ParseAnd();
-    while (IsKeyword(Peek(), "OR")) {
-      Take();
-      TNodePtr right = ParseAnd();
-      RequireBoolean(*left);
-      RequireBoolean(*right);
-      TNodePtr node = MakeNode(TOp::Or, TType::Boolean);
-      node->Kids.push_back(std::move(left));
-      node->Kids.push_back(std::move(right));
-      left = Seal(std::move(node));
-    }
-    return left;
-  }
+  TNodePtr ParseOr() { return ParseLogical("OR", TOp::Or, &TParser::ParseAnd); }
+  TNodePtr ParseAnd() { return ParseLogical("AND", TOp::And, &TParser::ParseNot); }
 
-  TNodePtr ParseAnd() {
-    TNodePtr left = ParseNot();
-    while (IsKeyword(Peek(), "AND")) {
+  // operand (keyword operand)*, left to right; both sides must be conditions.
+  TNodePtr ParseLogical(std::string_view keyword, TOp op, TNodePtr (TParser::*operand)()) {
+    TNodePtr left = (this->*operand)();
+    while (IsKeyword(Peek(), keyword)) {
       Take();
-      TNodePtr right = ParseNot();
+      TNodePtr right = (this->*operand)();
       RequireBoolean(*left);
       RequireBoolean(*right);
-      TNodePtr node = MakeNode(TOp::And, TType::Boolean);
+      TNodePtr node = MakeNode(op, TType::Boolean);
       node->Kids.push_back(std::move(left));
       node->Kids.push_back(std::move(right));
       left = Seal(std::move(node));
