@@ -364,6 +364,20 @@ TEST_F(DesignerTest, ClosingADataModuleKeepsTheReferencesOfOtherForms) {
   EXPECT_EQ(GetObjectProp(dbedit, "DataSource"), FormOf("UDM.dfm").GetRoot()->FindComponent("dsClientes"));
 }
 
+TEST_F(DesignerTest, AReferenceIntoAClosedModuleCanBeCleared) {
+  Ide().Find(Project.File("UDM.pas").string())->Close();
+  EXPECT_TRUE(Component("UMain.dfm", "DBEdit1")->SetPropByName("DataSource", Variant("")));
+  ASSERT_TRUE(SaveAll());
+  std::string dfm = Project.Original("UMain.dfm");
+  size_t at = dfm.find("    DataSource = DM.dsClientes\r\n", dfm.find("object DBEdit1"));
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(Project.Read("UMain.dfm"), dfm.erase(at, 32));
+  // The module opened again does not bring the old reference back.
+  Open("UDM.pas");
+  EXPECT_EQ(GetObjectProp(FormOf("UMain.dfm").GetRoot()->FindComponent("DBEdit1"), "DataSource"), nullptr);
+  EXPECT_NE(GetObjectProp(FormOf("UMain.dfm").GetRoot()->FindComponent("DBEdit2"), "DataSource"), nullptr);
+}
+
 TEST_F(DesignerTest, ADeletedComponentLeavesTheFormFile) {
   TComponent* root = FormOf("UMain.dfm").GetRoot();
   delete root->FindComponent("btnSair");  // the only control on pnlTopo
