@@ -208,6 +208,20 @@ std::string DefaultHandler(const std::string& component, const std::string& even
   return component + suffix;
 }
 
+// Events of these components bound to a renamed handler name the new one.
+void RenameHandlers(const std::vector<TComponent*>& components,
+                    const std::vector<std::pair<std::string, std::string>>& handlers) {
+  for (const auto& [from, to] : handlers)
+    for (TComponent* c : components)
+      for (const TPropInfo* p : c->ClassType()->AllProperties()) {
+        if (p->Kind != TPropKind::Method || !p->GetMethod || !p->SetMethod) continue;
+        if (!SameIdent(p->GetMethod(c).Name, from)) continue;
+        TMethodRef ref;
+        ref.Name = to;
+        p->SetMethod(c, ref);
+      }
+}
+
 }  // namespace
 
 bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
@@ -269,37 +283,18 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
     return Refuse(e.Message());
   }
   if (unit) unit->RenameField(formClass, oldName, newName);
-  for (const auto& [from, to] : handlers) {
-    for (TComponent* c : fForm->Components())
-      for (const TPropInfo* p : c->ClassType()->AllProperties()) {
-        if (p->Kind != TPropKind::Method || !p->GetMethod || !p->SetMethod) continue;
-        if (!SameIdent(p->GetMethod(c).Name, from)) continue;
-        TMethodRef ref;
-        ref.Name = to;
-        p->SetMethod(c, ref);
-      }
-    if (unit) unit->RenameMethod(formClass, from, to);
-  }
-  auto renameHandlers = [&](TComponent* within) {
-    std::vector<TComponent*> all = {within};
-    for (int i = 0; i < within->ComponentCount(); ++i) all.push_back(within->Components(i));
-    for (const auto& [from, to] : handlers)
-      for (TComponent* c : all)
-        for (const TPropInfo* p : c->ClassType()->AllProperties()) {
-          if (p->Kind != TPropKind::Method || !p->GetMethod || !p->SetMethod) continue;
-          if (!SameIdent(p->GetMethod(c).Name, from)) continue;
-          TMethodRef ref;
-          ref.Name = to;
-          p->SetMethod(c, ref);
-        }
-  };
+  RenameHandlers(fForm->Components(), handlers);
+  if (unit)
+    for (const auto& [from, to] : handlers) unit->RenameMethod(formClass, from, to);
   for (const TFollower& f : followers) {
     try {
       f.Inner->SetName(newName);
     } catch (const Exception&) {
       continue;
     }
-    renameHandlers(f.Scope);
+    std::vector<TComponent*> scope = {f.Scope};
+    for (int i = 0; i < f.Scope->ComponentCount(); ++i) scope.push_back(f.Scope->Components(i));
+    RenameHandlers(scope, handlers);
     std::vector<std::pair<std::string, std::string>> renamed = handlers;
     renamed.emplace_back(oldName, newName);
     f.Editor->Form()->AncestorRenamed(f.Scope, renamed);
