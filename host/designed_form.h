@@ -66,6 +66,8 @@ public:
   // changed). Raises EWriteError for a binary form.
   std::string Bytes() const;
   bool Changed() const { return Bytes() != fSyntax.Source; }
+  // The bytes the form file holds: as read, or as last saved.
+  const std::string& FileBytes() const { return fSyntax.Source; }
   // Takes bytes as the file's new content (after a save): edits start from there.
   void Saved(const std::string& bytes);
 

@@ -365,8 +365,8 @@ bool TFormEditor::Save() {
   }
   try {
     // Only a form that changed is written; an unchanged one keeps its file untouched.
-    if (fForm->Changed()) {
-      std::string bytes = fForm->Bytes();
+    std::string bytes = fForm->Bytes();
+    if (bytes != fForm->FileBytes()) {
       WriteFileAtomically(fForm->FileName(), bytes);
       fForm->Saved(bytes);
     }
