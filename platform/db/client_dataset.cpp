@@ -3,6 +3,7 @@
 #include "db_errors.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
+#include "scoped_value.h"
 
 namespace {
 
@@ -75,14 +76,8 @@ void TClientDataSet::InternalClose() {
 
 void TClientDataSet::CreateDataSet() {
   if (Active()) Close();
-  fCreating = true;
-  try {
-    Open();
-  } catch (...) {
-    fCreating = false;
-    throw;
-  }
-  fCreating = false;
+  zdb::TScopedValue<bool> creating(fCreating, true);
+  Open();
 }
 
 void TClientDataSet::EmptyDataSet() {

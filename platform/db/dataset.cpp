@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "rtl/text.h"
+#include "scoped_value.h"
 
 using zdb::TColumn;
 using zdb::TTableData;
@@ -278,19 +279,9 @@ void TDataSet::CalculateSlot(uint32_t slot) {
       any = true;
     }
   if (!any || !OnCalcFields || Destroying()) return;
-  TDataSetState saved = fState;
-  uint32_t savedSlot = fCalcSlot;
-  fState = dsCalcFields;
-  fCalcSlot = slot;
-  try {
-    FireEvent(OnCalcFields, this);
-  } catch (...) {
-    fState = saved;
-    fCalcSlot = savedSlot;
-    throw;
-  }
-  fState = saved;
-  fCalcSlot = savedSlot;
+  zdb::TScopedValue<TDataSetState> state(fState, dsCalcFields);
+  zdb::TScopedValue<uint32_t> calcSlot(fCalcSlot, slot);
+  FireEvent(OnCalcFields, this);
 }
 
 void TDataSet::CalculateAll() {
@@ -689,22 +680,11 @@ Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValue, 
 void TDataSet::ReadRecord(long index, const std::function<void()>& read) const {
   if (fState == dsInactive || index < 0 || index >= static_cast<long>(fView.size())) return;
   auto* self = const_cast<TDataSet*>(this);
-  TDataSetState savedState = fState;
-  long savedCursor = fCursor;
   bool current = index == fCursor && fState == dsEdit;
-  if (!current) {
-    self->fState = dsBrowse;  // the record as stored, not the edit buffer
-    self->fCursor = index;
-  }
-  try {
-    read();
-  } catch (...) {
-    self->fState = savedState;
-    self->fCursor = savedCursor;
-    throw;
-  }
-  self->fState = savedState;
-  self->fCursor = savedCursor;
+  // Otherwise the record as stored, not the edit buffer.
+  zdb::TScopedValue<TDataSetState> state(self->fState, current ? fState : dsBrowse);
+  zdb::TScopedValue<long> cursor(self->fCursor, current ? fCursor : index);
+  read();
 }
 
 // ---- Fields ------------------------------------------------------------------------

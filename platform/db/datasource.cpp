@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "rtl/text.h"
+#include "scoped_value.h"
 
 namespace zdb {
 
@@ -168,14 +169,8 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
   if (fUpdating) return;
-  fUpdating = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    fUpdating = false;
-    throw;
-  }
-  fUpdating = false;
+  zdb::TScopedValue<bool> updating(fUpdating, true);
+  UpdateData();
 }
 
 void TDataLink::UpdateState() {
