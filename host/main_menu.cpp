@@ -93,9 +93,9 @@ bool TIde::PressShortCut(TOTAShortCut shortCut) {
   for (const TKeyBinding& binding : std::vector<TKeyBinding>(fKeyBindings)) {
     if (binding.ShortCut != shortCut) continue;
     if (binding.KeyProc) {
-      TKeyBindingResult result = krUnhandled;
+      TKeyBindingResult result = TKeyBindingResult::Unhandled;
       binding.KeyProc(shortCut, result);
-      if (result != krNextProc) return result == krHandled;
+      if (result != TKeyBindingResult::PassOn) return result == TKeyBindingResult::Handled;
       continue;
     }
     if (TMenuItem* item = FindMenuItem(binding.MenuItemName)) {

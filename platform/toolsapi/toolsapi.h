@@ -32,18 +32,8 @@ struct IOTAFormEditor;
 struct IOTAComponent;
 struct IDesigner;
 
-// The file notifications of IOTAIDENotifier::FileNotification.
-enum TOTAFileNotification {
-  ofnFileOpening,
-  ofnFileOpened,
-  ofnFileClosing,
-  ofnDefaultDesktopLoad,
-  ofnDefaultDesktopSave,
-  ofnProjectDesktopLoad,
-  ofnProjectDesktopSave,
-  ofnPackageInstalled,
-  ofnPackageUninstalled,
-};
+// What happened to the file a FileNotification names (the host sends none yet).
+enum class TOTAFileNotification { Opening, Opened, Closing };
 
 // ---- Notifiers --------------------------------------------------------------------
 
@@ -245,12 +235,11 @@ struct IDesigner : IInterface {
 // ---- Keyboard ---------------------------------------------------------------------
 
 using TOTAShortCut = uint16_t;
-enum TKeyBindingResult { krUnhandled, krHandled, krNextProc };
+// What a key procedure did with the key: left it, took it, or passed it on to the next
+// binding of the same key.
+enum class TKeyBindingResult { Unhandled, Handled, PassOn };
 // A key procedure: called with the pressed shortcut; sets the result.
 using TKeyBindingProc = std::function<void(TOTAShortCut key, TKeyBindingResult& result)>;
-
-// Flags of AddKeyBinding (7 is the three together).
-enum : int { kfImplicitShift = 1, kfImplicitModifier = 2, kfImplicitKeypad = 4 };
 
 struct IOTAKeyBindingServices : IInterface {
   RTL_INTERFACE(IOTAKeyBindingServices, IInterface, "{5F0E605E-1666-45D8-A3F9-AA33C093D225}")
