@@ -27,14 +27,16 @@
 
 class TStrings;
 
+// The root keys. Files name them by their text ("HKEY_CURRENT_USER"); the numbers are
+// this library's own.
 using HKEY = uint32_t;
-constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
-constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
-constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
-constexpr HKEY HKEY_USERS = 0x80000003u;
-constexpr HKEY HKEY_PERFORMANCE_DATA = 0x80000004u;
-constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005u;
-constexpr HKEY HKEY_DYN_DATA = 0x80000006u;
+constexpr HKEY HKEY_CLASSES_ROOT = 1;
+constexpr HKEY HKEY_CURRENT_USER = 2;
+constexpr HKEY HKEY_LOCAL_MACHINE = 3;
+constexpr HKEY HKEY_USERS = 4;
+constexpr HKEY HKEY_PERFORMANCE_DATA = 5;
+constexpr HKEY HKEY_CURRENT_CONFIG = 6;
+constexpr HKEY HKEY_DYN_DATA = 7;
 
 // Value types as the registry stores them.
 constexpr uint32_t REG_NONE = 0;
