@@ -9,6 +9,7 @@
 #include "rtl/text.h"
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
+#include "vcl/dfm_binary.h"
 
 namespace zorv {
 
@@ -226,6 +227,8 @@ void RenameHandlers(const std::vector<TComponent*>& components,
 
 bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
   if (!fForm || !Contains(component)) return Refuse("The component is no longer on the form");
+  // A form that cannot be written takes no change: its unit would no longer match it.
+  if (fForm->IsBinary()) return Refuse(BinaryDfmReadOnlyMessage(fForm->FileName()));
   const std::string oldName = component->Name();
   if (!IsValidComponentName(newName)) return Refuse("'" + newName + "' is not a valid component name");
   TComponent* root = fForm->Root();
@@ -315,6 +318,7 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
 bool TFormEditor::SetProperty(TComponent* component, const std::string& name, const Variant& value) {
   if (SameIdent(name, "Name")) return Rename(component, value.AsString());
   if (!fForm || !Contains(component)) return Refuse("The component is no longer on the form");
+  if (fForm->IsBinary()) return Refuse(BinaryDfmReadOnlyMessage(fForm->FileName()));
   const TPropInfo* info = GetPropInfo(component, name);
   if (!info) {
     // A property the form file gives that no class declares: kept and written as text.

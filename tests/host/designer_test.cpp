@@ -262,6 +262,31 @@ TEST_F(DesignerTest, BinaryFormsAreNeverWritten) {
   EXPECT_EQ(Project.Read("UBin.dfm"), binary);
 }
 
+TEST_F(DesignerTest, ABinaryFormRefusesChangesSoItsUnitStaysInStep) {
+  // A form and a panel; the unit declares the panel's field.
+  std::string binary = std::string("TPF0\x06TForm1\x05" "Form1\0\x06TPanel\x06Panel1\0\0\0", 35);
+  const std::string pas =
+      "unit UBin;\r\ninterface\r\nuses Forms, ExtCtrls;\r\ntype\r\n  TForm1 = class(TForm)\r\n"
+      "    Panel1: TPanel;\r\n  end;\r\nimplementation\r\nend.\r\n";
+  Spit(Project.File("UBin.pas"), pas);
+  Spit(Project.File("UBin.dfm"), binary);
+  TModule& m = Open("UBin.pas");
+  ASSERT_NE(m.Form(), nullptr) << (Messages.empty() ? "" : Messages.back());
+  IPtr<IOTAComponent> panel = m.Form()->FindComponent("Panel1");
+  ASSERT_TRUE(panel);
+  for (const char* property : {"Name", "Tag"}) {
+    SCOPED_TRACE(property);
+    size_t before = Messages.size();
+    EXPECT_FALSE(panel->SetPropByName(property, SameIdent(property, "Name") ? Variant("pnlTopo") : Variant(3)));
+    ASSERT_EQ(Messages.size(), before + 1);
+    EXPECT_NE(Messages.back().find("binary"), std::string::npos) << Messages.back();
+  }
+  EXPECT_FALSE(m.Modified());
+  EXPECT_TRUE(m.Save(false, true));
+  EXPECT_EQ(Project.Read("UBin.pas"), pas);
+  EXPECT_EQ(Project.Read("UBin.dfm"), binary);
+}
+
 TEST_F(DesignerTest, AChangedAncestorComponentGetsAnInheritedObject) {
   // btnOk comes from the ancestor and the descendant's file does not mention it.
   EXPECT_FALSE(Component("UCadastro.dfm", "btnOk")->SetPropByName("Name", Variant("btnConfirmar")));
