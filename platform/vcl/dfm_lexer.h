@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "rtl/text.h"
+
 enum class TDfmEncoding {
   Ascii,    // only 7-bit bytes
   Ansi,     // raw Windows-1252 bytes (not valid UTF-8)
@@ -24,7 +26,6 @@ enum class TDfmEncoding {
 
 // Which encoding the bytes are in (see above).
 TDfmEncoding DetectDfmEncoding(std::string_view bytes);
-bool IsValidUtf8(std::string_view bytes);
 
 // Bytes of a file in that encoding as UTF-8 text.
 std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding);
