@@ -94,7 +94,12 @@ int64_t Variant::AsInt64() const {
     case TVarType::varInt64: return std::get<int64_t>(fValue);
     case TVarType::varDouble:
     case TVarType::varCurrency:
-    case TVarType::varDate: return static_cast<int64_t>(std::llround(std::get<double>(fValue)));
+    case TVarType::varDate: {
+      // Rounded; a number no 64-bit integer holds (or none at all) is an error.
+      double value = std::round(std::get<double>(fValue));
+      if (!(value >= -0x1p63 && value < 0x1p63)) CastError(TypeName(fType), "Int64");
+      return static_cast<int64_t>(value);
+    }
     case TVarType::varString: {
       int64_t out = 0;
       const std::string& text = std::get<std::string>(fValue);

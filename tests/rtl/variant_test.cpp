@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "rtl/exceptions.h"
 
 namespace {
@@ -66,6 +68,12 @@ TEST(Variants, ConversionsAndTheirErrors) {
   EXPECT_THROW(Variant::Null().AsInteger(), EVariantError);
   EXPECT_THROW(Variant(int64_t{1} << 40).AsInteger(), EVariantError);
   EXPECT_THROW(Variant("x").AsDouble(), EConvertError);
+  // A number beyond the integers' range converts to none of them.
+  for (double big : {1e19, -1e19, 1e300, std::nan(""), HUGE_VAL}) {
+    EXPECT_THROW(Variant(big).AsInt64(), EVariantError) << big;
+    EXPECT_THROW(Variant(big).AsInteger(), EVariantError) << big;
+  }
+  EXPECT_EQ(Variant(-9.2e18).AsInt64(), int64_t{-9200000000000000000});
 }
 
 TEST(Variants, Equality) {
