@@ -1023,7 +1023,10 @@ void TRegistry::WriteDateTime(const std::string& name, double value) { WriteFloa
 void TRegistry::WriteDate(const std::string& name, double value) { WriteFloat(name, value); }
 
 void TRegistry::WriteCurrency(const std::string& name, double value) {
-  int64_t scaled = std::llround(value * 10000.0);
+  double rounded = std::round(value * 10000.0);
+  if (!(rounded >= -0x1p63 && rounded < 0x1p63))
+    throw ERegistryException("Failed to set data for '" + name + "'. The value is beyond the currency range");
+  int64_t scaled = static_cast<int64_t>(rounded);
   std::string data(sizeof scaled, '\0');
   std::memcpy(data.data(), &scaled, sizeof scaled);
   WriteValue(name, REG_BINARY, data);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -219,6 +220,11 @@ TEST_F(Registry, ValuesOfEveryKindSurviveTheFile) {
   EXPECT_DOUBLE_EQ(reg.ReadCurrency("Money"), 1234.5678);
   EXPECT_EQ(reg.GetDataSize("Bytes"), 100);
   EXPECT_EQ(reg.GetDataType("Date"), rdBinary);
+  // A currency its scaled 64-bit integer cannot hold is refused, not stored as another.
+  TRegistry writer(fFile);
+  ASSERT_TRUE(writer.OpenKey("\\Software\\Kinds", false));
+  for (double wrong : {1e300, -1e16, std::nan("")}) EXPECT_THROW(writer.WriteCurrency("Money", wrong), ERegistryException);
+  EXPECT_DOUBLE_EQ(writer.ReadCurrency("Money"), 1234.5678);
 }
 
 TEST_F(Registry, ReadErrorsAndReadOnlyKeys) {
