@@ -47,6 +47,9 @@ std::string TempName(const std::string& folder, const std::string& target) {
   static std::atomic<unsigned> counter{0};
   static thread_local std::mt19937 random{std::random_device{}()};
   std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  // The target's name may take all a folder allows for one name; the temporary file's
+  // name keeps a part of it, room left for what follows.
+  if (name.size() > 64) name.resize(64);
   return folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
          std::to_string(random() % 1000000) + ".tmp";
 }

@@ -46,6 +46,11 @@ TEST_F(AtomicWrite, CreatesAndReplacesLeavingNoTemporaryFile) {
   WriteFileAtomically(P("a.xml"), "");
   EXPECT_EQ(ReadFileBytes(P("a.xml")), "");
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.xml"});
+  // A name as long as the folder allows: the temporary file's name must fit too.
+  const std::string longest = std::string(251, 'n') + ".dfm";
+  WriteFileAtomically(P(longest), "long");
+  EXPECT_EQ(ReadFileBytes(P(longest)), "long");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.xml", longest}));
 }
 
 TEST_F(AtomicWrite, KeepsPermissionsAndFollowsLinks) {
