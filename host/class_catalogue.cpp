@@ -1,12 +1,12 @@
 #include "class_catalogue.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 
 #include "rtl/exceptions.h"
+#include "rtl/files.h"
 #include "rtl/typinfo.h"
 #include "vcl/classes.h"
 
@@ -304,11 +304,10 @@ void TClassCatalogue::LoadText(const std::string& text, const std::string& sourc
 }
 
 void TClassCatalogue::LoadFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EInOutError("Cannot open the class catalogue " + fileName);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  LoadText(buffer.str(), fileName);
+  std::string text, error;
+  if (!TryReadFileBytes(fileName, text, &error))
+    throw EInOutError("Cannot open the class catalogue " + fileName + ". " + error);
+  LoadText(text, fileName);
 }
 
 const TCatalogueClassDef* TClassCatalogue::Find(const std::string& name) const {

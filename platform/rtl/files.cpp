@@ -75,9 +75,17 @@ bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* 
     if (error) *error = "The drive is not mapped to a folder";
     return false;
   }
-  int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting (a pipe would wait for a writer), then only a regular file is
+  // read: a pipe or a device may never end.
+  int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (error) *error = Reason(errno);
+    return false;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (error) *error = "Not a regular file";
+    ::close(fd);
     return false;
   }
   std::string data;

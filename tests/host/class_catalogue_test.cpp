@@ -118,4 +118,7 @@ TEST(CatalogueFile, MalformedLinesNameTheSourceAndLine) {
   TClassCatalogue cycle;
   cycle.LoadText("TCycA : TCycB\nTCycB : TCycA\n", "user.txt");
   EXPECT_THROW(cycle.Install(), EReadError);
+  // A catalogue that is no file to read is refused at once (a device never ends).
+  for (const char* file : {"/nonexistent/catalogue.txt", "/dev/zero"})
+    EXPECT_THROW(TClassCatalogue().LoadFile(file), EInOutError) << file;
 }

@@ -122,6 +122,14 @@ TEST_F(AtomicWrite, ReadErrors) {
   EXPECT_FALSE(TryReadFileBytes(P("missing.xml"), bytes, &error));
   EXPECT_EQ(bytes, "kept");
   EXPECT_FALSE(error.empty());
+  // What is no regular file is not read: a pipe would wait for a writer, a device never end.
+  ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+  fs::create_directory(fDir / "sub");
+  for (const std::string& path : {P("pipe"), P("sub"), std::string("/dev/zero")}) {
+    error.clear();
+    EXPECT_FALSE(TryReadFileBytes(path, bytes, &error)) << path;
+    EXPECT_EQ(error, "Not a regular file") << path;
+  }
 }
 
 }  // namespace
