@@ -11,6 +11,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/paths.h"
+#include "rtl/text.h"
 
 namespace fs = std::filesystem;
 
@@ -19,12 +20,6 @@ namespace zorv {
 namespace {
 
 TIdeSession* gActiveSession = nullptr;
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::string FullName(const std::string& fileName) {
   std::error_code ec;
@@ -83,7 +78,7 @@ public:
   // fromPas uses (beside it); null when none declares it.
   TClass Resolve(const std::string& name, const std::string& fromPas, int depth = 0) {
     if (TClass known = GetClass(name)) return known;
-    auto it = fClasses.find(Lower(name));
+    auto it = fClasses.find(LowerCase(name));
     if (it != fClasses.end()) return it->second->Meta.get();
     if (depth > 32) return nullptr;
     std::string pas = DeclaringUnit(name, fromPas);
@@ -109,7 +104,7 @@ public:
         });
       }
     }
-    fClasses[Lower(name)] = std::move(info);
+    fClasses[LowerCase(name)] = std::move(info);
     return meta;
   }
 
@@ -117,7 +112,7 @@ public:
   std::vector<std::string> FormFiles(TClass cls) const {
     std::vector<std::string> files;
     for (TClass c = cls; c; c = c->ClassParent()) {
-      auto it = fClasses.find(Lower(c->ClassName()));
+      auto it = fClasses.find(LowerCase(c->ClassName()));
       if (it == fClasses.end() || it->second->Meta.get() != c) break;
       if (!it->second->DfmFile.empty()) files.insert(files.begin(), it->second->DfmFile);
     }
@@ -332,7 +327,7 @@ TModule& TIde::Open(const std::string& fileName) {
     return *open;
   }
   if (!FileExists(full)) throw EInOutError("Cannot open file \"" + fileName + "\". No such file");
-  std::string ext = Lower(fs::path(full).extension().string());
+  std::string ext = LowerCase(fs::path(full).extension().string());
   TModule* module;
   if (ext == ".dpr") {
     module = &OpenProject(full);
