@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "rtl/text.h"
+
 namespace zorv {
 
 namespace {
 
 bool IsIdentStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool Is(const TPasToken& t, const char* word) {
   return t.TokenKind == TPasToken::Identifier && SameIdent(t.Text, word);
@@ -17,12 +18,7 @@ bool IsSym(const TPasToken& t, const char* sym) { return t.TokenKind == TPasToke
 
 }  // namespace
 
-bool SameIdent(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
+bool SameIdent(const std::string& a, const std::string& b) { return SameText(a, b); }
 
 std::vector<TPasToken> TokenizePascal(const std::string& text) {
   std::vector<TPasToken> tokens;
