@@ -60,10 +60,14 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
             std::ostream& err) {
   TIdeOptions options;
   options.CatalogueFiles = catalogues;
-  options.OnMessage = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
+  // What the IDE reports while opening is a unit or form it could not open.
+  int status = 0;
+  options.OnMessage = [&err, &status](const std::string& m) {
+    err << "zorv: " << m << "\n";
+    status = 1;
+  };
   TIdeSession session(options);
   TIde& ide = session.Ide();
-  int status = 0;
   for (const std::string& file : files) {
     try {
       ide.Open(file);

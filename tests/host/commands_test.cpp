@@ -47,6 +47,12 @@ TEST(InspectCommand, AFileThatCannotBeOpenedIsReported) {
   EXPECT_EQ(Inspect({project.File("Missing.pas").string(), project.File("UUtils.pas").string()}, {}, out, err), 1);
   EXPECT_NE(err.str().find("Missing.pas"), std::string::npos);
   EXPECT_NE(out.str().find("UUtils.pas (unit)"), std::string::npos);
+  // A unit that opens without its form (the form file is damaged) is a failure too.
+  Spit(project.File("UMain.dfm"), "object FrmMain: TFrmMain\r\n  Left = \r\n");
+  std::ostringstream out2, err2;
+  EXPECT_EQ(Inspect({project.File("UMain.pas").string()}, {}, out2, err2), 1);
+  EXPECT_NE(err2.str().find("UMain.dfm"), std::string::npos) << err2.str();
+  EXPECT_NE(out2.str().find("UMain.pas (unit)"), std::string::npos);
 }
 
 TEST(CompileCommand, CompilesAndLeavesUnchangedFilesAlone) {
