@@ -20,6 +20,38 @@ bool IsEvent(const std::string& property) {
   return last.size() > 2 && last[0] == 'O' && last[1] == 'n' && last[2] >= 'A' && last[2] <= 'Z';
 }
 
+// Text an identifier can hold: parts of letters, digits, '_' and the bytes of characters
+// beyond ASCII, none starting with a digit, joined by dots.
+bool IsDottedIdentifier(const std::string& text) {
+  bool partStart = true;
+  for (unsigned char c : text) {
+    if (c == '.') {
+      if (partStart) return false;
+      partStart = true;
+      continue;
+    }
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+    if (!letter && !(c >= '0' && c <= '9' && !partStart)) return false;
+    partStart = false;
+  }
+  return !partStart;
+}
+
+// Names and identifier values are written as they are: other text in them would end the
+// line and add properties or objects of its own.
+void CheckIdentifiers(const std::string& property, const TDfmValue& value) {
+  if (!IsDottedIdentifier(property))
+    throw EWriteError("'" + property + "' cannot be written as a property name");
+  std::function<void(const TDfmValue&)> check = [&](const TDfmValue& v) {
+    if (v.Kind == TDfmValueKind::Identifier && !IsDottedIdentifier(v.Text))
+      throw EWriteError("'" + v.Text + "' cannot be written as an identifier");
+    for (const TDfmValue& e : v.Elements) check(e);
+    for (const TDfmItem& item : v.Items)
+      for (const TDfmProperty& p : item.Properties) CheckIdentifiers(p.Name, p.Value);
+  };
+  check(value);
+}
+
 TDfmSyntax Parse(const std::string& bytes, const std::string& fileName) {
   if (IsBinaryDfm(bytes)) return ParseBinaryDfm(bytes, fileName);
   return ParseDfm(bytes, fileName);
@@ -116,6 +148,7 @@ void TDfmDocument::Apply(std::vector<TEdit> edits) {
 
 void TDfmDocument::SetProperty(const std::string& object, const std::string& property, const TDfmValue& value) {
   CheckWritable();
+  CheckIdentifiers(property, value);
   TDfmObject& obj = Require(object);
   for (const TDfmProperty& p : obj.Properties) {
     if (!SameText(p.Name, property)) continue;

@@ -205,6 +205,22 @@ TEST(DfmDocument, RefusedRenamesChangeNothing) {
   EXPECT_EQ(doc.Text().substr(0, 27), "inherited frm_Main: TForm2\n");
 }
 
+TEST(DfmDocument, AnIdentifierValueHoldsOnlyAnIdentifier) {
+  // Written as they are, such values would end the line and add properties or objects.
+  TDfmDocument doc("object Form1: TForm1\n  object Button1: TButton\n  end\nend\n", "Unit1.dfm");
+  const std::string before = doc.Text();
+  for (const TDfmValue& bad :
+       {TDfmValue::Ident("Click\n    Caption = 'x'"), TDfmValue::Ident("A B"), TDfmValue::Ident("1A"),
+        TDfmValue::Ident(""), TDfmValue::Ident("DM."), TDfmValue::SetOf({"akLeft", "akTop]\n  end\nobject X: TX"})}) {
+    SCOPED_TRACE(FormatDfmValue(bad, 0, TDfmFormat{}));
+    EXPECT_THROW(doc.SetProperty("Button1", "OnClick", bad), EFilerError);
+  }
+  EXPECT_EQ(doc.Text(), before);
+  EXPECT_FALSE(doc.Modified());
+  for (const char* good : {"Button1Click", "DM.dsClientes", "_x1", "Edi\xC3\xA7\xC3\xA3o"})
+    EXPECT_NO_THROW(doc.SetProperty("Button1", "OnClick", TDfmValue::Ident(good))) << good;
+}
+
 TEST(DfmDocument, BinaryFormsAreReadOnlyAndNeverOverwritten) {
   std::string binary = std::string("TPF0") + "\x06TForm1" + "\x05" + "Form1" + std::string("\x00\x00", 2);
   std::string path = TempDir() + "/Binary.dfm";
