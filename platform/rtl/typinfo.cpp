@@ -21,16 +21,26 @@ std::string TrimBlanks(const std::string& text) {
 
 Variant ConvertForProp(const TPropInfo& prop, const Variant& value) {
   switch (prop.Kind) {
-    case TPropKind::Enumeration:
+    case TPropKind::Enumeration: {
       if (value.VarType() == TVarType::varString) {
         int ordinal = prop.EnumValue(TrimBlanks(value.AsString()));
         if (ordinal < 0) throw EPropertyError("Invalid property value");
         return Variant(ordinal);
       }
-      return Variant(value.AsInteger());
-    case TPropKind::Set:
+      // An ordinal beyond the names could be neither shown nor written.
+      int ordinal = value.AsInteger();
+      if (!prop.EnumNames.empty() && (ordinal < 0 || ordinal >= static_cast<int>(prop.EnumNames.size())))
+        throw EPropertyError("Invalid property value");
+      return Variant(ordinal);
+    }
+    case TPropKind::Set: {
       if (value.VarType() == TVarType::varString) return Variant(static_cast<int>(StringToSet(prop, value.AsString())));
-      return Variant(value.AsInteger());
+      int mask = value.AsInteger();
+      size_t members = prop.EnumNames.size();
+      if (members > 0 && members < 32 && (static_cast<unsigned>(mask) >> members) != 0)
+        throw EPropertyError("Invalid property value");
+      return Variant(mask);
+    }
     case TPropKind::Boolean: return Variant(value.AsBoolean());
     case TPropKind::Integer:
       if (value.VarType() == TVarType::varString && prop.IntIdents != nullptr) {

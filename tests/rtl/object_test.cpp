@@ -87,6 +87,14 @@ TEST(ObjectModel, PropertiesByName) {
   EXPECT_EQ(GetObjectProp(&sample, "Buddy"), &other);
   EXPECT_THROW(GetPropValue(&sample, "NoSuch"), EPropertyError);
   EXPECT_THROW(SetPropValue(&sample, "Count", "abc"), EConvertError);
+  // An ordinal or a set member beyond the names is no value of the property: it could
+  // be neither shown nor written.
+  for (int wrong : {2, -1}) EXPECT_THROW(SetPropValue(&sample, "Shade", Variant(wrong)), EPropertyError) << wrong;
+  EXPECT_THROW(SetPropValue(&sample, "Anchors", Variant(1 << 20)), EPropertyError);
+  EXPECT_EQ(GetPropValue(&sample, "Shade").AsString(), "shDark");
+  EXPECT_EQ(GetPropValue(&sample, "Anchors").AsString(), "[akTop,akRight]");
+  SetPropValue(&sample, "Shade", Variant(0));
+  EXPECT_EQ(GetPropValue(&sample, "Shade").AsString(), "shLight");
 }
 
 TEST(ObjectModel, DefaultsAndEvents) {
