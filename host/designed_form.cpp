@@ -431,6 +431,12 @@ void TDesignedForm::ResolvePending(const TFormLoadContext& context) {
       it = fPending.erase(it);
       continue;
     }
+    // Set to another component since: that value stands, the kept text goes.
+    if (const TPropInfo* p = GetPropInfo(holder, it->Property); p && p->GetObject && p->GetObject(holder)) {
+      holder->RemoveExtraProp(it->Property);
+      it = fPending.erase(it);
+      continue;
+    }
     if (!target) {
       ++it;
       continue;

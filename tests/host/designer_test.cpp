@@ -403,6 +403,18 @@ TEST_F(DesignerTest, AReferenceIntoAClosedModuleCanBeCleared) {
   EXPECT_NE(GetObjectProp(FormOf("UMain.dfm").GetRoot()->FindComponent("DBEdit2"), "DataSource"), nullptr);
 }
 
+TEST_F(DesignerTest, AReferenceSetWhileItsModuleWasClosedStaysWhenItOpens) {
+  TComponent* root = FormOf("UMain.dfm").GetRoot();
+  Ide().Find(Project.File("UDM.pas").string())->Close();
+  auto* local = static_cast<TComponent*>(GetClass("TDataSource")->Create(root));
+  local->SetName("dsLocal");
+  SetObjectProp(root->FindComponent("DBEdit1"), "DataSource", local);  // as a package would
+  Open("UDM.pas");
+  EXPECT_EQ(GetObjectProp(root->FindComponent("DBEdit1"), "DataSource"), local);
+  EXPECT_EQ(GetObjectProp(root->FindComponent("DBEdit2"), "DataSource"),
+            FormOf("UDM.dfm").GetRoot()->FindComponent("dsClientes"));
+}
+
 TEST_F(DesignerTest, ADeletedComponentLeavesTheFormFile) {
   TComponent* root = FormOf("UMain.dfm").GetRoot();
   delete root->FindComponent("btnSair");  // the only control on pnlTopo
