@@ -14,7 +14,11 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
                    std::ostream& out, std::ostream& err) {
   TIdeOptions options;
   options.CatalogueFiles = catalogues;
-  options.OnMessage = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
+  int messages = 0;
+  options.OnMessage = [&err, &messages](const std::string& m) {
+    err << "zorv: " << m << "\n";
+    ++messages;
+  };
   TIdeSession session(options);
   TIde& ide = session.Ide();
   {
@@ -23,6 +27,8 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
     PackageLoader loader(events);  // unloaded before the session ends
     if (loadPackages) loader.StartUp();
     TModule& module = ide.Open(project);
+    // What the IDE reports while opening is a unit or form of the project it could not open.
+    const bool openedWhole = messages == 0;
     if (!module.IsProject()) {
       err << "zorv: " << project << " is not a project (.dpr)\n";
       return 2;
@@ -39,7 +45,7 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
     }
     out << (compiled ? "Compiled " : "Compile cancelled: ") << module.GetFileName() << "; " << saved
         << " module(s) saved\n";
-    if (!ok) return 1;
+    if (!ok || !openedWhole) return 1;
     return compiled ? 0 : 1;
   }
 }

@@ -65,4 +65,9 @@ TEST(CompileCommand, CompilesAndLeavesUnchangedFilesAlone) {
   std::ostringstream out2, err2;
   EXPECT_EQ(CompileProject(project.File("UMain.pas").string(), false, {}, out2, err2), 2);
   EXPECT_NE(err2.str().find("not a project"), std::string::npos);
+  // A form of the project that cannot be read fails the command.
+  Spit(project.File("UMain.dfm"), "object FrmMain: TFrmMain\r\n  Left = \r\n");
+  std::ostringstream out3, err3;
+  EXPECT_EQ(CompileProject(project.File("Project1.dpr").string(), false, {}, out3, err3), 1);
+  EXPECT_NE(err3.str().find("UMain.dfm"), std::string::npos) << err3.str();
 }
