@@ -49,11 +49,11 @@ bool TModule::Modified() const {
 
 bool TModule::Save(bool, bool) {
   if (IsClosed()) return false;
-  bool ok = true;
-  // Each file on its own: a form that cannot be written does not stop its unit.
-  if (fForm) ok = fForm->Save() && ok;
-  if (fSource) ok = fSource->Save() && ok;
-  return ok;
+  // The unit follows its form: when the form file cannot be written, neither is the
+  // unit, so the two on disk still match (a renamed field over a form naming the old
+  // component would not open). The changes stay, to be saved again.
+  if (fForm && !fForm->Save()) return false;
+  return !fSource || fSource->Save();
 }
 
 bool TModule::Close() {

@@ -2,6 +2,10 @@
 // property changes, selection, and saves that change only what changed.
 #include "host_fixture.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "designed_form.h"
 #include "rtl/typinfo.h"
 
@@ -285,6 +289,31 @@ TEST_F(DesignerTest, ABinaryFormRefusesChangesSoItsUnitStaysInStep) {
   EXPECT_TRUE(m.Save(false, true));
   EXPECT_EQ(Project.Read("UBin.pas"), pas);
   EXPECT_EQ(Project.Read("UBin.dfm"), binary);
+}
+
+TEST_F(DesignerTest, AUnitIsNotWrittenWhenItsFormCannotBe) {
+  ASSERT_TRUE(Component("UMain.dfm", "Edit1")->SetPropByName("Name", Variant("edtCodigo")));
+  // Room for the unit's new text, not for the form's.
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = Project.Original("UMain.pas").size() + 200;
+  ASSERT_LT(small.rlim_cur, Project.Original("UMain.dfm").size());
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  TModule* main = Ide().Find(Project.File("UMain.pas").string());
+  bool saved1 = main->Save(false, true);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved1);
+  // Both files as they were: a unit renaming the field over a form still naming Edit1
+  // would no longer open.
+  EXPECT_EQ(Project.Read("UMain.dfm"), Project.Original("UMain.dfm"));
+  EXPECT_EQ(Project.Read("UMain.pas"), Project.Original("UMain.pas"));
+  EXPECT_TRUE(main->Modified());
+  ASSERT_TRUE(main->Save(false, true));  // the changes were kept: saved once there is room
+  EXPECT_NE(Project.Read("UMain.dfm").find("object edtCodigo: TEdit"), std::string::npos);
+  EXPECT_NE(Project.Read("UMain.pas").find("edtCodigo: TEdit;"), std::string::npos);
 }
 
 TEST_F(DesignerTest, AChangedAncestorComponentGetsAnInheritedObject) {
