@@ -119,7 +119,7 @@ bool TFormEditor::GetModified() {
   try {
     return fForm->Changed();
   } catch (const Exception&) {
-    return false;
+    return true;  // a change that cannot be written: saving it reports why
   }
 }
 

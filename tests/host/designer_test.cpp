@@ -202,6 +202,19 @@ TEST_F(DesignerTest, AnEventTakesOnlyAMethodNameOrNothing) {
   EXPECT_EQ(Project.Read("UMain.dfm"), Replaced(dfm, "    OnClick = Button1Click\r\n", ""));
 }
 
+TEST_F(DesignerTest, AChangeThatCannotBeWrittenIsReportedNotDropped) {
+  TComponent* edit = FormOf("UMain.dfm").GetRoot()->FindComponent("Edit1");
+  TMethodRef ref;
+  ref.Name = "Edit1 Change";
+  SetMethodProp(edit, "OnChange", ref);  // past the designer, as a package could
+  EXPECT_TRUE(FormOf("UMain.dfm").GetModified());
+  size_t before = Messages.size();
+  EXPECT_FALSE(SaveAll());
+  ASSERT_GT(Messages.size(), before);
+  EXPECT_NE(Messages.back().find("Edit1 Change"), std::string::npos) << Messages.back();
+  EXPECT_EQ(Project.Read("UMain.dfm"), Project.Original("UMain.dfm"));
+}
+
 TEST_F(DesignerTest, SelectMakesTheComponentTheOnlySelection) {
   TFormEditor& form = FormOf("UMain.dfm");
   EXPECT_EQ(form.GetSelCount(), 0);
