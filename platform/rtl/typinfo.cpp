@@ -120,6 +120,8 @@ void SetObjectProp(TObject* object, const std::string& name, TObject* value) {
   const TPropInfo& prop = RequireProp(object, name);
   if (!prop.SetObject) throw EPropertyError("Property " + name + " is read-only");
   prop.SetObject(object, value);
+  // A reference kept as its text until its target could be found is replaced too.
+  object->RemoveExtraProp(prop.Name);
 }
 
 TMethodRef GetMethodProp(const TObject* object, const std::string& name) {

@@ -451,9 +451,11 @@ TEST_F(DesignerTest, AReferenceSetWhileItsModuleWasClosedStaysWhenItOpens) {
   auto* local = static_cast<TComponent*>(GetClass("TDataSource")->Create(root));
   local->SetName("dsLocal");
   SetObjectProp(root->FindComponent("DBEdit1"), "DataSource", local);  // as a package would
+  SetObjectProp(root->FindComponent("DBEdit2"), "DataSource", nullptr);
   Open("UDM.pas");
   EXPECT_EQ(GetObjectProp(root->FindComponent("DBEdit1"), "DataSource"), local);
-  EXPECT_EQ(GetObjectProp(root->FindComponent("DBEdit2"), "DataSource"),
+  EXPECT_EQ(GetObjectProp(root->FindComponent("DBEdit2"), "DataSource"), nullptr);
+  EXPECT_EQ(GetObjectProp(root->FindComponent("DBGrid1"), "DataSource"),
             FormOf("UDM.dfm").GetRoot()->FindComponent("dsClientes"));
 }
 
