@@ -340,10 +340,8 @@ bool TFormEditor::SetProperty(TComponent* component, const std::string& name, co
                      : nullptr;
         if (!target) return Refuse("No component named " + text + " for " + component->Name() + "." + name);
       }
-      info->SetObject(component, target);
-      // A reference into a module not open is kept as its text until that module opens:
-      // the new value replaces it, so it is neither written nor resolved later.
-      component->RemoveExtraProp(info->Name);
+      // Also replaces a reference into a module not open, kept as its text until then.
+      SetObjectProp(component, info->Name, target);
     } else if (info->Kind == TPropKind::Method && info->SetMethod) {
       // The handler's name is written into the form file as it is.
       std::string handler = value.AsString();
