@@ -11,7 +11,7 @@
 
 #include <pugixml.hpp>
 
-#include "client_dataset.h"
+#include "db/client_dataset.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ math(EXPR size "${digits} / 2")
 get_filename_component(name ${INPUT} NAME)
 file(WRITE ${OUTPUT}.tmp
 "// Generated from ${name}; do not edit.
-#include \"form_resources.h\"
+#include \"vcl/form_resources.h\"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data_packet.h"
+#include "db/data_packet.h"
 #include "rtl/exceptions.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "classes.h"
-#include "dfm_document.h"
-#include "dfm_reader.h"
-#include "dfm_writer.h"
+#include "vcl/classes.h"
+#include "vcl/dfm_document.h"
+#include "vcl/dfm_reader.h"
+#include "vcl/dfm_writer.h"
 #include "rtl/exceptions.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "data_packet.h"
-#include "filter.h"
+#include "db/data_packet.h"
+#include "db/filter.h"
 #include "rtl/exceptions.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../host/pascal_source.cpp"
+#include "host/pascal_source.cpp"
 
 namespace {
 // Renaming back may spell a name as another declaration of it does: letter case aside.

@@ -1,4 +1,4 @@
-#include "class_catalogue.h"
+#include "host/class_catalogue.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "host/cli.h"
 
 #include <iostream>
 #include <memory>

@@ -2,11 +2,11 @@
 // compile notifications and saves the modules that changed.
 #include <iostream>
 
-#include "cli.h"
-#include "commands.h"
-#include "ide.h"
-#include "modules.h"
-#include "package_loader.h"
+#include "host/cli.h"
+#include "host/commands.h"
+#include "host/ide.h"
+#include "host/modules.h"
+#include "host/package_loader.h"
 
 namespace zorv {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "cli.h"
-#include "headless.h"
-#include "ide.h"
-#include "package_loader.h"
+#include "host/cli.h"
+#include "headless/headless.h"
+#include "host/ide.h"
+#include "host/package_loader.h"
 #include "rtl/registry.h"
 #include "vcl/menus.h"
 

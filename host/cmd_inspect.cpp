@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "class_catalogue.h"
-#include "cli.h"
-#include "commands.h"
-#include "designed_form.h"
-#include "ide.h"
-#include "modules.h"
+#include "host/class_catalogue.h"
+#include "host/cli.h"
+#include "host/commands.h"
+#include "host/designed_form.h"
+#include "host/ide.h"
+#include "host/modules.h"
 #include "vcl/controls.h"
 
 namespace fs = std::filesystem;

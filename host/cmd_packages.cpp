@@ -5,10 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "cli.h"
-#include "headless.h"
-#include "ide.h"
-#include "package_loader.h"
+#include "host/cli.h"
+#include "headless/headless.h"
+#include "host/ide.h"
+#include "host/package_loader.h"
 #include "rtl/exceptions.h"
 #include "rtl/paths.h"
 #include "rtl/registry.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "cli.h"
-#include "client_dataset.h"
+#include "host/cli.h"
+#include "db/client_dataset.h"
 
 namespace {
 

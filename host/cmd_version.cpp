@@ -1,7 +1,7 @@
 // zorv version: what this host is.
 #include <iostream>
 
-#include "cli.h"
+#include "host/cli.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "designed_form.h"
+#include "host/designed_form.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "class_catalogue.h"
-#include "pascal_source.h"
+#include "host/class_catalogue.h"
+#include "host/pascal_source.h"
 #include "rtl/exceptions.h"
 #include "rtl/typinfo.h"
 #include "vcl/dfm_document.h"

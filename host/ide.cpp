@@ -1,13 +1,13 @@
-#include "ide.h"
+#include "host/ide.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
-#include "class_catalogue.h"
-#include "designed_form.h"
-#include "modules.h"
-#include "pascal_source.h"
+#include "host/class_catalogue.h"
+#include "host/designed_form.h"
+#include "host/modules.h"
+#include "host/pascal_source.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/paths.h"

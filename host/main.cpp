@@ -1,3 +1,3 @@
-#include "cli.h"
+#include "host/cli.h"
 
 int main(int argc, char** argv) { return zorv::RunCommandLine(argc, argv); }

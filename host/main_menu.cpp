@@ -2,9 +2,9 @@
 // commands the host carries out, and the shortcuts that reach menu items.
 #include <functional>
 
-#include "ide.h"
-#include "modules.h"
-#include "pascal_source.h"
+#include "host/ide.h"
+#include "host/modules.h"
+#include "host/pascal_source.h"
 #include "vcl/menus.h"
 
 namespace zorv {

@@ -1,9 +1,9 @@
-#include "modules.h"
+#include "host/modules.h"
 
 #include <algorithm>
 
-#include "designed_form.h"
-#include "ide.h"
+#include "host/designed_form.h"
+#include "host/ide.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/text.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pascal_source.h"
+#include "host/pascal_source.h"
 #include "toolsapi/toolsapi.h"
 
 namespace zorv {

@@ -1,4 +1,4 @@
-#include "package_loader.h"
+#include "host/package_loader.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

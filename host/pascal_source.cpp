@@ -1,4 +1,4 @@
-#include "pascal_source.h"
+#include "host/pascal_source.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The package ZORVIDEx_1: its entry points, found by name by the IDE's package loader.
 // Initialize and Finalize run the units' start and end steps; Register (U_ZORV_Reg)
 // registers the package with the IDE.
-#include "package_units.h"
+#include "package/shared/package_units.h"
 
 ZORV_PACKAGE_EXPORT const char* PackageDescription() { return "ZORVIDExperts 1.2"; }
 

@@ -1,4 +1,4 @@
-#include "U_Funcoes_IOTA.h"
+#include "package/ide/U_Funcoes_IOTA.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "U_ZORV_Notifier.h"
+#include "package/ide/U_ZORV_Notifier.h"
 
-#include "U_ZORV_Reg.h"
+#include "package/ide/U_ZORV_Reg.h"
 
 RTL_IMPLEMENT_CLASS(TZORVIDEEvents) {}
 

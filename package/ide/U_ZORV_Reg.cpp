@@ -1,7 +1,7 @@
-#include "U_ZORV_Reg.h"
+#include "package/ide/U_ZORV_Reg.h"
 
-#include "U_ZORV_Func.h"
-#include "U_ZORV_Notifier.h"
+#include "package/shared/U_ZORV_Func.h"
+#include "package/ide/U_ZORV_Notifier.h"
 #include "rtl/exceptions.h"
 #include "rtl/paths.h"
 #include "toolsapi/toolsapi.h"

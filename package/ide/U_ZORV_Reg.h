@@ -3,7 +3,7 @@
 // package-wide globals.
 #pragma once
 
-#include "package_units.h"
+#include "package/shared/package_units.h"
 #include "rtl/object.h"
 
 class TTimer;

@@ -1,9 +1,9 @@
-#include "U_ZORV_Func.h"
+#include "package/shared/U_ZORV_Func.h"
 
 #include <memory>
 
-#include "client_dataset.h"
-#include "package_units.h"
+#include "db/client_dataset.h"
+#include "package/shared/package_units.h"
 #include "rtl/paths.h"
 #include "vcl/dialogs.h"
 #include "rtl/registry.h"

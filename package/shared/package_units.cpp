@@ -1,4 +1,4 @@
-#include "package_units.h"
+#include "package/shared/package_units.h"
 
 #include <exception>
 #include <map>

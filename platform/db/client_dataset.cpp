@@ -1,9 +1,9 @@
-#include "client_dataset.h"
+#include "db/client_dataset.h"
 
-#include "db_errors.h"
+#include "db/db_errors.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
-#include "scoped_value.h"
+#include "db/scoped_value.h"
 
 namespace {
 

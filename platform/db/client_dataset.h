@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "data_packet.h"
-#include "db.h"
+#include "db/data_packet.h"
+#include "db/db.h"
 
 class TClientDataSet : public TDataSet {
   RTL_DECLARE_CLASS(TClientDataSet, TDataSet)

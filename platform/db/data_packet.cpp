@@ -1,4 +1,4 @@
-#include "data_packet.h"
+#include "db/data_packet.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,10 +6,10 @@
 
 #include <pugixml.hpp>
 
-#include "db_errors.h"
-#include "db_text.h"
+#include "db/db_errors.h"
+#include "db/db_text.h"
 #include "rtl/text.h"
-#include "db_values.h"
+#include "db/db_values.h"
 
 namespace zdb {
 

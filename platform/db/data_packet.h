@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "table_data.h"
+#include "db/table_data.h"
 
 namespace zdb {
 

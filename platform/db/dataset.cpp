@@ -1,10 +1,10 @@
 // TDataSet: states, the cursor over the view, editing, bookmarks, filters and events.
-#include "db.h"
+#include "db/db.h"
 
 #include <algorithm>
 
 #include "rtl/text.h"
-#include "scoped_value.h"
+#include "db/scoped_value.h"
 
 using zdb::TColumn;
 using zdb::TTableData;

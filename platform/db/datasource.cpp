@@ -1,10 +1,10 @@
 // Data sources and data links: how bound controls hear of a dataset's changes.
-#include "db.h"
+#include "db/db.h"
 
 #include <algorithm>
 
 #include "rtl/text.h"
-#include "scoped_value.h"
+#include "db/scoped_value.h"
 
 namespace zdb {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "db_errors.h"
-#include "field_types.h"
-#include "filter.h"
-#include "table_data.h"
+#include "db/db_errors.h"
+#include "db/field_types.h"
+#include "db/filter.h"
+#include "db/table_data.h"
 #include "vcl/classes.h"
 
 class TDataSet;

@@ -1,4 +1,4 @@
-#include "db_errors.h"
+#include "db/db_errors.h"
 
 #include "vcl/classes.h"
 

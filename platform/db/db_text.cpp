@@ -1,4 +1,4 @@
-#include "db_text.h"
+#include "db/db_text.h"
 
 #include "rtl/text.h"
 

@@ -1,4 +1,4 @@
-#include "db_values.h"
+#include "db/db_values.h"
 
 #include <algorithm>
 #include <charconv>

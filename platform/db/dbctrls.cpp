@@ -1,4 +1,4 @@
-#include "dbctrls.h"
+#include "db/dbctrls.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "db.h"
+#include "db/db.h"
 #include "vcl/comctrls.h"
 #include "vcl/extctrls.h"
 #include "vcl/stdctrls.h"

@@ -1,4 +1,4 @@
-#include "dbgrids.h"
+#include "db/dbgrids.h"
 
 #include <algorithm>
 

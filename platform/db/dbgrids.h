@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "db.h"
+#include "db/db.h"
 #include "vcl/collection.h"
 #include "vcl/grids.h"
 

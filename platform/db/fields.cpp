@@ -1,11 +1,11 @@
 // Field objects: values of the current record converted as the platform converts them.
-#include "db.h"
+#include "db/db.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "rtl/text.h"
-#include "db_values.h"
+#include "db/db_values.h"
 
 using zdb::TTableData;
 

@@ -1,11 +1,11 @@
-#include "filter.h"
+#include "db/filter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "rtl/text.h"
-#include "db_values.h"
+#include "db/db_values.h"
 #include "rtl/exceptions.h"
 
 namespace zdb {

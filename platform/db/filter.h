@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "table_data.h"
+#include "db/table_data.h"
 
 namespace zdb {
 

@@ -1,4 +1,4 @@
-#include "table_data.h"
+#include "db/table_data.h"
 
 #include <algorithm>
 #include <stdexcept>

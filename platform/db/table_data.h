@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "field_types.h"
+#include "db/field_types.h"
 
 namespace zdb {
 

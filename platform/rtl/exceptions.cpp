@@ -1,4 +1,4 @@
-#include "exceptions.h"
+#include "rtl/exceptions.h"
 
 EAssertionFailed::EAssertionFailed(std::string message, std::string unit, int line)
     : Exception(message + " (" + unit + ", line " + std::to_string(line) + ")"),

@@ -1,4 +1,4 @@
-#include "files.h"
+#include "rtl/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <random>
 
-#include "exceptions.h"
-#include "paths.h"
+#include "rtl/exceptions.h"
+#include "rtl/paths.h"
 
 namespace {
 

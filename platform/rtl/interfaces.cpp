@@ -1,3 +1,3 @@
-#include "interfaces.h"
+#include "rtl/interfaces.h"
 
 RTL_IMPLEMENT_CLASS(TInterfacedObject) {}

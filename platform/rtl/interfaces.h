@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "exceptions.h"
-#include "object.h"
+#include "rtl/exceptions.h"
+#include "rtl/object.h"
 
 // An interface identifier; interfaces compare identifiers by their text.
 struct TGUID {

@@ -1,10 +1,10 @@
-#include "object.h"
+#include "rtl/object.h"
 
 #include <algorithm>
 #include <map>
 #include <strings.h>
 
-#include "exceptions.h"
+#include "rtl/exceptions.h"
 
 namespace {
 

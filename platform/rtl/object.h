@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "variant.h"
+#include "rtl/variant.h"
 
 class TObject;
 class TMetaClass;
@@ -305,4 +305,4 @@ private:
   TMetaClass& fMeta;
 };
 
-#include "object_impl.h"
+#include "rtl/object_impl.h"

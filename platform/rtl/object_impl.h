@@ -2,7 +2,7 @@
 // published properties, events and methods.
 #pragma once
 
-#include "exceptions.h"
+#include "rtl/exceptions.h"
 
 namespace rtl_detail {
 

@@ -1,4 +1,4 @@
-#include "paths.h"
+#include "rtl/paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "text.h"
+#include "rtl/text.h"
 
 namespace {
 

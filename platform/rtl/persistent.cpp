@@ -1,6 +1,6 @@
-#include "persistent.h"
+#include "rtl/persistent.h"
 
-#include "exceptions.h"
+#include "rtl/exceptions.h"
 
 RTL_IMPLEMENT_CLASS(TPersistent) {}
 

@@ -1,7 +1,7 @@
 // TPersistent: objects whose published properties are read from and written to form files.
 #pragma once
 
-#include "object.h"
+#include "rtl/object.h"
 
 class TPersistent : public TObject {
   RTL_DECLARE_CLASS(TPersistent, TObject)

@@ -1,4 +1,4 @@
-#include "registry.h"
+#include "rtl/registry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,11 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "exceptions.h"
-#include "files.h"
-#include "paths.h"
-#include "strings.h"
-#include "text.h"
+#include "rtl/exceptions.h"
+#include "rtl/files.h"
+#include "rtl/paths.h"
+#include "rtl/strings.h"
+#include "rtl/text.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "object.h"
+#include "rtl/object.h"
 
 class TStrings;
 

@@ -1,4 +1,4 @@
-#include "shell.h"
+#include "rtl/shell.h"
 
 #include <exception>
 #include <mutex>

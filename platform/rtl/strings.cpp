@@ -1,9 +1,9 @@
-#include "strings.h"
+#include "rtl/strings.h"
 
 #include <algorithm>
 
-#include "exceptions.h"
-#include "text.h"
+#include "rtl/exceptions.h"
+#include "rtl/text.h"
 
 RTL_IMPLEMENT_CLASS(TStrings) {}
 RTL_IMPLEMENT_CLASS(TStringList) {}

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "persistent.h"
+#include "rtl/persistent.h"
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "rtl/text.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-#include "exceptions.h"
+#include "rtl/exceptions.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "typinfo.h"
+#include "rtl/typinfo.h"
 
 #include <cctype>
 
-#include "exceptions.h"
+#include "rtl/exceptions.h"
 
 namespace {
 

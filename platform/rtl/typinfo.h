@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "object.h"
+#include "rtl/object.h"
 
 // The property's information, or null when the object's class does not publish it.
 const TPropInfo* GetPropInfo(const TObject* object, const std::string& name);

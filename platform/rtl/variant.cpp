@@ -1,4 +1,4 @@
-#include "variant.h"
+#include "rtl/variant.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "exceptions.h"
+#include "rtl/exceptions.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The service reference and the notifier base class.
-#include "toolsapi.h"
+#include "toolsapi/toolsapi.h"
 
 IPtr<IInterface> BorlandIDEServices;
 

@@ -1,6 +1,6 @@
-#include "buttons.h"
+#include "vcl/buttons.h"
 
-#include "forms.h"
+#include "vcl/forms.h"
 
 namespace {
 

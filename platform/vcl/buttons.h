@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "stdctrls.h"
+#include "vcl/stdctrls.h"
 
 enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };

@@ -1,4 +1,4 @@
-#include "checklst.h"
+#include "vcl/checklst.h"
 
 #include <vector>
 

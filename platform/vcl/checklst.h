@@ -1,7 +1,7 @@
 // The check list box: a list box with a check mark on each line.
 #pragma once
 
-#include "stdctrls.h"
+#include "vcl/stdctrls.h"
 
 // Checked, State and ItemEnabled belong to each line and move with it when lines are
 // inserted or deleted. Code changes fire nothing; the user's tick fires OnClickCheck.

@@ -1,4 +1,4 @@
-#include "collection.h"
+#include "vcl/collection.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "comctrls.h"
+#include "vcl/comctrls.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "menus.h"
-#include "stdctrls.h"
+#include "vcl/menus.h"
+#include "vcl/stdctrls.h"
 
 class TPageControl;
 

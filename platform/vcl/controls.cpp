@@ -1,9 +1,9 @@
-#include "controls.h"
+#include "vcl/controls.h"
 
 #include <algorithm>
 #include <strings.h>
 
-#include "forms.h"
+#include "vcl/forms.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "classes.h"
-#include "graphics.h"
-#include "widgetset.h"
+#include "vcl/classes.h"
+#include "vcl/graphics.h"
+#include "vcl/widgetset.h"
 
 class TWinControl;
 class TCustomForm;

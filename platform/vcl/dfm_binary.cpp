@@ -1,9 +1,9 @@
-#include "dfm_binary.h"
+#include "vcl/dfm_binary.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "dfm_format.h"
+#include "vcl/dfm_format.h"
 #include "rtl/exceptions.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dfm_parser.h"
+#include "vcl/dfm_parser.h"
 
 // True when the bytes start like a binary form (TPF0 or the resource header).
 bool IsBinaryDfm(std::string_view bytes);

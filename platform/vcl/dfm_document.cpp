@@ -1,11 +1,11 @@
-#include "dfm_document.h"
+#include "vcl/dfm_document.h"
 
 #include <algorithm>
 #include <functional>
 #include <strings.h>
 
-#include "classes.h"
-#include "dfm_binary.h"
+#include "vcl/classes.h"
+#include "vcl/dfm_binary.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 

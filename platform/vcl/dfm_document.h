@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "dfm_format.h"
-#include "dfm_parser.h"
+#include "vcl/dfm_format.h"
+#include "vcl/dfm_parser.h"
 
 struct TDfmRenameResult {
   int References = 0;  // reference values changed

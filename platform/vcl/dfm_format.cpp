@@ -1,4 +1,4 @@
-#include "dfm_format.h"
+#include "vcl/dfm_format.h"
 
 #include <cmath>
 #include <cstdio>

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "dfm_parser.h"
+#include "vcl/dfm_parser.h"
 
 enum class TDfmTextStyle { Codes, Ansi, Utf8 };
 

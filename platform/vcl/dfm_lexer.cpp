@@ -1,4 +1,4 @@
-#include "dfm_lexer.h"
+#include "vcl/dfm_lexer.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dfm_parser.h"
+#include "vcl/dfm_parser.h"
 
 #include <strings.h>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dfm_lexer.h"
+#include "vcl/dfm_lexer.h"
 
 struct TDfmRange {
   size_t Begin = 0;

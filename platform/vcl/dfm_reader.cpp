@@ -1,4 +1,4 @@
-#include "dfm_reader.h"
+#include "vcl/dfm_reader.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,10 +7,10 @@
 #include <strings.h>
 #include <unordered_set>
 
-#include "collection.h"
-#include "dfm_binary.h"
-#include "dfm_format.h"
-#include "graphics.h"
+#include "vcl/collection.h"
+#include "vcl/dfm_binary.h"
+#include "vcl/dfm_format.h"
+#include "vcl/graphics.h"
 #include "rtl/files.h"
 #include "rtl/strings.h"
 #include "rtl/typinfo.h"

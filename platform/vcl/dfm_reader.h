@@ -36,8 +36,8 @@
 #include <utility>
 #include <vector>
 
-#include "classes.h"
-#include "dfm_parser.h"
+#include "vcl/classes.h"
+#include "vcl/dfm_parser.h"
 
 struct TDfmReadOptions {
   // Named in error messages ("Unit1.dfm, line 12: ...").

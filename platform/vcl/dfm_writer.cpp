@@ -1,11 +1,11 @@
-#include "dfm_writer.h"
+#include "vcl/dfm_writer.h"
 
 #include <algorithm>
 #include <set>
 #include <strings.h>
 
-#include "collection.h"
-#include "dfm_reader.h"
+#include "vcl/collection.h"
+#include "vcl/dfm_reader.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/typinfo.h"

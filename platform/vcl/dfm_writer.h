@@ -16,9 +16,9 @@
 
 #include <string>
 
-#include "classes.h"
-#include "dfm_format.h"
-#include "dfm_parser.h"
+#include "vcl/classes.h"
+#include "vcl/dfm_format.h"
+#include "vcl/dfm_parser.h"
 
 struct TDfmWriteOptions {
   TDfmFormat Format;

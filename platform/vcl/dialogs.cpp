@@ -1,6 +1,6 @@
-#include "dialogs.h"
+#include "vcl/dialogs.h"
 
-#include "forms.h"
+#include "vcl/forms.h"
 
 void ShowMessage(const std::string& text) {
   TMessageBoxRequest request;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "widgetset.h"
+#include "vcl/widgetset.h"
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtnFlag : unsigned {

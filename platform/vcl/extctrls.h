@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "controls.h"
-#include "stdctrls.h"
+#include "vcl/controls.h"
+#include "vcl/stdctrls.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 

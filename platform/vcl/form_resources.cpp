@@ -1,11 +1,11 @@
-#include "form_resources.h"
+#include "vcl/form_resources.h"
 
 #include <exception>
 #include <map>
 #include <strings.h>
 #include <vector>
 
-#include "dfm_reader.h"
+#include "vcl/dfm_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "classes.h"
+#include "vcl/classes.h"
 
 // Registers the form file text of a class (done at library load by generated code).
 void RegisterFormResource(const std::string& className, std::string_view dfmText);

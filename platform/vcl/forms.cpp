@@ -1,10 +1,10 @@
-#include "forms.h"
+#include "vcl/forms.h"
 
 #include <algorithm>
 
-#include "dialogs.h"
-#include "form_resources.h"
-#include "menus.h"
+#include "vcl/dialogs.h"
+#include "vcl/form_resources.h"
+#include "vcl/menus.h"
 
 TApplication* Application = new TApplication(nullptr);  // alive to process end
 TScreen* Screen = new TScreen(nullptr);

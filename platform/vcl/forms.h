@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
+#include "vcl/controls.h"
 
 class TMainMenu;
 

@@ -1,4 +1,4 @@
-#include "graphics.h"
+#include "vcl/graphics.h"
 
 #include <climits>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "classes.h"
+#include "vcl/classes.h"
 
 // A colour: 0x00BBGGRR, or a system colour (0x80000000 | index), or clNone/clDefault.
 using TColor = int;

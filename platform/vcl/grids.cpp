@@ -1,4 +1,4 @@
-#include "grids.h"
+#include "vcl/grids.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // editor and of the data-aware grid.
 #pragma once
 
-#include "controls.h"
+#include "vcl/controls.h"
 
 enum TGridOptionFlag : unsigned {
   goFixedVertLine = 1u << 0,

@@ -1,4 +1,4 @@
-#include "imglist.h"
+#include "vcl/imglist.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics.h"
+#include "vcl/graphics.h"
 
 // Form files store the images as one bitmap ("Bitmap"): the images side by side, in
 // rows, in a Windows bitmap (a platform image-list stream holding one is read too).

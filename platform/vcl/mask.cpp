@@ -1,4 +1,4 @@
-#include "mask.h"
+#include "vcl/mask.h"
 
 #include <cctype>
 #include <vector>

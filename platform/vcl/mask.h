@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "stdctrls.h"
+#include "vcl/stdctrls.h"
 
 // An edit mask has up to three fields separated by ';': the mask itself, whether the
 // literal characters are kept in Text ('0' drops them) and the character shown for an

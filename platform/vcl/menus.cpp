@@ -1,11 +1,11 @@
-#include "menus.h"
+#include "vcl/menus.h"
 
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
 
-#include "controls.h"
-#include "widgetset.h"
+#include "vcl/controls.h"
+#include "vcl/widgetset.h"
 
 // ---- Shortcut codes -----------------------------------------------------------------
 

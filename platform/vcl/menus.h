@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "classes.h"
-#include "controls.h"
-#include "graphics.h"
+#include "vcl/classes.h"
+#include "vcl/controls.h"
+#include "vcl/graphics.h"
 
 // A key combination: the virtual-key code in the low byte, plus scShift, scCtrl and
 // scAlt; 0 is no shortcut.

@@ -1,8 +1,8 @@
-#include "stdctrls.h"
+#include "vcl/stdctrls.h"
 
 #include <algorithm>
 
-#include "forms.h"
+#include "vcl/forms.h"
 
 const std::vector<std::string>& AlignmentNames() {
   static const std::vector<std::string> names{"taLeftJustify", "taRightJustify", "taCenter"};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
+#include "vcl/controls.h"
 #include "rtl/strings.h"
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };

@@ -1,4 +1,4 @@
-#include "valedit.h"
+#include "vcl/valedit.h"
 
 #include <algorithm>
 

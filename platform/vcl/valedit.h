@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "grids.h"
+#include "vcl/grids.h"
 #include "rtl/strings.h"
 
 enum TKeyOptionFlag : unsigned { keyEdit = 1u << 0, keyAdd = 1u << 1, keyDelete = 1u << 2, keyUnique = 1u << 3 };

@@ -1,4 +1,4 @@
-#include "widgetset.h"
+#include "vcl/widgetset.h"
 
 #include <cstdio>
 

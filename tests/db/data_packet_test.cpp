@@ -1,10 +1,10 @@
 // Reading and writing the client dataset's XML data packets.
-#include "data_packet.h"
+#include "db/data_packet.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "db_errors.h"
+#include "db/db_errors.h"
 #include "packet_helpers.h"
 #include "rtl/files.h"
 #include "rtl/text.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client_dataset.h"
+#include "db/client_dataset.h"
 
 namespace zdb_test {
 

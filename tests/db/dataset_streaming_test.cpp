@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dataset_helpers.h"
-#include "db.h"
+#include "db/db.h"
 #include "rtl/typinfo.h"
 #include "vcl/dfm_reader.h"
 

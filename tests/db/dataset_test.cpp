@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "dataset_helpers.h"
-#include "db.h"
+#include "db/db.h"
 
 using namespace zdb_test;
 using ::testing::ElementsAre;

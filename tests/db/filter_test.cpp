@@ -1,5 +1,5 @@
 // Filter expressions: the grammar, the letter-case rules and the error texts.
-#include "filter.h"
+#include "db/filter.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dataset_helpers.h"
-#include "headless.h"
+#include "headless/headless.h"
 
 using namespace zdb_test;
 using ::testing::ElementsAre;

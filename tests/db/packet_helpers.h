@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "data_packet.h"
-#include "db_values.h"
+#include "db/data_packet.h"
+#include "db/db_values.h"
 
 namespace zdb_test {
 

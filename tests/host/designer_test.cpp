@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "designed_form.h"
+#include "host/designed_form.h"
 #include "rtl/typinfo.h"
 
 using namespace zorv;

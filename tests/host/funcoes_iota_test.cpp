@@ -5,7 +5,7 @@
 
 // The package unit under test, built into this test program (it uses the tools
 // interfaces only).
-#include "../../package/ide/U_Funcoes_IOTA.cpp"
+#include "package/ide/U_Funcoes_IOTA.cpp"
 
 using namespace zorv;
 using namespace zorv_test;

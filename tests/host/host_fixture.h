@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ide.h"
-#include "modules.h"
+#include "host/ide.h"
+#include "host/modules.h"
 
 namespace zorv_test {
 

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli.h"
+#include "host/cli.h"
 #include "ide_fixture.h"
 
 namespace {

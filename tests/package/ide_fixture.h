@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "package_loader.h"
-#include "headless.h"
+#include "host/package_loader.h"
+#include "headless/headless.h"
 #include "toolsapi/toolsapi.h"
 #include "vcl/menus.h"
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ide.h"
+#include "host/ide.h"
 #include "ide_fixture.h"
 #include "vcl/extctrls.h"
 

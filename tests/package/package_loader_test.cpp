@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "package_loader.h"
+#include "host/package_loader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Ownership, naming, destruction and free notification of components.
 #include <gtest/gtest.h>
 
-#include "classes.h"
+#include "vcl/classes.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Parents and children, aligned layout, fonts and focus of controls.
 #include <gtest/gtest.h>
 
-#include "controls.h"
-#include "comctrls.h"
-#include "forms.h"
-#include "menus.h"
-#include "stdctrls.h"
+#include "vcl/controls.h"
+#include "vcl/comctrls.h"
+#include "vcl/forms.h"
+#include "vcl/menus.h"
+#include "vcl/stdctrls.h"
 #include "rtl/typinfo.h"
 
 namespace {

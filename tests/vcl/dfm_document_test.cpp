@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "dfm_document.h"
+#include "vcl/dfm_document.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dfm_parser.h"
+#include "vcl/dfm_parser.h"
 #include "rtl/exceptions.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "dfm_binary.h"
-#include "dfm_reader.h"
+#include "vcl/dfm_binary.h"
+#include "vcl/dfm_reader.h"
 #include "dfm_test_classes.h"
-#include "dfm_writer.h"
-#include "form_resources.h"
-#include "buttons.h"
-#include "graphics.h"
+#include "vcl/dfm_writer.h"
+#include "vcl/form_resources.h"
+#include "vcl/buttons.h"
+#include "vcl/graphics.h"
 #include "rtl/typinfo.h"
 
 namespace {

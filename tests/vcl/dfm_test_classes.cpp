@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "form_resources.h"
-#include "graphics.h"
+#include "vcl/form_resources.h"
+#include "vcl/graphics.h"
 
 RTL_IMPLEMENT_CLASS(TTestFont) {
   b.Property("Name", &TTestFont::GetFontName, &TTestFont::SetFontName, Variant("Tahoma"));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "classes.h"
-#include "collection.h"
+#include "vcl/classes.h"
+#include "vcl/collection.h"
 #include "rtl/strings.h"
 
 class TTestForm;

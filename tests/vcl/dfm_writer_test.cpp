@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "dfm_reader.h"
+#include "vcl/dfm_reader.h"
 #include "dfm_test_classes.h"
-#include "dfm_writer.h"
-#include "graphics.h"
+#include "vcl/dfm_writer.h"
+#include "vcl/graphics.h"
 #include "rtl/files.h"
 #include "rtl/typinfo.h"
 

@@ -1,12 +1,12 @@
 // When the standard controls fire their events: by the user, by code, while loading.
 #include <gtest/gtest.h>
 
-#include "checklst.h"
-#include "comctrls.h"
-#include "extctrls.h"
-#include "forms.h"
-#include "gestures.h"
-#include "mask.h"
+#include "vcl/checklst.h"
+#include "vcl/comctrls.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
+#include "headless/gestures.h"
+#include "vcl/mask.h"
 #include "rtl/typinfo.h"
 
 namespace {

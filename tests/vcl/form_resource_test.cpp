@@ -2,12 +2,12 @@
 // behave as built in code.
 #include <gtest/gtest.h>
 
-#include "buttons.h"
-#include "comctrls.h"
-#include "extctrls.h"
-#include "form_resources.h"
-#include "forms.h"
-#include "gestures.h"
+#include "vcl/buttons.h"
+#include "vcl/comctrls.h"
+#include "vcl/extctrls.h"
+#include "vcl/form_resources.h"
+#include "vcl/forms.h"
+#include "headless/gestures.h"
 #include "rtl/typinfo.h"
 
 namespace {

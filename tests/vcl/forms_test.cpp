@@ -1,9 +1,9 @@
 // Forms and the application: CreateForm's variable, events, modal showing, reports.
 #include <gtest/gtest.h>
 
-#include "dialogs.h"
-#include "forms.h"
-#include "headless.h"
+#include "vcl/dialogs.h"
+#include "vcl/forms.h"
+#include "headless/headless.h"
 #include "rtl/shell.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Colours by name and number, fonts and bitmaps as form files store them.
 #include <gtest/gtest.h>
 
-#include "graphics.h"
+#include "vcl/graphics.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Image lists read from their stored bitmap and copied out by index.
 #include <gtest/gtest.h>
 
-#include "imglist.h"
-#include "menus.h"
+#include "vcl/imglist.h"
+#include "vcl/menus.h"
 
 namespace {
 

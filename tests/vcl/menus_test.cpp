@@ -1,8 +1,8 @@
 // Menu items: ownership apart from the item tree, insertion by index, clicks, shortcuts.
 #include <gtest/gtest.h>
 
-#include "gestures.h"
-#include "menus.h"
+#include "headless/gestures.h"
+#include "vcl/menus.h"
 #include "rtl/typinfo.h"
 
 namespace {

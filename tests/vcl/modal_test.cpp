@@ -1,12 +1,12 @@
 // A dialog built in code, driven through the gestures from ShowModal to its result.
 #include <gtest/gtest.h>
 
-#include "buttons.h"
-#include "dialogs.h"
-#include "extctrls.h"
-#include "forms.h"
-#include "gestures.h"
-#include "valedit.h"
+#include "vcl/buttons.h"
+#include "vcl/dialogs.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
+#include "headless/gestures.h"
+#include "vcl/valedit.h"
 
 namespace {
 

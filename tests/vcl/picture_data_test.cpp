@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "buttons.h"
-#include "dfm_reader.h"
+#include "vcl/buttons.h"
+#include "vcl/dfm_reader.h"
 #include "dfm_test_classes.h"
-#include "dfm_writer.h"
-#include "extctrls.h"
-#include "graphics.h"
-#include "menus.h"
+#include "vcl/dfm_writer.h"
+#include "vcl/extctrls.h"
+#include "vcl/graphics.h"
+#include "vcl/menus.h"
 
 namespace {
 

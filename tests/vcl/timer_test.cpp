@@ -1,8 +1,8 @@
 // Timers on the headless clock.
 #include <gtest/gtest.h>
 
-#include "extctrls.h"
-#include "headless.h"
+#include "vcl/extctrls.h"
+#include "headless/headless.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "gestures.h"
+#include "headless/gestures.h"
 
-#include "checklst.h"
-#include "comctrls.h"
-#include "forms.h"
-#include "menus.h"
-#include "valedit.h"
-#include "extctrls.h"
+#include "vcl/checklst.h"
+#include "vcl/comctrls.h"
+#include "vcl/forms.h"
+#include "vcl/menus.h"
+#include "vcl/valedit.h"
+#include "vcl/extctrls.h"
 
 namespace gesture {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "headless.h"
+#include "headless/headless.h"
 
 class TObject;
 class TComponent;

@@ -1,10 +1,10 @@
-#include "headless.h"
+#include "headless/headless.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "extctrls.h"
-#include "forms.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
 
 namespace {
 

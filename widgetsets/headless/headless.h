@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "widgetset.h"
+#include "vcl/widgetset.h"
 
 class TCustomForm;
 

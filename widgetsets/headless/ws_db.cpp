@@ -1,4 +1,4 @@
-#include "ws_db.h"
+#include "headless/ws_db.h"
 
 namespace gesture {
 

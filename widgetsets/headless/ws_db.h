@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "dbctrls.h"
-#include "dbgrids.h"
-#include "gestures.h"
+#include "db/dbctrls.h"
+#include "db/dbgrids.h"
+#include "headless/gestures.h"
 
 namespace gesture {
 
