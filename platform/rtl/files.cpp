@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -43,15 +46,60 @@ bool ResolveLinks(std::string path, std::string& out, int& error) {
   return false;
 }
 
+// The start of the names of a target's temporary files: "." + (a part of) its name + ".".
+// The target's name may take all a folder allows for one name; the temporary file's name
+// keeps a part of it, room left for what follows.
+std::string TempPrefix(const std::string& target) {
+  std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  if (name.size() > 64) name.resize(64);
+  return "." + name + ".";
+}
+
 std::string TempName(const std::string& folder, const std::string& target) {
   static std::atomic<unsigned> counter{0};
   static thread_local std::mt19937 random{std::random_device{}()};
-  std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-  // The target's name may take all a folder allows for one name; the temporary file's
-  // name keeps a part of it, room left for what follows.
-  if (name.size() > 64) name.resize(64);
-  return folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+  return folder + "/" + TempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
          std::to_string(random() % 1000000) + ".tmp";
+}
+
+// The process id of a temporary file's name ("PID-N-R.tmp" after the prefix), or 0 when
+// the rest of the name is not of that shape.
+pid_t TempOwner(const std::string& rest) {
+  size_t pos = 0;
+  auto digits = [&]() {
+    size_t start = pos;
+    while (pos < rest.size() && rest[pos] >= '0' && rest[pos] <= '9') ++pos;
+    return pos > start && pos - start <= 10;
+  };
+  if (!digits()) return 0;
+  pid_t pid = static_cast<pid_t>(std::stoll(rest.substr(0, pos)));
+  for (int part = 0; part < 2; ++part) {
+    if (pos >= rest.size() || rest[pos++] != '-' || !digits()) return 0;
+  }
+  return rest.compare(pos, std::string::npos, ".tmp") == 0 ? pid : 0;
+}
+
+bool ProcessIsAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A save interrupted by a crash or a kill leaves its temporary copy behind; the next save
+// of the same file removes those whose process is gone (a live one may still be saving).
+void RemoveStaleTempFiles(const std::string& folder, const std::string& target) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = TempPrefix(target);
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    pid_t owner = TempOwner(name.substr(prefix.size()));
+    if (owner > 0 && !ProcessIsAlive(owner)) ::unlink((folder + "/" + name).c_str());
+  }
+  ::closedir(dir);
+}
+
+// A file nobody may write (no write permission bit, or none for this user) is the user's
+// decision to keep it as it is.
+bool IsReadOnly(const std::string& target, const struct stat& info) {
+  return (info.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -126,6 +174,12 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
   struct stat old;
   bool hadOld = ::stat(target.c_str(), &old) == 0;
   if (hadOld && !S_ISREG(old.st_mode)) fail("Not a regular file");
+  if (hadOld && IsReadOnly(target, old)) throw EFCreateError("Cannot save " + path + ": it is read-only");
+  // Replacing the file would leave its other names with the old bytes.
+  if (hadOld && old.st_nlink > 1)
+    throw EFCreateError("Cannot save " + path + ": it has " + std::to_string(old.st_nlink) +
+                        " hard links, which saving would break");
+  RemoveStaleTempFiles(folder, target);
 
   std::string temp;
   int fd = -1;
@@ -137,7 +191,14 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
   if (fd < 0) fail(Reason(EEXIST));
 
   bool ok = WriteAll(fd, bytes);
-  if (ok && hadOld) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (ok && hadOld) {
+    // Owner and group as far as this user may give them (root keeps both; another user
+    // keeps a group it belongs to); the mode after them, as chown clears set-id bits.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      [[maybe_unused]] int groupKept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  }
   if (ok) ok = ::fsync(fd) == 0;
   int savedErrno = errno;
   if (::close(fd) != 0 && ok) {

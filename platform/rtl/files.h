@@ -13,6 +13,10 @@ bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* 
 
 // Writes bytes to a temporary file in the same folder, flushes it to the disk and renames
 // it over path (a link is followed: its target is replaced). An existing file keeps its
-// permissions. On failure the old file is untouched, the temporary file is removed and
-// EFCreateError "Cannot create file "path". reason" is raised.
+// mode, and its owner and group as far as this user may give them. A read-only file
+// ("Cannot save path: it is read-only") and a file with other hard links (a new file
+// would leave them with the old bytes) are refused and left alone. Temporary files left
+// by interrupted saves of the same file, whose process is gone, are removed. On failure
+// the old file is untouched, the temporary file is removed and EFCreateError
+// "Cannot create file "path". reason" is raised.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);

@@ -102,6 +102,56 @@ TEST_F(AtomicWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.xml"});
 }
 
+TEST_F(AtomicWrite, RefusesReadOnlyFilesAndLeavesThemAlone) {
+  WriteFileAtomically(P("a.dfm"), "old");
+  ::chmod(P("a.dfm").c_str(), 0444);
+  try {
+    WriteFileAtomically(P("a.dfm"), "new");
+    FAIL() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot save " + P("a.dfm") + ": it is read-only");
+  }
+  EXPECT_EQ(ReadFileBytes(P("a.dfm")), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"a.dfm"});
+}
+
+TEST_F(AtomicWrite, RefusesToBreakHardLinks) {
+  WriteFileAtomically(P("a.dfm"), "old");
+  fs::create_hard_link(fDir / "a.dfm", fDir / "b.dfm");
+  try {
+    WriteFileAtomically(P("a.dfm"), "new");
+    FAIL() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot save " + P("a.dfm") + ": it has 2 hard links, which saving would break");
+  }
+  EXPECT_EQ(ReadFileBytes(P("b.dfm")), "old");
+}
+
+TEST_F(AtomicWrite, KeepsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+  WriteFileAtomically(P("a.dfm"), "old");
+  ASSERT_EQ(::chown(P("a.dfm").c_str(), 4321, 4322), 0);
+  WriteFileAtomically(P("a.dfm"), "new");
+  struct stat info;
+  ASSERT_EQ(::stat(P("a.dfm").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 4322u);
+}
+
+TEST_F(AtomicWrite, RemovesTemporaryFilesOfInterruptedSavesOfTheSameFile) {
+  WriteFileAtomically(P("a.dfm"), "old");
+  // A process id no process has (beyond the kernel's limit), one that is alive (ours),
+  // another file's leftover and a name of another shape.
+  const std::string dead = ".a.dfm.4194999-0-123.tmp";
+  const std::string alive = ".a.dfm." + std::to_string(::getpid()) + "-7-1.tmp";
+  for (const std::string& name : {dead, alive, std::string(".b.dfm.4194999-0-1.tmp"), std::string(".a.dfm.x.tmp")})
+    WriteFileAtomically(P(name), "partial");
+  WriteFileAtomically(P("a.dfm"), "new");
+  std::vector<std::string> kept{".a.dfm.x.tmp", alive, ".b.dfm.4194999-0-1.tmp", "a.dfm"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(), kept);
+}
+
 TEST_F(AtomicWrite, RefusesFoldersMissingFoldersAndUnmappedDrives) {
   fs::create_directory(fDir / "sub");
   EXPECT_THROW(WriteFileAtomically(P("sub"), "x"), EFCreateError);
