@@ -23,7 +23,13 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
   TIde& ide = session.Ide();
   {
     PackageLoaderEvents events;
-    events.Failure = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
+    // A package that could not be loaded (or a registry that could not be read) means
+    // the compile did not run as the IDE would: the command fails.
+    bool packagesFailed = false;
+    events.Failure = [&err, &packagesFailed](const std::string& m) {
+      err << "zorv: " << m << "\n";
+      packagesFailed = true;
+    };
     PackageLoader loader(events);  // unloaded before the session ends
     if (loadPackages) loader.StartUp();
     TModule& module = ide.Open(project);
@@ -45,7 +51,7 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
     }
     out << (compiled ? "Compiled " : "Compile cancelled: ") << module.GetFileName() << "; " << saved
         << " module(s) saved\n";
-    if (!ok || !openedWhole) return 1;
+    if (!ok || !openedWhole || packagesFailed) return 1;
     return compiled ? 0 : 1;
   }
 }

@@ -273,7 +273,8 @@ void AddKnownPackage(const std::string& path, const std::string& description) {
   TRegistry registry;
   registry.SetRootKey(HKEY_CURRENT_USER);
   if (!registry.OpenKey(kKnownPackagesKey, true))
-    throw ERegistryException(std::string("Failed to create key ") + kKnownPackagesKey);
+    throw ERegistryException(std::string("Failed to create key ") + kKnownPackagesKey +
+                             (registry.LastError().empty() ? "" : ". " + registry.LastError()));
   registry.WriteString(path, description);
 }
 
@@ -291,7 +292,10 @@ bool RemoveKnownPackage(const std::string& path) {
   if (registered.empty()) return false;
   TRegistry registry;
   registry.SetRootKey(HKEY_CURRENT_USER);
-  return registry.OpenKey(kKnownPackagesKey, false) && registry.DeleteValue(registered);
+  if (registry.OpenKey(kKnownPackagesKey, false) && registry.DeleteValue(registered)) return true;
+  // Known a moment ago: what failed is writing the registry file.
+  if (!registry.LastError().empty()) throw ERegistryException("Cannot remove " + registered + ". " + registry.LastError());
+  return false;
 }
 
 bool EnsureDefaultRegistry(const std::string& packageDirectory) {

@@ -37,7 +37,8 @@ std::vector<KnownPackage> ReadKnownPackages();
 // description.
 void AddKnownPackage(const std::string& path, const std::string& description);
 // Removes the known package of that path (the registered spelling, or another spelling
-// of the same file). False when it is not a known package.
+// of the same file). False when it is not a known package; raises ERegistryException
+// with the reason when the registry file cannot be written.
 bool RemoveKnownPackage(const std::string& path);
 // When the registry file does not exist yet and the package file lies in that folder,
 // creates the registry with it as the one known package. True when it did.

@@ -571,13 +571,20 @@ struct Signature {
   ino_t inode = 0;
   off_t size = 0;
   int64_t modified = 0;
+  // Why the file could not be looked at, when that is not its absence (a loop of links,
+  // a folder that may not be searched): such a registry is unreadable, not empty.
+  int error = 0;
   bool operator==(const Signature&) const = default;
 };
 
 Signature SignatureOf(const std::string& localPath) {
   Signature s;
   struct stat info;
-  if (localPath.empty() || ::stat(localPath.c_str(), &info) != 0) return s;
+  if (localPath.empty()) return s;
+  if (::stat(localPath.c_str(), &info) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) s.error = errno;
+    return s;
+  }
   s.exists = true;
   s.device = info.st_dev;
   s.inode = info.st_ino;
@@ -657,6 +664,10 @@ TRegistry::State& TRegistry::Load() {
   std::string local = LocalPath(fFileName);
   if (local.empty()) throw ERegistryException("Cannot read registry file \"" + fFileName + "\". The drive is not mapped to a folder");
   Signature now = SignatureOf(local);
+  if (now.error != 0) {
+    state.loaded = false;
+    throw ERegistryException("Cannot read registry file \"" + fFileName + "\". " + std::strerror(now.error));
+  }
   if (state.loaded && now == state.signature && !(now.exists && RecentlyModified(now))) return state;
   std::string bytes;
   if (now.exists) {
@@ -688,8 +699,13 @@ void TRegistry::Commit() {
     WriteFileAtomically(local, bytes);
     state.signature = SignatureOf(local);
     state.bytes = std::move(bytes);
-  } catch (...) {
+    fLastError.clear();
+  } catch (const Exception& e) {
     state.loaded = false;  // what is in memory was not stored: read the file again
+    fLastError = e.Message();
+    throw;
+  } catch (...) {
+    state.loaded = false;
     throw;
   }
 }
@@ -763,7 +779,7 @@ bool TRegistry::CreateKey(const std::string& key) {
       ok = false;
     }
   }
-  if (!ok) throw ERegistryException("Failed to create key " + key);
+  if (!ok) throw ERegistryException("Failed to create key " + key + (fLastError.empty() ? "" : ". " + fLastError));
   return true;
 }
 

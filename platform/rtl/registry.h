@@ -135,6 +135,10 @@ public:
   void WriteCurrency(const std::string& name, double value);
   void WriteBinaryData(const std::string& name, const void* buffer, int bufferSize);
 
+  // Why the last change that returned false could not be stored ("" when none failed):
+  // OpenKey, CreateKey, DeleteKey and DeleteValue answer only false, as the platform's do.
+  const std::string& LastError() const { return fLastError; }
+
 private:
   struct State;
   // The file's content as last read or written, read again when the file changed.
@@ -156,4 +160,5 @@ private:
   std::string fCurrentPath;
   bool fKeyOpen = false;
   bool fReadOnly = false;
+  std::string fLastError;
 };

@@ -1,5 +1,7 @@
 // The host's known packages: read from the registry, loaded in order, the embedded
 // default, and the packages command that installs and removes them.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,6 +167,45 @@ TEST(PackagesCommand, ListsEachKnownPackageWithWhetherItLoaded) {
   EXPECT_THAT(out, HasSubstr("  loaded, not registered: IOTAServices not available (U_Test, line 63)\n"));
   EXPECT_THAT(out, HasSubstr("  not loaded: Can't load package " + TestPackage("no_finalize") +
                              ": it has no entry point Finalize\n"));
+}
+
+TEST(PackagesCommand, RemovingReportsWhyTheRegistryCouldNotBeWritten) {
+  RegistryScope registry("remove_readonly", KnownPackagesExport({{"C:\\Gone\\dclgone.bpl", "Gone"}}));
+  const std::string before = ReadFileBytes(registry.Path);
+  ::chmod(registry.Path.c_str(), 0444);
+  ::testing::internal::CaptureStderr();
+  const int result = RunZorv({"packages", "remove", "C:\\Gone\\dclgone.bpl"});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ::chmod(registry.Path.c_str(), 0644);
+  EXPECT_NE(result, 0);
+  EXPECT_THAT(err, HasSubstr("it is read-only"));
+  EXPECT_THAT(err, ::testing::Not(HasSubstr("is not a known package")));
+  EXPECT_EQ(ReadFileBytes(registry.Path), before);
+}
+
+TEST(PackagesCommand, AnUnreadableRegistryFailsInsteadOfListingNoPackages) {
+  RegistryScope registry("loop");
+  std::filesystem::remove(registry.Path + ".other");
+  std::filesystem::create_symlink(registry.Path + ".other", registry.Path);
+  std::filesystem::create_symlink(registry.Path, registry.Path + ".other");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int result = RunZorv({"packages"});
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  // A compile in CI that could load no package did not do its job either.
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int compiled = RunZorv({"compile", std::string(ZORV_SOURCE_DIR) + "/examples/Project1.dpr"});
+  ::testing::internal::GetCapturedStdout();
+  const std::string compileErr = ::testing::internal::GetCapturedStderr();
+  std::filesystem::remove(registry.Path + ".other");
+  std::filesystem::remove(registry.Path);
+  EXPECT_NE(result, 0);
+  EXPECT_THAT(out, ::testing::Not(HasSubstr("No known packages")));
+  EXPECT_THAT(err, HasSubstr("Too many levels of symbolic links"));
+  EXPECT_EQ(compiled, 1);
+  EXPECT_THAT(compileErr, HasSubstr("Cannot read registry file"));
 }
 
 TEST(PackagesCommand, RefusesAFileThatIsNoPackage) {
