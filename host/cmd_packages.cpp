@@ -10,8 +10,10 @@
 #include "host/ide.h"
 #include "host/package_loader.h"
 #include "rtl/exceptions.h"
+#include "rtl/files.h"
 #include "rtl/paths.h"
 #include "rtl/registry.h"
+#include "rtl/text.h"
 
 namespace {
 
@@ -48,11 +50,17 @@ int ListPackages() {
 }
 
 int AddPackage(const std::string& file) {
-  if (!FileExists(file)) {
-    std::cerr << "zorv: Can't load package " << file << ": No such file\n";
+  if (std::string reason = FileUnreadableReason(file); !reason.empty()) {
+    std::cerr << "zorv: Can't load package " << file << ": " << reason << "\n";
     return 1;
   }
   const std::string path = std::filesystem::absolute(LocalPath(file)).lexically_normal().string();
+  // The registry holds text: a name that is not (UTF-8) text would be registered as
+  // another path, which then names no file.
+  if (!IsValidUtf8(path)) {
+    std::cerr << "zorv: Can't install " << path << ": the registry cannot hold a file name that is not UTF-8 text\n";
+    return 1;
+  }
   // As the IDE's install dialog does: a file that is no package is not installed.
   const std::string description = zorv::QueryPackageDescription(path);
   zorv::AddKnownPackage(path, description);

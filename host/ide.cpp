@@ -326,7 +326,8 @@ TModule& TIde::Open(const std::string& fileName) {
     Activate(open);
     return *open;
   }
-  if (!FileExists(full)) throw EInOutError("Cannot open file \"" + fileName + "\". No such file");
+  if (std::string reason = FileUnreadableReason(full); !reason.empty())
+    throw EInOutError("Cannot open file \"" + fileName + "\". " + reason);
   std::string ext = LowerCase(fs::path(full).extension().string());
   TModule* module;
   if (ext == ".dpr") {

@@ -117,6 +117,14 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
+std::string FileUnreadableReason(const std::string& path) {
+  std::string local = LocalPath(path);
+  if (local.empty()) return "The drive is not mapped to a folder";
+  struct stat info;
+  if (::stat(local.c_str(), &info) != 0) return Reason(errno);
+  return S_ISREG(info.st_mode) ? "" : "Not a regular file";
+}
+
 bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* error) {
   std::string local = LocalPath(path);
   if (local.empty()) {

@@ -11,6 +11,11 @@ std::string ReadFileBytes(const std::string& path);
 // As ReadFileBytes, but false (with the reason) instead of an exception.
 bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* error = nullptr);
 
+// Why path cannot be read as a file, in the words every command uses ("The drive is not
+// mapped to a folder", "No such file or directory", "Not a regular file", "Too many
+// levels of symbolic links" ...); "" when it names a regular file.
+std::string FileUnreadableReason(const std::string& path);
+
 // Writes bytes to a temporary file in the same folder, flushes it to the disk and renames
 // it over path (a link is followed: its target is replaced). An existing file keeps its
 // mode, and its owner and group as far as this user may give them. A read-only file

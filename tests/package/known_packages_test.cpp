@@ -213,6 +213,13 @@ TEST(PackagesCommand, RefusesAFileThatIsNoPackage) {
   const std::string before = ReadFileBytes(registry.Path);
   EXPECT_EQ(RunZorv({"packages", "add", TestPackage("does_not_exist")}), 1);
   EXPECT_EQ(RunZorv({"packages", "add", TestPackage("no_initialize")}), 1);
+  // A name the registry's text cannot hold would be registered as another path.
+  const std::string latin1 = ::testing::TempDir() + "caf\xE9.bpl";
+  std::filesystem::copy_file(TestPackage("good"), latin1, std::filesystem::copy_options::overwrite_existing);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunZorv({"packages", "add", latin1}), 1);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("not UTF-8 text"));
+  std::filesystem::remove(latin1);
   EXPECT_EQ(ReadFileBytes(registry.Path), before);
 }
 

@@ -161,6 +161,25 @@ TEST_F(AtomicWrite, RefusesFoldersMissingFoldersAndUnmappedDrives) {
   EXPECT_THROW(WriteFileAtomically("Q:\\a.xml", "x"), EFCreateError);
 }
 
+TEST_F(AtomicWrite, ReasonsAFileCannotBeReadAreTheSameEverywhere) {
+  WriteFileAtomically(P("a.pas"), "unit a;");
+  ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+  fs::create_directory(fDir / "sub");
+  fs::create_symlink("loop2", fDir / "loop1");
+  fs::create_symlink("loop1", fDir / "loop2");
+  ::unsetenv("ZORV_DRIVE_Q");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {P("a.pas"), ""},
+      {P("missing.pas"), "No such file or directory"},
+      {P("sub"), "Not a regular file"},
+      {P("pipe"), "Not a regular file"},
+      {"/dev/null", "Not a regular file"},
+      {P("loop1"), "Too many levels of symbolic links"},
+      {"Q:\\x.pas", "The drive is not mapped to a folder"},
+  };
+  for (const auto& [path, reason] : cases) EXPECT_EQ(FileUnreadableReason(path), reason) << path;
+}
+
 TEST_F(AtomicWrite, ReadErrors) {
   try {
     ReadFileBytes(P("missing.xml"));
