@@ -67,7 +67,8 @@ namespace {
        app.add_flag("--no-packages", *noPackages, "Do not load the known packages");
        app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
        return [=] { return CompileProject(*project, !*noPackages, *catalogues, std::cout, std::cerr); };
-     }});
+     },
+     "zorv compile examples/Project1.dpr   # BeforeCompile and AfterCompile to the known packages, then saves"});
 
 }  // namespace
 

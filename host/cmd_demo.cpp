@@ -123,6 +123,7 @@ int RunDemo(const std::string& folder) {
        auto folder = std::make_shared<std::string>();
        command.add_option("FOLDER", *folder, "A folder with a Delphi project")->required()->check(CLI::ExistingDirectory);
        return [folder] { return RunDemo(*folder); };
-     }});
+     },
+     "zorv demo examples"});
 
 }  // namespace

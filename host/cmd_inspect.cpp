@@ -98,7 +98,8 @@ namespace {
        app.add_option("files", *files, "Projects (.dpr), units (.pas) or forms (.dfm)")->required();
        app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
        return [files, catalogues] { return Inspect(*files, *catalogues, std::cout, std::cerr); };
-     }});
+     },
+     "zorv inspect examples/Project1.dpr   # modules, file editors, designed components and their values"});
 
 }  // namespace
 

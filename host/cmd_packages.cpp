@@ -90,6 +90,8 @@ int RemovePackage(const std::string& file) {
          if (remove->parsed()) return RemovePackage(*file);
          return ListPackages();
        };
-     }});
+     },
+     "zorv packages                        # the known packages and whether each loads\n"
+     "zorv packages add build/debug/out/ZORVIDEx_1.bpl"});
 
 }  // namespace

@@ -63,6 +63,7 @@ int ShowTable(const std::string& file, const std::string& filter, bool fieldsOnl
        command.add_option("--filter", *filter, "Show only the rows for which this filter text is true");
        command.add_flag("--fields", *fields, "Print the fields (name, type, size) instead of the rows");
        return [file, filter, fields] { return ShowTable(*file, *filter, *fields); };
-     }});
+     },
+     "zorv table package/data/ZORVIDEx_Nom.xml --filter \"NM_CLASSE = 'TButton'\""});
 
 }  // namespace

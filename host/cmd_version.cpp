@@ -11,6 +11,7 @@ namespace {
          std::cout << "zorv 1.0 (hosts ZORVIDExperts 1.2)\n";
          return 0;
        };
-     }});
+     },
+     "zorv version"});
 
 }  // namespace
