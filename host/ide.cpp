@@ -343,7 +343,11 @@ TModule& TIde::Open(const std::string& fileName) {
 
 TModule& TIde::OpenProject(const std::string& dprFile) {
   std::string bytes = ReadFileBytes(dprFile);
-  TProjectSource project = ParseProjectSource(bytes);
+  // A project file saved by the IDE is in the machine's code page: names of units and
+  // files with accented letters are read as such, not as bytes no file name has.
+  TProjectSource project = ParseProjectSource(IsValidUtf8(bytes) ? bytes : Win1252ToUtf8(bytes));
+  if (project.ProgramName.empty())
+    Message(dprFile + " is not a project: no program, library or package heading was found");
   auto* module = new TModule(this, dprFile, true);
   IPtr<IOTAModule> hold(static_cast<IOTAModule*>(module));
   module->AddEditor(new TSourceEditor(module, dprFile, bytes));

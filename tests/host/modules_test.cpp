@@ -199,6 +199,23 @@ TEST_F(ModulesTest, OpeningAMissingFileFails) {
   EXPECT_EQ(Ide().GetModuleCount(), 0);
 }
 
+TEST_F(ModulesTest, AProjectInTheMachinesCodePageFindsItsUnitsAndNoHeadingIsReported) {
+  // 'UMé.pas' written by the IDE in Windows-1252; the unit's file is named in UTF-8.
+  fs::copy_file(Project.File("UUtils.pas"), Project.File("UMé.pas"));
+  Spit(Project.File("P.dpr"), "program P;\r\nuses\r\n  UMe in 'UM\xE9.pas';\r\nbegin\r\nend.\r\n");
+  Open("P.dpr");
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  EXPECT_TRUE(Ide().Find(Project.File("UMé.pas").string()));
+  for (const std::string& bytes : {std::string(), std::string("\x89PNG\r\n\x1A\n\0\0binary", 16)}) {
+    Messages.clear();
+    Spit(Project.File("Q.dpr"), bytes);
+    Open("Q.dpr");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find("is not a project"), std::string::npos) << Messages[0];
+    Ide().CloseAll();
+  }
+}
+
 TEST_F(ModulesTest, SessionSetsAndEmptiesTheServiceReference) {
   ASSERT_TRUE(BorlandIDEServices);
   EXPECT_TRUE(IntfCast<IOTAServices>(BorlandIDEServices));
