@@ -1,7 +1,10 @@
 #include "package/shared/package_units.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
+
+#include "rtl/exceptions.h"
 
 namespace {
 
@@ -13,6 +16,12 @@ struct UnitSteps {
 // Filled by the units' static initializers, so built on first use.
 std::map<std::string, UnitSteps>& JoinedUnits() {
   static std::map<std::string, UnitSteps> units;
+  return units;
+}
+
+// Units that joined more than once (a copied join line), reported at start.
+std::vector<std::string>& TwiceJoined() {
+  static std::vector<std::string> units;
   return units;
 }
 
@@ -32,8 +41,19 @@ void RunStep(const std::string& unit, bool starting) {
 }  // namespace
 
 bool JoinPackageUnit(const char* unitName, TUnitStep startStep, TUnitStep endStep) {
-  JoinedUnits()[unitName] = UnitSteps{startStep, endStep};
+  if (!JoinedUnits().emplace(unitName, UnitSteps{startStep, endStep}).second) TwiceJoined().push_back(unitName);
   return true;
+}
+
+void LeavePackageUnit(const char* unitName) { JoinedUnits().erase(unitName); }
+
+void CheckPackageUnits() {
+  for (const std::string& unit : TwiceJoined())
+    throw EPackageError("Unit " + unit + " joined the package twice");
+  const std::vector<std::string>& order = PackageUnitOrder();
+  for (const auto& [unit, steps] : JoinedUnits())
+    if (std::find(order.begin(), order.end(), unit) == order.end())
+      throw EPackageError("Unit " + unit + " joined the package but is missing from its unit order");
 }
 
 const std::vector<std::string>& PackageUnitOrder() {
@@ -53,6 +73,7 @@ void SetUnitStepObserver(TUnitStepObserver observer, void* context) {
 
 void InitializePackageUnits() {
   const std::vector<std::string>& order = PackageUnitOrder();
+  if (gStarted == 0) CheckPackageUnits();
   try {
     while (gStarted < order.size()) {
       const std::string& unit = order[gStarted];

@@ -7,7 +7,10 @@
 //   [[maybe_unused]] static const bool joined = JoinPackageUnit("U_ZORV_Reg", &StartStep, &EndStep);
 //
 // A unit of the order that has not joined, or joined without a step, has an empty step:
-// its globals simply begin and end empty.
+// its globals simply begin and end empty. A unit that joins but is missing from the
+// order, or joins twice, is an error (EPackageError) raised when the package starts:
+// its steps would otherwise never run. A dialog unit joins through ZORV_DIALOG_UNIT
+// (dialog_unit.h).
 #pragma once
 
 #include <string>
@@ -19,6 +22,7 @@
 using TUnitStep = void (*)();
 
 bool JoinPackageUnit(const char* unitName, TUnitStep startStep, TUnitStep endStep);
+void LeavePackageUnit(const char* unitName);
 
 // The package's units in start order.
 const std::vector<std::string>& PackageUnitOrder();
@@ -27,7 +31,10 @@ const std::vector<std::string>& PackageUnitOrder();
 using TUnitStepObserver = void (*)(const char* unitName, int starting, void* context);
 void SetUnitStepObserver(TUnitStepObserver observer, void* context);
 
-// Runs the start steps in unit order. When one fails, the units begun so far (the
+// Raises EPackageError for a unit that joined twice or is missing from the order.
+void CheckPackageUnits();
+
+// Checks the units (CheckPackageUnits), then runs the start steps in unit order. When one fails, the units begun so far (the
 // failing one included, so that it can release what it made) are ended in reverse
 // order and the failure goes on to the caller.
 void InitializePackageUnits();

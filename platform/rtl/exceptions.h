@@ -47,6 +47,7 @@ RTL_EXCEPTION(EWriteError, EFilerError)
 RTL_EXCEPTION(ERegistryException, Exception)
 RTL_EXCEPTION(EMenuError, Exception)
 RTL_EXCEPTION(EInvalidOperation, Exception)
+RTL_EXCEPTION(EPackageError, Exception)
 RTL_EXCEPTION(EAbort, Exception)
 
 // An assertion failure as the platform reports it: "message (unit, line N)".

@@ -97,13 +97,13 @@ const TMethodBinder* TMetaClass::FindMethod(const std::string& name) const {
 
 const TFieldSetter* TMetaClass::FindField(const std::string& name) const {
   for (TClass c = this; c != nullptr; c = c->fParent)
-    for (const auto& [fieldName, setter] : c->fFields)
-      if (SameName(fieldName, name)) return &setter;
+    for (const TPublishedField& field : c->fFields)
+      if (SameName(field.Name, name)) return &field.Set;
   return nullptr;
 }
 
-void TMetaClass::AddField(std::string name, TFieldSetter setter) {
-  fFields.emplace_back(std::move(name), std::move(setter));
+void TMetaClass::AddField(std::string name, TFieldSetter setter, TFieldGetter getter) {
+  fFields.push_back(TPublishedField{std::move(name), std::move(setter), std::move(getter)});
 }
 
 std::vector<std::string> TMetaClass::MethodNames() const {

@@ -83,6 +83,13 @@ struct TPropInfo {
 using TObjectFactory = std::function<TObject*(TObject* owner)>;
 // Assigns a component to a published field of its root (a form's `TButton* bbtn_Ok`).
 using TFieldSetter = std::function<void(TObject* root, TObject* value)>;
+// Reads a published field of a root (null when it holds nothing).
+using TFieldGetter = std::function<TObject*(const TObject* root)>;
+struct TPublishedField {
+  std::string Name;
+  TFieldSetter Set;
+  TFieldGetter Get;
+};
 // Binds a published method of an instance: returns the handler as a std::function.
 using TMethodBinder = std::function<std::any(TObject* instance)>;
 
@@ -109,7 +116,9 @@ public:
   const TMethodBinder* FindMethod(const std::string& name) const;
   // Published fields (components a form's class names), by name, ancestors included.
   const TFieldSetter* FindField(const std::string& name) const;
-  void AddField(std::string name, TFieldSetter setter);
+  void AddField(std::string name, TFieldSetter setter, TFieldGetter getter = nullptr);
+  // Fields declared by this class only, in declaration order.
+  const std::vector<TPublishedField>& OwnFields() const { return fFields; }
   std::vector<std::string> MethodNames() const;
 
   // Creates an instance and runs its AfterConstruction; owner is passed to the
@@ -136,7 +145,7 @@ private:
   std::vector<TPropInfo> fProperties;
   std::vector<std::string> fHidden;
   std::vector<std::pair<std::string, TMethodBinder>> fMethods;
-  std::vector<std::pair<std::string, TFieldSetter>> fFields;
+  std::vector<TPublishedField> fFields;
   TObjectFactory fFactory;
 };
 
@@ -237,6 +246,7 @@ void FreeAndNil(T*& object) {
 #define RTL_DECLARE_CLASS(Self, Parent)                         \
 public:                                                         \
   using inherited = Parent;                                     \
+  using ThisClass = Self;                                       \
   static TClass StaticClass();                                  \
                                                                 \
 protected:                                                      \
@@ -295,14 +305,41 @@ public:
   // A published method, bindable to events of the signature F by name.
   template <class F, class M>
   void Method(const std::string& name, M method);
+  // The same, the event type deduced from the method (void (T::*)(TObject*) binds
+  // to TNotifyEvent).
+  template <class M>
+  void Method(const std::string& name, M method);
   // A published field: the component of that name read from the class's form
-  // resource is stored in the member.
+  // resource is stored in the member. A component of another class is refused
+  // (EInvalidCast), so a field is never left empty by a form file in silence.
   template <class C>
   void Component(const std::string& name, C* T::*member);
   void Hide(const std::string& name) { fMeta.RemoveProperty(name); }
 
+  // What RTL_PUBLISHED_COMPONENT and RTL_PUBLISHED_METHOD run at load: publish one
+  // field or method on the class's metaclass, wherever the class is first described.
+  template <class C>
+  static bool PublishComponent(const char* name, C* T::*member);
+  template <class M>
+  static bool PublishMethod(const char* name, M method);
+
 private:
   TMetaClass& fMeta;
 };
+
+// Published fields and methods declared in the class body, each named once. Inside a
+// class with RTL_DECLARE_CLASS:
+//
+//   RTL_PUBLISHED_COMPONENT(TBitBtn, bbtn_Ok);              // TBitBtn* bbtn_Ok = nullptr;
+//   RTL_PUBLISHED_METHOD(bbtn_OkClick, TObject* Sender);    // void bbtn_OkClick(TObject* Sender);
+//
+// The method's event type follows from its parameters (here TNotifyEvent); the body is
+// defined in the .cpp as usual. Both are published when the library loads.
+#define RTL_PUBLISHED_COMPONENT(Type, name) \
+  Type* name = nullptr;                     \
+  static inline const bool name##_published_ = TClassBuilder<ThisClass>::PublishComponent(#name, &ThisClass::name)
+#define RTL_PUBLISHED_METHOD(name, ...) \
+  void name(__VA_ARGS__);               \
+  static inline const bool name##_published_ = TClassBuilder<ThisClass>::PublishMethod(#name, &ThisClass::name)
 
 #include "rtl/object_impl.h"

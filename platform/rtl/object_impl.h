@@ -35,6 +35,14 @@ constexpr TPropKind KindOf() {
   else return TPropKind::String;
 }
 
+// The event type a method binds to: void (T::*)(A...) gives std::function<void(A...)>.
+template <class M>
+struct EventOf;
+template <class C, class R, class... A>
+struct EventOf<R (C::*)(A...)> {
+  using Type = std::function<R(A...)>;
+};
+
 template <class T>
 T* Self(TObject* object) { return static_cast<T*>(object); }
 template <class T>
@@ -55,7 +63,9 @@ TMetaClass* TClassBuilder<T>::Build(const char* name, void (*describe)(TClassBui
   auto* meta = new TMetaClass(name, T::inherited::StaticClass());
   if constexpr (!std::is_abstract_v<T>) {
     if constexpr (requires { typename T::OwnerType; }) {
-      if constexpr (std::is_constructible_v<T, typename T::OwnerType*>)
+      // Checked here, where the builder has the class's own access: a form class keeps
+      // its constructors protected so that only its metaclass and New build it.
+      if constexpr (requires(typename T::OwnerType* owner) { new T(owner); })
         meta->SetFactory([](TObject* owner) -> TObject* {
           return new T(dynamic_cast<typename T::OwnerType*>(owner));
         });
@@ -203,11 +213,43 @@ void TClassBuilder<T>::Method(const std::string& name, M method) {
 }
 
 template <class T>
+template <class M>
+void TClassBuilder<T>::Method(const std::string& name, M method) {
+  Method<typename rtl_detail::EventOf<M>::Type>(name, method);
+}
+
+template <class T>
 template <class C>
 void TClassBuilder<T>::Component(const std::string& name, C* T::*member) {
-  fMeta.AddField(name, [member](TObject* root, TObject* value) {
-    T* self = dynamic_cast<T*>(root);
-    if (self == nullptr) return;
-    self->*member = value && value->InheritsFrom(C::StaticClass()) ? static_cast<C*>(value) : nullptr;
-  });
+  fMeta.AddField(
+      name,
+      [member, name](TObject* root, TObject* value) {
+        T* self = dynamic_cast<T*>(root);
+        if (self == nullptr) return;
+        if (value != nullptr && !value->InheritsFrom(C::StaticClass()))
+          throw EInvalidCast("Component " + name + " is a " + value->ClassName() + ", but the field " +
+                             T::StaticClass()->ClassName() + "." + name + " holds a " +
+                             C::StaticClass()->ClassName());
+        self->*member = static_cast<C*>(value);
+      },
+      [member](const TObject* root) -> TObject* {
+        const T* self = dynamic_cast<const T*>(root);
+        return self == nullptr ? nullptr : self->*member;
+      });
+}
+
+template <class T>
+template <class C>
+bool TClassBuilder<T>::PublishComponent(const char* name, C* T::*member) {
+  TClassBuilder<T> builder(*const_cast<TMetaClass*>(T::StaticClass()));
+  builder.Component(name, member);
+  return true;
+}
+
+template <class T>
+template <class M>
+bool TClassBuilder<T>::PublishMethod(const char* name, M method) {
+  TClassBuilder<T> builder(*const_cast<TMetaClass*>(T::StaticClass()));
+  builder.Method(name, method);
+  return true;
 }

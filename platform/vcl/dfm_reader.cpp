@@ -213,7 +213,7 @@ private:
     Guard(obj.Line, PathOf(obj.Name), [&] { comp->SetName(obj.Name); });
     if (!obj.Name.empty()) {
       if (const TFieldSetter* field = owner->ClassType()->FindField(obj.Name)) {
-        (*field)(owner, comp);
+        Guard(obj.Line, PathOf(obj.Name), [&] { (*field)(owner, comp); });
         fFields.emplace_back(owner, field);
       }
     }

@@ -41,6 +41,28 @@ const std::string* FindFormResource(const std::string& className) {
   return it == Resources().end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// A class's form resources and its published fields go together: each field holds a
+// component of its resource, and each named component of the resource has a field.
+// Anything else is a slip in the class or the form file that would otherwise leave a
+// field empty or a component unreachable in silence.
+void CheckPublishedComponents(TComponent* instance, TClass rootAncestor) {
+  const std::string className = instance->ClassName();
+  for (TClass c = instance->ClassType(); c != nullptr && c != rootAncestor; c = c->ClassParent())
+    for (const TPublishedField& field : c->OwnFields())
+      if (field.Get && field.Get(instance) == nullptr)
+        throw EReadError(className + ".dfm: the field " + c->ClassName() + "." + field.Name +
+                         " has no component of that name in the form file");
+  for (int i = 0; i < instance->ComponentCount(); ++i) {
+    const std::string& name = instance->Components(i)->Name();
+    if (!name.empty() && instance->ClassType()->FindField(name) == nullptr)
+      throw EReadError(className + ".dfm: the component " + name + " has no published field in " + className);
+  }
+}
+
+}  // namespace
+
 bool InitInheritedComponent(TComponent* instance, TClass rootAncestor) {
   std::vector<TClass> chain;  // most ancient first
   for (TClass c = instance->ClassType(); c != nullptr && c != rootAncestor && c != TComponent::StaticClass();
@@ -65,6 +87,11 @@ bool InitInheritedComponent(TComponent* instance, TClass rootAncestor) {
     throw;
   }
   std::exception_ptr failure;
+  try {
+    CheckPublishedComponents(instance, rootAncestor);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   for (TComponent* c : changed) {
     try {
       c->Loaded();

@@ -34,5 +34,7 @@ const std::string* FindFormResource(const std::string& className);
 // (its `inherited` objects) and adds its own. Loaded runs once for every component, after
 // the last resource. Components that come from an ancestor's resource are marked
 // csAncestor. Returns false when no class in the chain has a resource. A fault in a
-// resource raises EReadError naming "<ClassName>.dfm" and the line.
+// resource raises EReadError naming "<ClassName>.dfm" and the line, and so does a class
+// whose published fields and resources disagree: a field left empty (no component of its
+// name, or one of another class) or a named component without a field.
 bool InitInheritedComponent(TComponent* instance, TClass rootAncestor);

@@ -47,6 +47,7 @@ TCustomForm::~TCustomForm() {
 
 void TCustomForm::AfterConstruction() {
   TCustomControl::AfterConstruction();
+  fConstructed = true;
   TClass cls = ClassType();
   if (fReadResource && cls != TForm::StaticClass() && cls != TCustomForm::StaticClass() &&
       !HasState(csDesigning)) {
@@ -84,7 +85,19 @@ void TCustomForm::Loaded() {
   }
 }
 
+// A form made by a plain `new` never read its resource nor ran OnCreate: showing it
+// would show an empty window in silence.
+// (A form built in code, CreateNewForm, has neither to run.)
+void TCustomForm::CheckConstructed() const {
+  TClass cls = ClassType();
+  const bool hasResource = fReadResource && cls != TForm::StaticClass() && cls != TCustomForm::StaticClass();
+  if (hasResource && !fConstructed && !HasState(csDesigning))
+    throw EInvalidOperation("Form " + ClassName() +
+                            " was made without its construction steps: create it through its class, New or CreateForm");
+}
+
 TModalResult TCustomForm::ShowModal() {
+  CheckConstructed();
   if (Visible() || fModal) throw EInvalidOperation("Cannot make a visible window modal");
   if (!Enabled()) throw EInvalidOperation("Cannot make a disabled window modal");
   fModalResult = mrNone;
@@ -119,6 +132,7 @@ bool TCustomForm::ModalFinished() {
 }
 
 void TCustomForm::Show() {
+  CheckConstructed();
   SetVisible(true);
 }
 

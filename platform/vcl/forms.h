@@ -53,7 +53,8 @@ public:
 
   // ---- Showing ----
   // Shows the form and runs a nested loop until ModalResult is not zero; hides it and
-  // returns the result. Raises EInvalidOperation for a visible or disabled form.
+  // returns the result. Raises EInvalidOperation for a visible or disabled form, and
+  // for a form with a resource made without its construction steps (a plain `new`).
   TModalResult ShowModal();
   TModalResult ModalResult() const { return fModalResult; }
   void SetModalResult(TModalResult value) { fModalResult = value; }
@@ -135,8 +136,10 @@ protected:
 private:
   int BorderWidth() const;
   int BorderHeight() const;
+  void CheckConstructed() const;
 
   bool fReadResource = true;
+  bool fConstructed = false;  // AfterConstruction has run
   bool fInitialising = false;
   TWinControl* fActiveControl = nullptr;
   TModalResult fModalResult = 0;
@@ -162,6 +165,33 @@ public:
   explicit TForm(TComponent* owner) : TCustomForm(owner) {}
   TForm(TComponent* owner, TCreateNewTag tag) : TCustomForm(owner, tag) {}
 };
+
+// Declares a form class made only one way: through its metaclass (CreateForm,
+// TClass::Create, a form file) or New, which run the construction steps (resource,
+// OnCreate), and freed only through Free or FreeAndNil, which run BeforeDestruction
+// (OnDestroy). Its constructor and destructor are protected, so a plain `new` (an
+// empty form) or `delete` (no OnDestroy) does not compile. Fields and handlers are
+// published in the class body with RTL_PUBLISHED_COMPONENT and RTL_PUBLISHED_METHOD:
+//
+//   class TF_Example : public TForm {
+//     VCL_DECLARE_FORM(TF_Example, TForm)
+//   public:
+//     RTL_PUBLISHED_COMPONENT(TBitBtn, bbtn_Ok);
+//     RTL_PUBLISHED_METHOD(bbtn_OkClick, TObject* Sender);
+//   };
+//   RTL_IMPLEMENT_CLASS(TF_Example) {}          // in the .cpp, with the method bodies
+#define VCL_DECLARE_FORM(Self, Parent)                      \
+  RTL_DECLARE_CLASS(Self, Parent)                           \
+  template <class T_, class... A_>                          \
+  friend T_* ::New(A_&&...);                                \
+  template <class T_>                                       \
+  friend void ::FreeAndNil(T_*&);                           \
+                                                            \
+protected:                                                  \
+  explicit Self(TComponent* owner) : Parent(owner) {}       \
+  ~Self() override = default;                               \
+                                                            \
+public:
 
 // A container whose content may scroll.
 class TScrollingWinControl : public TWinControl {

@@ -156,4 +156,5 @@ class TTestFrame : public TTestControl {
 public:
   explicit TTestFrame(TComponent* owner) : TTestControl(owner) {}
   void AfterConstruction() override;
+  RTL_PUBLISHED_COMPONENT(TTestControl, edtBusca);
 };

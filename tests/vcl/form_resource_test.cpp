@@ -93,34 +93,32 @@ end
 )";
 
 class TF_Res_Modal : public TForm {
-  RTL_DECLARE_CLASS(TF_Res_Modal, TForm)
+  VCL_DECLARE_FORM(TF_Res_Modal, TForm)
 public:
-  explicit TF_Res_Modal(TComponent* owner) : TForm(owner) {}
-  TPanel* pnl_Back = nullptr;
-  TPanel* pnl_down = nullptr;
-  TRadioGroup* rg_Tipo = nullptr;
-  TLabel* lbl_Http = nullptr;
-  TBitBtn* bbtn_Ok = nullptr;
-  TBitBtn* bbtn_Cancel = nullptr;
+  RTL_PUBLISHED_COMPONENT(TPanel, pnl_Back);
+  RTL_PUBLISHED_COMPONENT(TPanel, pnl_down);
+  RTL_PUBLISHED_COMPONENT(TRadioGroup, rg_Tipo);
+  RTL_PUBLISHED_COMPONENT(TLabel, lbl_Http);
+  RTL_PUBLISHED_COMPONENT(TBitBtn, bbtn_Ok);
+  RTL_PUBLISHED_COMPONENT(TBitBtn, bbtn_Cancel);
+  RTL_PUBLISHED_METHOD(FormShow, TObject* Sender);
+  RTL_PUBLISHED_METHOD(rg_TipoClick, TObject* Sender);
   std::vector<std::string> log;
-  void FormShow(TObject*) {
-    log.push_back("show");
-    SetWidth(bbtn_Cancel->Left() + bbtn_Cancel->Width() + 15);
-    SetAutoSize(true);
-  }
-  void rg_TipoClick(TObject*) { log.push_back("rg " + std::to_string(rg_Tipo->ItemIndex())); }
 };
 
-RTL_IMPLEMENT_CLASS(TF_Res_Modal) {
-  b.Component("pnl_Back", &TF_Res_Modal::pnl_Back);
-  b.Component("pnl_down", &TF_Res_Modal::pnl_down);
-  b.Component("rg_Tipo", &TF_Res_Modal::rg_Tipo);
-  b.Component("lbl_Http", &TF_Res_Modal::lbl_Http);
-  b.Component("bbtn_Ok", &TF_Res_Modal::bbtn_Ok);
-  b.Component("bbtn_Cancel", &TF_Res_Modal::bbtn_Cancel);
-  b.Method<TNotifyEvent>("FormShow", &TF_Res_Modal::FormShow);
-  b.Method<TNotifyEvent>("rg_TipoClick", &TF_Res_Modal::rg_TipoClick);
+RTL_IMPLEMENT_CLASS(TF_Res_Modal) {}
+
+void TF_Res_Modal::FormShow(TObject*) {
+  log.push_back("show");
+  SetWidth(bbtn_Cancel->Left() + bbtn_Cancel->Width() + 15);
+  SetAutoSize(true);
 }
+
+void TF_Res_Modal::rg_TipoClick(TObject*) { log.push_back("rg " + std::to_string(rg_Tipo->ItemIndex())); }
+
+// Made only through its class: a plain new or delete does not compile.
+static_assert(!std::is_constructible_v<TF_Res_Modal, TComponent*>);
+static_assert(!std::is_destructible_v<TF_Res_Modal>);
 
 [[maybe_unused]] const bool kRegistered = (RegisterFormResource("TF_Res_Modal", kTemplate), true);
 
@@ -158,6 +156,90 @@ TEST(FormResource, ReadThroughCreateFormAndDrivenToItsResult) {
   EXPECT_EQ(form->ShowModal(), mrOk);
   EXPECT_EQ(form->log, (std::vector<std::string>{"show", "rg 0", "show"}));
   FreeAndNil(form);
+}
+
+}  // namespace
+
+namespace {
+
+// A form class whose fields and resource disagree, one way per case.
+class TF_Mismatch : public TForm {
+  VCL_DECLARE_FORM(TF_Mismatch, TForm)
+public:
+  RTL_PUBLISHED_COMPONENT(TBitBtn, bbtn_Ok);
+  RTL_PUBLISHED_METHOD(bbtn_OkClick, TObject* Sender);
+};
+RTL_IMPLEMENT_CLASS(TF_Mismatch) {}
+void TF_Mismatch::bbtn_OkClick(TObject*) {}
+
+struct MismatchCase {
+  const char* Name;
+  const char* Resource;
+  const char* Error;
+};
+void PrintTo(const MismatchCase& c, std::ostream* os) { *os << c.Name; }
+
+class FormResourceMismatch : public ::testing::TestWithParam<MismatchCase> {};
+
+TEST_P(FormResourceMismatch, FailsTheFormsCreationNamingTheFormFile) {
+  THeadlessWidgetSet ws;
+  RegisterFormResource("TF_Mismatch", GetParam().Resource);
+  TF_Mismatch* form = nullptr;
+  try {
+    Application->CreateForm(form);
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(std::string(e.what()), GetParam().Error);
+  }
+  EXPECT_EQ(form, nullptr);
+  UnRegisterFormResource("TF_Mismatch");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormResourceMismatch,
+    ::testing::Values(
+        MismatchCase{"field_without_component", "object F_Mismatch: TF_Mismatch\nend\n",
+                     "TF_Mismatch.dfm: the field TF_Mismatch.bbtn_Ok has no component of that name in the form file"},
+        MismatchCase{"component_of_another_class",
+                     "object F_Mismatch: TF_Mismatch\n  object bbtn_Ok: TPanel\n  end\nend\n",
+                     "TF_Mismatch.dfm, line 2: Error reading bbtn_Ok: Component bbtn_Ok is a TPanel, but the field "
+                     "TF_Mismatch.bbtn_Ok holds a TBitBtn"},
+        MismatchCase{"component_without_field",
+                     "object F_Mismatch: TF_Mismatch\n  object bbtn_Ok: TBitBtn\n  end\n"
+                     "  object bbtn_Extra: TBitBtn\n  end\nend\n",
+                     "TF_Mismatch.dfm: the component bbtn_Extra has no published field in TF_Mismatch"},
+        MismatchCase{"handler_not_published",
+                     "object F_Mismatch: TF_Mismatch\n  object bbtn_Ok: TBitBtn\n    OnClick = bbtn_GoneClick\n"
+                     "  end\nend\n",
+                     "TF_Mismatch.dfm, line 3: Method bbtn_GoneClick not found in TF_Mismatch (bbtn_Ok.OnClick)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(FormResource, HandlersArePublishedWithTheEventTypeOfTheirParameters) {
+  THeadlessWidgetSet ws;
+  RegisterFormResource("TF_Mismatch",
+                       "object F_Mismatch: TF_Mismatch\n  object bbtn_Ok: TBitBtn\n    OnClick = bbtn_OkClick\n"
+                       "  end\nend\n");
+  TF_Mismatch* form = New<TF_Mismatch>(nullptr);
+  EXPECT_TRUE(static_cast<bool>(form->bbtn_Ok->OnClick));
+  EXPECT_EQ(form->bbtn_Ok->EventName("OnClick"), "bbtn_OkClick");
+  FreeAndNil(form);
+  UnRegisterFormResource("TF_Mismatch");
+}
+
+// A form class declared the old way can still be built with new: it cannot be shown.
+class TF_MadeByNew : public TForm {
+  RTL_DECLARE_CLASS(TF_MadeByNew, TForm)
+public:
+  explicit TF_MadeByNew(TComponent* owner) : TForm(owner) {}
+};
+RTL_IMPLEMENT_CLASS(TF_MadeByNew) {}
+
+TEST(FormResource, AFormMadeWithoutItsConstructionStepsRefusesToShow) {
+  THeadlessWidgetSet ws;
+  auto* form = new TF_MadeByNew(nullptr);
+  EXPECT_THROW(form->ShowModal(), EInvalidOperation);
+  EXPECT_THROW(form->Show(), EInvalidOperation);
+  form->Free();
 }
 
 }  // namespace
