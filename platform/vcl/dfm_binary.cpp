@@ -235,17 +235,7 @@ private:
       case vaFalse: return TDfmValue::Ident("False");
       case vaTrue: return TDfmValue::Ident("True");
       case vaNil: return TDfmValue::Ident("nil");
-      case vaBinary: {
-        std::string data = Bytes(Little(4));
-        static const char* digits = "0123456789ABCDEF";
-        std::string hex;
-        hex.reserve(data.size() * 2);
-        for (unsigned char c : data) {
-          hex += digits[c >> 4];
-          hex += digits[c & 15];
-        }
-        return TDfmValue::BinaryHex(std::move(hex));
-      }
+      case vaBinary: return TDfmValue::BinaryOf(Bytes(Little(4)));
       case vaSet: {
         TDfmValue v;
         v.Kind = TDfmValueKind::Set;

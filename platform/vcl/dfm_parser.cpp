@@ -267,6 +267,17 @@ TDfmValue TDfmValue::BinaryHex(std::string hexDigits) {
   return v;
 }
 
+TDfmValue TDfmValue::BinaryOf(std::string_view bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return BinaryHex(std::move(hex));
+}
+
 TDfmValue TDfmValue::EmptyCollection() {
   TDfmValue v;
   v.Kind = TDfmValueKind::Collection;

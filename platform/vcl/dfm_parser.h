@@ -60,6 +60,7 @@ struct TDfmValue {
   static TDfmValue ListOf(std::vector<TDfmValue> items);
   static TDfmValue StringList(const std::vector<std::string>& lines);
   static TDfmValue BinaryHex(std::string hexDigits);
+  static TDfmValue BinaryOf(std::string_view bytes);
   static TDfmValue EmptyCollection();
 
   bool IsIdent(const char* name) const;  // identifier, letter case ignored

@@ -11,6 +11,7 @@
 #include "vcl/dfm_binary.h"
 #include "vcl/dfm_format.h"
 #include "vcl/graphics.h"
+#include "vcl/imglist.h"
 #include "rtl/files.h"
 #include "rtl/strings.h"
 #include "rtl/typinfo.h"
@@ -53,35 +54,31 @@ const bool kStringsDefined = [] {
   return true;
 }();
 
-// Pictures: Glyph.Data = { ... }, the picture's stored bytes as binary data.
+// Pictures and image lists: Glyph.Data = { ... }, ImageList1.Bitmap = { ... }, the stored
+// bytes as binary data, kept as read.
 template <class T>
-void DefinePictureData() {
+void DefineBinaryData(const char* name) {
   TDfmDefinedProperty data;
-  data.Name = "Data";
+  data.Name = name;
   data.Read = [](TObject* instance, const TDfmValue& value) {
-    auto* picture = dynamic_cast<T*>(instance);
-    if (picture == nullptr) return;
+    auto* holder = dynamic_cast<T*>(instance);
+    if (holder == nullptr) return;
     if (value.Kind != TDfmValueKind::Binary) throw EPropertyError("Binary data expected");
-    picture->SetData(value.BinaryBytes());
+    holder->SetData(value.BinaryBytes());
   };
   data.Write = [](const TObject* instance, TDfmValue& value) {
-    const auto* picture = dynamic_cast<const T*>(instance);
-    if (picture == nullptr || picture->GetData().empty()) return false;
-    static const char* digits = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : picture->GetData()) {
-      hex += digits[c >> 4];
-      hex += digits[c & 15];
-    }
-    value = TDfmValue::BinaryHex(std::move(hex));
+    const auto* holder = dynamic_cast<const T*>(instance);
+    if (holder == nullptr || holder->GetData().empty()) return false;
+    value = TDfmValue::BinaryOf(holder->GetData());
     return true;
   };
   RegisterDfmDefinedProperty(T::StaticClass(), std::move(data));
 }
 
-const bool kPicturesDefined = [] {
-  DefinePictureData<TBitmap>();
-  DefinePictureData<TPicture>();
+const bool kBinaryDataDefined = [] {
+  DefineBinaryData<TBitmap>("Data");
+  DefineBinaryData<TPicture>("Data");
+  DefineBinaryData<TCustomImageList>("Bitmap");
   return true;
 }();
 

@@ -5,7 +5,6 @@
 RTL_IMPLEMENT_CLASS(TCustomImageList) {}
 
 RTL_IMPLEMENT_CLASS(TImageList) {
-  b.Property<std::string>("Bitmap", &TCustomImageList::GetData, &TCustomImageList::SetData, Variant(""));
   b.Property<int>("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight, Variant(16));
   b.Property<int>("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth, Variant(16));
   b.Event<TNotifyEvent>("OnChange", &TCustomImageList::OnChange);
@@ -57,11 +56,20 @@ bool TCustomImageList::GetBitmap(int index, TBitmap* bitmap) const {
 
 void TCustomImageList::SetData(const std::string& data) {
   fImages.clear();
-  // A platform image-list stream starts "IL" and gives the image count at offset 4;
-  // the first Windows bitmap in the data holds the images.
+  // A platform image-list stream starts "IL", version, then the image count, the
+  // capacity, the growth step and the images' width and height (16 bits each); the
+  // first Windows bitmap after it holds the images, side by side in rows.
+  auto word = [&](size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(data[at]) | (static_cast<unsigned char>(data[at + 1]) << 8));
+  };
   int count = -1;
-  if (data.size() >= 6 && data.compare(0, 2, "IL") == 0)
-    count = static_cast<unsigned char>(data[4]) | (static_cast<unsigned char>(data[5]) << 8);
+  if (data.size() >= 14 && data.compare(0, 2, "IL") == 0) {
+    count = word(4);
+    if (word(10) > 0 && word(12) > 0) {
+      fWidth = word(10);
+      fHeight = word(12);
+    }
+  }
   size_t at = data.find("BM");
   TBitmap strip;
   if (at != std::string::npos && strip.LoadFromBmp(data.substr(at))) {
@@ -70,14 +78,12 @@ void TCustomImageList::SetData(const std::string& data) {
     int available = perRow * rows;
     if (count < 0 || count > available) count = available;
     for (int i = 0; i < count; ++i) {
-      TBitmap image;
-      image.SetSize(fWidth, fHeight);
+      auto image = std::make_unique<TBitmap>();
+      image->SetSize(fWidth, fHeight);
       int ox = (i % perRow) * fWidth, oy = (i / perRow) * fHeight;
       for (int y = 0; y < fHeight; ++y)
-        for (int x = 0; x < fWidth; ++x) image.SetPixel(x, y, strip.Pixel(ox + x, oy + y));
-      auto copy = std::make_unique<TBitmap>();
-      copy->Assign(&image);
-      fImages.push_back(std::move(copy));
+        for (int x = 0; x < fWidth; ++x) image->SetPixel(x, y, strip.Pixel(ox + x, oy + y));
+      fImages.push_back(std::move(image));
     }
   }
   fData = data;

@@ -7,8 +7,11 @@
 
 #include "vcl/graphics.h"
 
-// Form files store the images as one bitmap ("Bitmap"): the images side by side, in
-// rows, in a Windows bitmap (a platform image-list stream holding one is read too).
+// Form files store the images as binary data ("Bitmap = { ... }", which the list reads
+// and writes itself): the platform's image-list stream, whose header gives the count
+// and size of the images and whose first Windows bitmap holds them side by side, in
+// rows (a bare Windows bitmap is read too). The data is kept as read and written back
+// unchanged until the images change.
 class TCustomImageList : public TComponent {
   RTL_DECLARE_CLASS(TCustomImageList, TComponent)
 public:
