@@ -291,20 +291,22 @@ private:
   TNodePtr ParseOr() { return ParseLogical("OR", TOp::Or, &TParser::ParseAnd); }
   TNodePtr ParseAnd() { return ParseLogical("AND", TOp::And, &TParser::ParseNot); }
 
-  // operand (keyword operand)*, left to right; both sides must be conditions.
+  // operand (keyword operand)*, left to right; every operand must be a condition. A chain
+  // of one operator is one node with an operand each, so a generated filter of thousands
+  // of terms is no deeper than one of two.
   TNodePtr ParseLogical(std::string_view keyword, TOp op, TNodePtr (TParser::*operand)()) {
-    TNodePtr left = (this->*operand)();
+    TNodePtr first = (this->*operand)();
+    if (!IsKeyword(Peek(), keyword)) return first;
+    RequireBoolean(*first);
+    TNodePtr node = MakeNode(op, TType::Boolean);
+    node->Kids.push_back(std::move(first));
     while (IsKeyword(Peek(), keyword)) {
       Take();
-      TNodePtr right = (this->*operand)();
-      RequireBoolean(*left);
-      RequireBoolean(*right);
-      TNodePtr node = MakeNode(op, TType::Boolean);
-      node->Kids.push_back(std::move(left));
-      node->Kids.push_back(std::move(right));
-      left = Seal(std::move(node));
+      TNodePtr next = (this->*operand)();
+      RequireBoolean(*next);
+      node->Kids.push_back(std::move(next));
     }
-    return left;
+    return Seal(std::move(node));
   }
 
   TNodePtr ParseNot() {
@@ -798,19 +800,18 @@ struct TEval {
 
   TTruth Truth(const TFilterNode& node) const {
     switch (node.Op) {
-      case TOp::Or: {
-        TTruth a = Truth(*node.Kids[0]);
-        if (a == 1) return 1;
-        TTruth b = Truth(*node.Kids[1]);
-        if (b == 1) return 1;
-        return a == 0 && b == 0 ? 0 : -1;
-      }
+      case TOp::Or:
       case TOp::And: {
-        TTruth a = Truth(*node.Kids[0]);
-        if (a == 0) return 0;
-        TTruth b = Truth(*node.Kids[1]);
-        if (b == 0) return 0;
-        return a == 1 && b == 1 ? 1 : -1;
+        // Three-valued, left to right: the deciding value (true for OR, false for AND)
+        // ends it; otherwise an unknown operand makes the whole unknown.
+        const TTruth decides = node.Op == TOp::Or ? 1 : 0;
+        bool unknown = false;
+        for (const auto& kid : node.Kids) {
+          TTruth t = Truth(*kid);
+          if (t == decides) return decides;
+          if (t < 0) unknown = true;
+        }
+        return unknown ? -1 : 1 - decides;
       }
       case TOp::Not: {
         TTruth a = Truth(*node.Kids[0]);

@@ -176,12 +176,27 @@ TEST(Filter, DeepNestingAndLongChainsAreRefusedNotOverflowed) {
   std::string nots;
   for (int i = 0; i < 5000; ++i) nots += "NOT ";
   ExpectFilterRejected(nots + "id_tipo_cs = 1", "Filter expression too complex");
-  std::string chain = "id_tipo_cs = 1";
-  for (int i = 0; i < 5000; ++i) chain += " OR id_tipo_cs = 1";
-  ExpectFilterRejected(chain, "Filter expression too complex");
+  std::string sum = "id_tipo_cs";
+  for (int i = 0; i < 5000; ++i) sum += " + 1";
+  ExpectFilterRejected(sum + " = 1", "Filter expression too complex");
   std::string fine = "id_tipo_cs = 1";
   for (int i = 0; i < 100; ++i) fine += " OR id_tipo_cs = 3";
   ExpectFilterRows(std::string(50, '(') + fine + std::string(50, ')'), {1, 5});
+}
+
+TEST(Filter, GeneratedFiltersOfThousandsOfTermsWork) {
+  // As a program writes them: one OR per wanted key, ANDs inside each term. Each passes
+  // the rows of the short filter it amounts to.
+  std::string anyOf = "id_tipo_cs = 3";
+  for (int i = 0; i < 5000; ++i) anyOf += " OR id_tipo_cs = " + std::to_string(100 + i);
+  EXPECT_EQ(Passing(anyOf, 0), Passing("id_tipo_cs = 3", 0));
+  std::string terms = "(id_tipo_cs = 1 AND id_tipo_cs <> 2)";
+  for (int i = 0; i < 5000; ++i) terms += " OR (id_tipo_cs = 3 AND id_tipo_cs <> " + std::to_string(100 + i) + ")";
+  EXPECT_EQ(Passing(terms, 0), Passing("id_tipo_cs = 1 OR id_tipo_cs = 3", 0));
+  std::string all = "id_tipo_cs > 0";
+  for (int i = 0; i < 5000; ++i) all += " AND id_tipo_cs < 3";
+  EXPECT_EQ(Passing(all, 0), Passing("id_tipo_cs > 0 AND id_tipo_cs < 3", 0));
+  EXPECT_FALSE(Passing("id_tipo_cs > 0 AND id_tipo_cs < 3", 0).empty());
 }
 
 TEST(LikeMatch, Patterns) {
