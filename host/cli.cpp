@@ -105,7 +105,13 @@ int RunCommandLine(int argc, char** argv) {
   for (auto& [sub, run] : runners) {
     if (!sub->parsed()) continue;
     try {
-      return run();
+      int result = run();
+      // Output that could not be written (a full disk, a closed pipe) is a failed command.
+      if (!std::cout.flush()) {
+        std::cerr << "zorv: the output could not be written\n";
+        return result == 0 ? 1 : result;
+      }
+      return result;
     } catch (const Exception& e) {
       std::cerr << "zorv: " << e.Message() << "\n";
       return 1;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,31 @@ TEST(CmdTable, ABadFileOrFilterExitsNonZeroWithTheStoresMessage) {
   CommandRun invalid = Zorv({"table", notTable});
   EXPECT_NE(invalid.Code, 0);
   EXPECT_NE(invalid.Err.find("Invalid data packet"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Standard output on a full disk: every write fails.
+struct FullDisk : std::streambuf {
+  int overflow(int) override { return traits_type::eof(); }
+};
+
+TEST(CmdTable, OutputThatCannotBeWrittenFailsTheCommand) {
+  std::string file = TableFile();
+  std::vector<std::string> args = {"zorv", "table", file};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  FullDisk full;
+  std::streambuf* saved = std::cout.rdbuf(&full);
+  ::testing::internal::CaptureStderr();
+  int code = zorv::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+  std::string err = ::testing::internal::GetCapturedStderr();
+  std::cout.rdbuf(saved);
+  std::cout.clear();
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err, "zorv: the output could not be written\n");
 }
 
 }  // namespace
