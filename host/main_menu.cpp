@@ -22,6 +22,49 @@ TMenuItem* AddItem(TMenuItem* parent, TComponent* owner, const std::string& name
   return item;
 }
 
+// Commands of the IDE's menus that the host does not carry out: shown greyed, with the
+// shortcuts the IDE gives them, so a plug-in sees which keys the IDE already uses.
+struct IdeCommand {
+  const char* Parent;
+  const char* Name;
+  const char* Caption;
+  TShortCut ShortCut;
+};
+
+constexpr TShortCut kF2 = 0x71, kF3 = 0x72, kF4 = 0x73, kF5 = 0x74, kF7 = 0x76, kF8 = 0x77, kF9 = 0x78,
+                    kF11 = 0x7A, kF12 = 0x7B, kDelete = 0x2E;
+
+const IdeCommand kIdeCommands[] = {
+    {"mnuFile", "mnuFileOpenProject", "Open Pro&ject...", scCtrl | kF11},
+    {"mnuFile", "mnuFileUseUnit", "&Use Unit...", scAlt | kF11},
+    {"mnuEdit", "mnuEditUndo", "&Undo", scCtrl | 'Z'},
+    {"mnuEdit", "mnuEditRedo", "&Redo", scShift | scCtrl | 'Z'},
+    {"mnuEdit", "mnuEditCut", "Cu&t", scCtrl | 'X'},
+    {"mnuEdit", "mnuEditCopy", "&Copy", scCtrl | 'C'},
+    {"mnuEdit", "mnuEditPaste", "&Paste", scCtrl | 'V'},
+    {"mnuEdit", "mnuEditDelete", "&Delete", scCtrl | kDelete},
+    {"mnuSearch", "mnuSearchFind", "&Find...", scCtrl | 'F'},
+    {"mnuSearch", "mnuSearchReplace", "&Replace...", scCtrl | 'R'},
+    {"mnuSearch", "mnuSearchAgain", "&Search Again", kF3},
+    {"mnuSearch", "mnuSearchIncremental", "&Incremental Search", scCtrl | 'E'},
+    {"mnuSearch", "mnuSearchGoToLine", "&Go to Line Number...", scAlt | 'G'},
+    {"mnuView", "mnuViewProjectManager", "Project &Manager", scCtrl | scAlt | kF11},
+    {"mnuView", "mnuViewObjectInspector", "&Object Inspector", kF11},
+    {"mnuView", "mnuViewUnits", "&Units...", scCtrl | kF12},
+    {"mnuView", "mnuViewForms", "&Forms...", scShift | kF12},
+    {"mnuView", "mnuViewToggle", "Toggle Form/&Unit", kF12},
+    {"mnuView", "mnuViewWindowList", "&Window List...", scAlt | '0'},
+    {"mnuProject", "mnuProjectAdd", "&Add to Project...", scShift | kF11},
+    {"mnuProject", "mnuProjectOptions", "&Options...", scShift | scCtrl | kF11},
+    {"mnuRun", "mnuRunRun", "&Run", kF9},
+    {"mnuRun", "mnuRunStepOver", "&Step Over", kF8},
+    {"mnuRun", "mnuRunTraceInto", "&Trace Into", kF7},
+    {"mnuRun", "mnuRunToCursor", "Run to &Cursor", kF4},
+    {"mnuRun", "mnuRunReset", "Program R&eset", scCtrl | kF2},
+    {"mnuRun", "mnuRunEvaluate", "Evaluate/&Modify...", scCtrl | kF7},
+    {"mnuRun", "mnuRunAddWatch", "Add &Watch...", scCtrl | kF5},
+};
+
 TMenuItem* FindByName(TMenuItem* item, const std::string& name) {
   if (!item) return nullptr;
   if (SameIdent(item->Name(), name)) return item;
@@ -68,13 +111,16 @@ void TIde::BuildMainMenu() {
   top("mnuSearch", "&Search");
   top("mnuView", "&View");
   TMenuItem* project = top("mnuProject", "&Project");
-  AddItem(project, fMainMenu, "mnuProjectCompile", "&Compile", scCtrl | 0x78 /* F9 */, [this](TObject*) { Compile(); });
+  AddItem(project, fMainMenu, "mnuProjectCompile", "&Compile", scCtrl | kF9, [this](TObject*) { Compile(); });
   top("mnuRun", "&Run");
   top("mnuComponent", "&Component");
   top("mnuDatabase", "&Database");
   top("mnuTools", "&Tools");
   top("mnuWindow", "&Window");
   TMenuItem* help = top("mnuHelp", "&Help");
+  for (const IdeCommand& command : kIdeCommands)
+    AddItem(FindByName(root, command.Parent), fMainMenu, command.Name, command.Caption, command.ShortCut)
+        ->SetEnabled(false);
   AddItem(help, fMainMenu, "mnuHelpAbout", "&About...", 0,
           [this](TObject*) { Message("zorv: the IDE stand-in that hosts ZORVIDExperts 1.2"); });
 }

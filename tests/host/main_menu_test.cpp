@@ -86,3 +86,20 @@ TEST_F(MainMenuTest, KeyboardBindingsPutShortcutsOnMenuItems) {
   EXPECT_FALSE(Ide().PressShortCut(0x8041));
   EXPECT_EQ(compiles, 1);
 }
+
+TEST_F(MainMenuTest, CarriesTheIdesUsualShortcutsOnItsCommands) {
+  TMainMenu* menu = IntfCast<INTAServices>(BorlandIDEServices)->GetMainMenu();
+  const std::pair<const char*, const char*> expected[] = {
+      {"Ctrl+S", "mnuFileSave"},  {"Shift+Ctrl+S", "mnuFileSaveAll"}, {"F9", "mnuRunRun"},
+      {"Ctrl+F9", "mnuProjectCompile"}, {"Shift+F12", "mnuViewForms"}, {"Ctrl+F", "mnuSearchFind"},
+      {"F11", "mnuViewObjectInspector"}, {"Ctrl+Z", "mnuEditUndo"}};
+  for (const auto& [text, name] : expected) {
+    TMenuItem* item = Ide().FindMenuItem(name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_EQ(ShortCutToText(item->ShortCut()), text) << name;
+  }
+  // Commands the host does not carry out are greyed: pressing their keys does nothing.
+  EXPECT_FALSE(Ide().FindMenuItem("mnuRunRun")->Enabled());
+  EXPECT_EQ(menu->FindItemByShortCut(TextToShortCut("F9")), nullptr);
+  EXPECT_EQ(menu->FindItemByShortCut(TextToShortCut("Ctrl+F9")), Ide().FindMenuItem("mnuProjectCompile"));
+}
