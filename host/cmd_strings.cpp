@@ -1,0 +1,46 @@
+// zorv strings export|import: the package's string table as a gettext PO catalogue for
+// translators, and a translated catalogue written back into the table.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "host/cli.h"
+#include "host/string_catalogue.h"
+#include "rtl/exceptions.h"
+
+namespace {
+
+// The table a command works on: the one named, else the installed package's.
+std::string TableOrPackages(const std::string& named) {
+  if (!named.empty()) return named;
+  const std::string path = zorv::PackageStringTablePath();
+  if (path.empty())
+    throw EInvalidOperation("ZORVIDEx_1.bpl is not among the known packages; name the table with --table FILE");
+  return path;
+}
+
+[[maybe_unused]] const bool registered = zorv::RegisterCommand(
+    {"strings", "Export the package's string table for translators, or import a translation", [](CLI::App& command) {
+       auto po = std::make_shared<std::string>();
+       auto table = std::make_shared<std::string>();
+       auto options = std::make_shared<zorv::ExportOptions>();
+       CLI::App* exporter = command.add_subcommand("export", "Write the string table as a gettext PO catalogue");
+       exporter->add_option("FILE", *po, "The catalogue to write (.po)")->required();
+       exporter->add_option("--language", options->Language, "The catalogue's language (Language header), e.g. en");
+       exporter->add_flag("--all-translated", options->AllTranslated,
+                          "The table holds a finished translation: texts equal to the shipped ones are "
+                          "written as translated too");
+       exporter->add_option("--table", *table, "The string table file (default: the installed package's)");
+       CLI::App* importer =
+           command.add_subcommand("import", "Write a translated PO catalogue's texts into the string table");
+       importer->add_option("FILE", *po, "The catalogue to read (.po)")->required();
+       importer->add_option("--table", *table, "The string table file (default: the installed package's)");
+       command.require_subcommand(1);
+       return [po, table, options, exporter, importer] {
+         if (exporter->parsed()) return zorv::ExportStrings(TableOrPackages(*table), *po, *options, std::cout, std::cerr);
+         if (importer->parsed()) return zorv::ImportStrings(TableOrPackages(*table), *po, std::cout, std::cerr);
+         return 2;
+       };
+     }});
+
+}  // namespace
