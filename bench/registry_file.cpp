@@ -57,6 +57,24 @@ void BM_WriteOneValue(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteOneValue)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// One binary value continued over many lines ("hex:00,00,\" a line), as exports of large
+// values are written: reading must grow linearly with the lines (10x lines, about 10x time).
+void BM_ReadLongContinuedValue(benchmark::State& state) {
+  std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Big]\r\n\"Blob\"=hex:00,\\\r\n";
+  for (int64_t line = 0; line < state.range(0); ++line) text += "  01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,\\\r\n";
+  text += "  ff\r\n";
+  std::string path = (std::filesystem::temp_directory_path() / ("zorv_bench_long_" + std::to_string(::getpid()) + ".reg")).string();
+  std::ofstream(path, std::ios::binary) << text;
+  for (auto _ : state) {
+    TRegistry reg(path);
+    reg.OpenKey("\\Software\\Big", false);
+    benchmark::DoNotOptimize(reg.GetDataSize("Blob"));
+  }
+  state.SetComplexityN(state.range(0));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadLongContinuedValue)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 }  // namespace
 
 BENCHMARK_MAIN();

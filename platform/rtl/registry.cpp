@@ -380,14 +380,20 @@ private:
       }
       if (pos >= s.size() || s[pos] != ':') Damaged(fFile, lineNo, "expected ':' after hex");
       std::string list = s.substr(pos + 1);
-      // Lines ending in a backslash go on in the next line.
+      // Lines ending in a backslash go on in the next line. The list grows in place: a
+      // value of a million lines costs a million appends, not a copy per line.
+      auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
       for (;;) {
-        std::string end = TrimRight(list);
-        if (end.empty() || end.back() != '\\') break;
+        size_t end = list.size();
+        while (end > 0 && blank(list[end - 1])) --end;
+        if (end == 0 || list[end - 1] != '\\') break;
         if (i + 1 >= fLines.size()) Damaged(fFile, lineNo, "the value goes on past the end of the file");
-        end.pop_back();
-        list = end + TrimLeft(fLines[++i]);
-        raw.push_back(fLines[i]);
+        list.resize(end - 1);
+        const std::string& next = fLines[++i];
+        size_t first = 0;
+        while (first < next.size() && blank(next[first])) ++first;
+        list.append(next, first, std::string::npos);
+        raw.push_back(next);
       }
       data = HexBytes(lineNo, list);
       // Text in the hex lists of a version 4 file is in the Windows-1252 code page,
