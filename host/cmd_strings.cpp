@@ -41,6 +41,8 @@ std::string TableOrPackages(const std::string& named) {
          if (importer->parsed()) return zorv::ImportStrings(TableOrPackages(*table), *po, std::cout, std::cerr);
          return 2;
        };
-     }});
+     },
+     "zorv strings export --language en strings-en.po   # the string table for a translator\n"
+     "zorv strings import strings-en.po                 # the translated texts back into the table"});
 
 }  // namespace
