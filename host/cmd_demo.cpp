@@ -1,8 +1,8 @@
 // zorv demo FOLDER: the IDE's life with its packages over the example project, each step
 // printed as it happens: start-up and the known packages loaded, the start-up timer's
-// tick, a code-insight and a normal compile, and the packages unloaded at exit.
-#include <dlfcn.h>
-
+// tick, a code-insight and a normal compile, and the packages unloaded at exit. What it
+// prints of the packages is what the IDE observes of them: its menu, the notifiers and
+// timers it holds, the forms and messages shown, the errors reported.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "host/ide.h"
 #include "host/package_loader.h"
 #include "rtl/registry.h"
+#include "vcl/extctrls.h"
 #include "vcl/menus.h"
 
 namespace {
@@ -24,18 +25,15 @@ std::string MenuLine(TMainMenu* menu) {
   return line;
 }
 
-// What the package says of its own state, when it answers such questions.
-int AskPackage(const zorv::PackageLoader::Package* package, const char* what) {
-  if (package == nullptr) return -1;
-  auto probe = reinterpret_cast<int (*)(const char*)>(dlsym(package->Handle, "ZORVIDEx_Probe"));
-  return probe ? probe(what) : -1;
+// What the packages showed since the last look: modal forms and message boxes.
+void ReportShown(THeadlessWidgetSet& widgetSet, size_t& modalSeen, size_t& messagesSeen) {
+  for (; modalSeen < widgetSet.ModalLog().size(); ++modalSeen)
+    std::cout << "  form shown: " << widgetSet.ModalLog()[modalSeen] << "\n";
+  for (; messagesSeen < widgetSet.MessageBoxes().size(); ++messagesSeen)
+    std::cout << "  message shown: " << widgetSet.MessageTexts()[messagesSeen] << "\n";
 }
 
-std::string PackageDirectory(const zorv::PackageLoader::Package* package) {
-  if (package == nullptr) return "";
-  auto directory = reinterpret_cast<const char* (*)()>(dlsym(package->Handle, "ZORVIDEx_PackageDirectory"));
-  return directory ? directory() : "";
-}
+std::string Timers() { return std::to_string(TTimer::LiveTimers().size()); }
 
 int RunDemo(const std::string& folder) {
   std::filesystem::path project;
@@ -73,42 +71,38 @@ int RunDemo(const std::string& folder) {
   const zorv::PackageLoader::Package* zorvPackage = nullptr;
   for (const auto* package : packages->Packages())
     if (std::filesystem::path(package->Path).filename() == zorv::kDefaultPackageFile) zorvPackage = package;
-  if (zorvPackage == nullptr) {
-    std::cout << "  ZORVIDEx_1.bpl is not among the loaded packages\n";
-  } else {
-    std::cout << "  package directory: " << PackageDirectory(zorvPackage) << "\n";
-    std::cout << "  notifiers the IDE holds: " << ide.NotifierCount() << "\n";
-    std::cout << "  start-up timer running: " << (AskPackage(zorvPackage, "timer") == 1 ? "yes" : "no") << "\n";
-  }
+  if (zorvPackage == nullptr) std::cout << "  ZORVIDEx_1.bpl is not among the loaded packages\n";
+  std::cout << "  notifiers the IDE holds: " << ide.NotifierCount() << "\n";
+  std::cout << "  timers waiting in the message loop: " << Timers() << "\n";
+  size_t modalSeen = 0, messagesSeen = 0;
+  ReportShown(widgetSet, modalSeen, messagesSeen);
 
   std::cout << "One second passes in the IDE's message loop\n";
+  size_t exceptionsSeen = 0;
   widgetSet.Advance(1000);
-  for (const auto& e : widgetSet.Exceptions()) {
+  for (; exceptionsSeen < widgetSet.Exceptions().size(); ++exceptionsSeen) {
     ++failures;
-    std::cout << "  IDE reports: " << e.Message << "\n";
+    std::cout << "  IDE reports: " << widgetSet.Exceptions()[exceptionsSeen].Message << "\n";
   }
-  if (zorvPackage) {
-    std::cout << "  the start-up timer ticked: timer running: "
-              << (AskPackage(zorvPackage, "timer") == 1 ? "yes" : "no")
-              << ", menu built: " << (AskPackage(zorvPackage, "menu_built") == 1 ? "yes" : "no") << "\n";
-  }
+  std::cout << "  timers waiting in the message loop: " << Timers() << "\n";
   std::cout << "  main menu: " << MenuLine(ide.GetMainMenu()) << "\n";
+  ReportShown(widgetSet, modalSeen, messagesSeen);
 
   std::cout << "Opening " << project.filename().string() << "\n";
   ide.Open(project.string());
   std::cout << "  open modules: " << ide.GetModuleCount() << "\n";
 
-  std::cout << "A code-insight compile\n";
+  std::cout << "A code-insight compile, told to " << ide.NotifierCount() << " notifier(s)\n";
   ide.Compile(true);
-  if (zorvPackage)
-    std::cout << "  close-datasets command reached: " << AskPackage(zorvPackage, "close_datasets_runs")
-              << " time(s)\n";
-  std::cout << "Compiling the project\n";
+  ReportShown(widgetSet, modalSeen, messagesSeen);
+  std::cout << "Compiling the project, told to " << ide.NotifierCount() << " notifier(s)\n";
   const bool compiled = ide.Compile(false);
-  if (zorvPackage)
-    std::cout << "  BeforeCompile reached the package: close-datasets command reached: "
-              << AskPackage(zorvPackage, "close_datasets_runs") << " time(s)\n";
+  ReportShown(widgetSet, modalSeen, messagesSeen);
   std::cout << "  compile " << (compiled ? "succeeded" : "failed") << "\n";
+  for (; exceptionsSeen < widgetSet.Exceptions().size(); ++exceptionsSeen) {
+    ++failures;
+    std::cout << "  IDE reports: " << widgetSet.Exceptions()[exceptionsSeen].Message << "\n";
+  }
 
   std::cout << "The IDE exits\n";
   packages.reset();

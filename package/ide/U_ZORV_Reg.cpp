@@ -11,14 +11,6 @@
 TZORVIDEx_New_Menu_Item* v_Inst_ZORVIDEx = nullptr;
 int v_ID_Notifier = -1;
 
-namespace {
-
-// How often the close-datasets command was entered since the package was loaded; the
-// package's probe reports it.
-int gCloseDataSetsRuns = 0;
-
-}  // namespace
-
 RTL_IMPLEMENT_CLASS(TZORVIDEx_New_Menu_Item) {}
 
 void TZORVIDEx_New_Menu_Item::StartTimer() {
@@ -52,7 +44,6 @@ void TZORVIDEx_New_Menu_Item::AddMenuItems(TObject*) {
 // Automatic mode does nothing while the automatic close is off. The dialog
 // (TF_ZORV_Sel_Foco) runs here once the close-datasets unit is part of the package.
 void TZORVIDEx_New_Menu_Item::PR_OnClick_Close_DataSets(TObject* Sender) {
-  ++gCloseDataSetsRuns;
   if (Sender == nullptr && !v_Inst_ZORVIDEx->FCloseBeforeCompile) return;
 }
 
@@ -90,7 +81,6 @@ namespace {
 // not from the static initial values.
 void StartStep() {
   v_ID_Notifier = -1;
-  gCloseDataSetsRuns = 0;
   v_Inst_ZORVIDEx = New<TZORVIDEx_New_Menu_Item>();
   v_Diretorio_Package = FN_Diretorio_Package("ZORVIDEx_1.bpl");
   if (!v_Diretorio_Package.empty()) v_Diretorio_Package = ExtractFileDir(v_Diretorio_Package);
@@ -112,16 +102,3 @@ void EndStep() {
 [[maybe_unused]] const bool joined = JoinPackageUnit("U_ZORV_Reg", &StartStep, &EndStep);
 
 }  // namespace
-
-// What a host or a test can ask the loaded package about its state.
-ZORV_PACKAGE_EXPORT int ZORVIDEx_Probe(const char* what) {
-  const std::string name = what ? what : "";
-  if (name == "expert") return v_Inst_ZORVIDEx != nullptr;
-  if (name == "timer") return v_Inst_ZORVIDEx != nullptr && v_Inst_ZORVIDEx->FTimer != nullptr;
-  if (name == "menu_built") return v_Inst_ZORVIDEx != nullptr && v_Inst_ZORVIDEx->FMenuBuilt;
-  if (name == "notifier") return v_ID_Notifier;
-  if (name == "close_datasets_runs") return gCloseDataSetsRuns;
-  return -1;
-}
-
-ZORV_PACKAGE_EXPORT const char* ZORVIDEx_PackageDirectory() { return v_Diretorio_Package.c_str(); }

@@ -30,12 +30,14 @@ void* gObserverContext = nullptr;
 // How many units of the order have begun their start step.
 size_t gStarted = 0;
 
+// Only a step that exists is told to the observer: an empty one does not happen.
 void RunStep(const std::string& unit, bool starting) {
-  if (gObserver) gObserver(unit.c_str(), starting ? 1 : 0, gObserverContext);
   auto it = JoinedUnits().find(unit);
   if (it == JoinedUnits().end()) return;
   TUnitStep step = starting ? it->second.Start : it->second.End;
-  if (step) step();
+  if (step == nullptr) return;
+  if (gObserver) gObserver(unit.c_str(), starting ? 1 : 0, gObserverContext);
+  step();
 }
 
 }  // namespace
@@ -45,7 +47,10 @@ bool JoinPackageUnit(const char* unitName, TUnitStep startStep, TUnitStep endSte
   return true;
 }
 
-void LeavePackageUnit(const char* unitName) { JoinedUnits().erase(unitName); }
+void LeavePackageUnit(const char* unitName) {
+  JoinedUnits().erase(unitName);
+  std::erase(TwiceJoined(), std::string(unitName));
+}
 
 void CheckPackageUnits() {
   for (const std::string& unit : TwiceJoined())

@@ -22,12 +22,14 @@
 using TUnitStep = void (*)();
 
 bool JoinPackageUnit(const char* unitName, TUnitStep startStep, TUnitStep endStep);
+// Takes a unit out of the package again (a unit whose code goes away before the package's).
 void LeavePackageUnit(const char* unitName);
 
 // The package's units in start order.
 const std::vector<std::string>& PackageUnitOrder();
 
-// Told of every step as it begins (starting: start step, else end step).
+// Told of every step as it begins (starting: start step, else end step); units without
+// that step are not told.
 using TUnitStepObserver = void (*)(const char* unitName, int starting, void* context);
 void SetUnitStepObserver(TUnitStepObserver observer, void* context);
 

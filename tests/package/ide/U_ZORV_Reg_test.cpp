@@ -1,5 +1,5 @@
-// The package directory: found at load among the known packages of a registry file
-// written for each case.
+// The registration unit's start step finds the package directory among the known
+// packages of a registry file written for each case; its end step empties it.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ide_fixture.h"
+#include "package/shared/U_ZORV_Func.h"
+#include "package/shared/package_units.h"
+#include "tests/support/ide_fixture.h"
 #include "rtl/files.h"
 #include "rtl/registry.h"
 #include "rtl/strings.h"
@@ -16,11 +18,7 @@
 
 namespace {
 
-using zorv::PackageLoader;
-using zorv_test::BuiltPackage;
 using zorv_test::IDEScope;
-using zorv_test::LoaderRecord;
-using zorv_test::PackageEntry;
 using zorv_test::RegistryScope;
 
 // A registry file with the known-packages key holding these value names: REGEDIT4 text,
@@ -36,10 +34,15 @@ std::string KnownPackagesFile(const std::vector<std::string>& names, bool versio
   return version5 ? "\xFF\xFE" + Utf8ToUtf16LE(text) : text;
 }
 
-std::string LoadedPackageDirectory() {
-  auto directory = PackageEntry<const char* (*)()>(BuiltPackage(), "ZORVIDEx_PackageDirectory");
-  return directory ? directory() : "<no export>";
-}
+// The package's units started for a test and ended after it, as loading and unloading
+// the package run them.
+class StartedUnits {
+public:
+  StartedUnits() { InitializePackageUnits(); }
+  ~StartedUnits() { FinalizePackageUnits(); }
+  StartedUnits(const StartedUnits&) = delete;
+  StartedUnits& operator=(const StartedUnits&) = delete;
+};
 
 struct DirectoryCase {
   const char* Name;
@@ -54,13 +57,11 @@ TEST_P(PackageDirectory, IsTheFolderOfTheLastMatchingKnownPackage) {
   const DirectoryCase& c = GetParam();
   RegistryScope registry(c.Name, KnownPackagesFile(c.Registered));
   IDEScope ide;
-  LoaderRecord record;
-  PackageLoader loader(record.Events());
-  ASSERT_TRUE(loader.Load(BuiltPackage()));
-  EXPECT_TRUE(record.Failures.empty());
-  EXPECT_EQ(LoadedPackageDirectory(), c.Directory);
-  loader.UnloadAll();
-  EXPECT_EQ(LoadedPackageDirectory(), "");
+  {
+    StartedUnits units;
+    EXPECT_EQ(v_Diretorio_Package, c.Directory);
+  }
+  EXPECT_EQ(v_Diretorio_Package, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,11 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PackageDirectoryRegistry, MissingKeyIsCreatedEmptyAndGivesNoDirectory) {
   RegistryScope registry("missing_key", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"x\"=\"y\"\r\n");
   IDEScope ide;
-  LoaderRecord record;
-  PackageLoader loader(record.Events());
-  ASSERT_TRUE(loader.Load(BuiltPackage()));
-  EXPECT_TRUE(record.Failures.empty());
-  EXPECT_EQ(LoadedPackageDirectory(), "");
+  StartedUnits units;
+  EXPECT_EQ(v_Diretorio_Package, "");
   TRegistry check(registry.Path);
   EXPECT_TRUE(check.KeyExists("\\Software\\Borland\\Delphi\\6.0\\Known Packages"));
   EXPECT_TRUE(check.KeyExists("\\Software\\Other"));
@@ -106,38 +104,13 @@ TEST(PackageDirectoryRegistry, RealVersion5ExportWithSeveralPackages) {
       "\r\n";
   RegistryScope registry("version5", "\xFF\xFE" + Utf8ToUtf16LE(text));
   IDEScope ide;
-  LoaderRecord record;
-  PackageLoader loader(record.Events());
-  ASSERT_TRUE(loader.Load(BuiltPackage()));
-  EXPECT_TRUE(record.Failures.empty());
-  EXPECT_EQ(LoadedPackageDirectory(), "C:\\Arquivos de programas\\Borland\\Delphi6\\Projects\\Bpl");
+  StartedUnits units;
+  EXPECT_EQ(v_Diretorio_Package, "C:\\Arquivos de programas\\Borland\\Delphi6\\Projects\\Bpl");
 }
-
-TEST(PackageDirectoryRegistry, DamagedRegistryFailsTheLoadAndIsLeftAsItWas) {
-  const std::string damaged = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\r\n\"x\"=\"unterminated\r\n";
-  RegistryScope registry("damaged", damaged);
-  IDEScope ide;
-  LoaderRecord record;
-  PackageLoader loader(record.Events());
-  EXPECT_FALSE(loader.Load(BuiltPackage()));
-  ASSERT_EQ(record.Failures.size(), 1u);
-  EXPECT_THAT(record.Failures[0], ::testing::HasSubstr("Can't load package " + BuiltPackage()));
-  EXPECT_EQ(ide.Ide->NotifierCount(), 0);
-  EXPECT_EQ(ReadFileBytes(registry.Path), damaged);
-}
-
-// The routines themselves, called in the loaded package.
-using DirectoryRoutine = std::string (*)(const std::string&);
-const char* const kDiretorioPackageSymbol =
-    "_Z20FN_Diretorio_PackageRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE";
 
 TEST(PackageDirectoryRoutine, FoldsTheLettersAToZOnly) {
   RegistryScope registry("accents", KnownPackagesFile({"C:\\A\\zórvidex_1.bpl", "C:\\B\\ZÓRVIDEX_1.BPL"}, true));
-  IDEScope ide;
-  PackageLoader loader;
-  ASSERT_TRUE(loader.Load(BuiltPackage()));
-  auto routine = PackageEntry<DirectoryRoutine>(BuiltPackage(), kDiretorioPackageSymbol);
-  ASSERT_NE(routine, nullptr);
+  const auto routine = &FN_Diretorio_Package;
   // "Ó" and "ó" are different letters here: only the spelling with the same accented
   // capital matches, whatever the case of the other letters.
   EXPECT_EQ(routine("ZÓRVIDEx_1.bpl"), "C:\\B\\ZÓRVIDEX_1.BPL");

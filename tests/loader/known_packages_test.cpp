@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "host/cli.h"
-#include "ide_fixture.h"
+#include "tests/support/ide_fixture.h"
 #include "rtl/files.h"
 #include "rtl/text.h"
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "host/cli.h"
-#include "ide_fixture.h"
+#include "tests/support/ide_fixture.h"
 
 namespace {
 
 using zorv_test::RegistryScope;
 
-TEST(Demo, ShowsTheLoadTheTickTheCompileReachingThePackageAndTheUnload) {
+TEST(Demo, ShowsWhatTheIdeObservesOfTheLoadTheTickTheCompileAndTheUnload) {
   RegistryScope registry("demo");
   std::string args[] = {"zorv", "demo", std::string(ZORV_SOURCE_DIR) + "/examples"};
   char* argv[] = {args[0].data(), args[1].data(), args[2].data()};
@@ -22,12 +22,15 @@ TEST(Demo, ShowsTheLoadTheTickTheCompileReachingThePackageAndTheUnload) {
       "start step of U_ZORV_Reg",
       "Loaded package " + package + " (ZORVIDExperts 1.2)",
       "Registered package " + package,
-      "start-up timer running: yes",
-      "the start-up timer ticked: timer running: no, menu built: yes",
+      "notifiers the IDE holds: 1",
+      "timers waiting in the message loop: 1",
+      "One second passes",
+      "timers waiting in the message loop: 0",
       "main menu: &File &Edit &Search &View &Project &Run &Component &Database &ZORV &Tools &Window &Help",
       "Opening Project1.dpr",
-      "close-datasets command reached: 0 time(s)",
-      "BeforeCompile reached the package: close-datasets command reached: 1 time(s)",
+      "A code-insight compile, told to 1 notifier(s)",
+      "Compiling the project, told to 1 notifier(s)",
+      "compile succeeded",
       "end step of U_ZORV_Reg",
       "Unloaded package " + package,
       "notifiers the IDE holds: 0",
@@ -43,3 +46,4 @@ TEST(Demo, ShowsTheLoadTheTickTheCompileReachingThePackageAndTheUnload) {
 }
 
 }  // namespace
+

@@ -1,11 +1,8 @@
 // The package's designer access routines over the host: the active module's form editor
 // found among its file editors, selection by name, the live component and the designer,
 // and the failures the tools interfaces raise.
-#include "host_fixture.h"
-
-// The package unit under test, built into this test program (it uses the tools
-// interfaces only).
-#include "package/ide/U_Funcoes_IOTA.cpp"
+#include "package/ide/U_Funcoes_IOTA.h"
+#include "tests/host/host_fixture.h"
 
 using namespace zorv;
 using namespace zorv_test;

@@ -2,14 +2,12 @@
 // BorlandIDEServices (notifiers, compile notifications), set for the fixture's lifetime.
 #pragma once
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,6 +146,8 @@ public:
   // No file at all: the registry does not exist yet.
   explicit RegistryScope(const std::string& name) : RegistryScope(name, std::string()) {}
   ~RegistryScope() {
+    std::error_code ignored;
+    std::filesystem::remove(Path, ignored);
     if (fHadPrevious) setenv("ZORV_REGISTRY", fPrevious.c_str(), 1);
     else unsetenv("ZORV_REGISTRY");
   }
@@ -162,21 +162,5 @@ private:
 
 // The package built with the project.
 inline std::string BuiltPackage() { return std::string(ZORV_OUTPUT_DIR) + "/ZORVIDEx_1.bpl"; }
-
-// An exported routine of a package that is loaded (the code stays mapped after unload).
-template <class F>
-F PackageEntry(const std::string& path, const char* name) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return nullptr;
-  F entry = reinterpret_cast<F>(dlsym(handle, name));
-  dlclose(handle);
-  return entry;
-}
-
-// The built package's answer to a question about its state.
-inline int Probe(const char* what) {
-  auto probe = PackageEntry<int (*)(const char*)>(BuiltPackage(), "ZORVIDEx_Probe");
-  return probe ? probe(what) : -2;
-}
 
 }  // namespace zorv_test

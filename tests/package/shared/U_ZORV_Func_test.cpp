@@ -1,61 +1,30 @@
 // The package's two routines between the dialogs and the table store: opening a table
-// from the package directory and finding a record by a key text. They are called in the
-// built package, as the dialogs call them.
-#include <dlfcn.h>
-
+// from the package directory and finding a record by a key text.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "dataset_helpers.h"
 #include "headless/headless.h"
+#include "package/shared/U_ZORV_Func.h"
+#include "tests/db/dataset_helpers.h"
 
 using namespace zdb_test;
 using ::testing::ElementsAre;
 
 namespace {
 
-using TOpenTable = void (*)(TClientDataSet*, const std::string&);
-using TLocate = bool (*)(TClientDataSet*, const std::string&, const std::string&, bool);
-
-// The package's exports, by their C++ (Itanium ABI) names.
-struct PackageRoutines {
-  TOpenTable PR_Abre_DataSet = nullptr;
-  TLocate FN_Locate = nullptr;
-  std::string* v_Diretorio_Package = nullptr;
-};
-
-const PackageRoutines& Package() {
-  static const PackageRoutines routines = [] {
-    PackageRoutines r;
-    std::string path = std::string(ZORV_OUTPUT_DIR) + "/ZORVIDEx_1.bpl";
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
-    if (handle == nullptr) return r;
-    r.PR_Abre_DataSet = reinterpret_cast<TOpenTable>(
-        dlsym(handle, "_Z15PR_Abre_DataSetP14TClientDataSetRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"));
-    r.FN_Locate = reinterpret_cast<TLocate>(dlsym(
-        handle, "_Z9FN_LocateP14TClientDataSetRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_b"));
-    r.v_Diretorio_Package = static_cast<std::string*>(dlsym(handle, "_Z19v_Diretorio_PackageB5cxx11"));
-    return r;
-  }();
-  return routines;
-}
-
 class OpenSearchTest : public TableFileTest {
 protected:
   void SetUp() override {
     TableFileTest::SetUp();
-    ASSERT_NE(Package().PR_Abre_DataSet, nullptr) << dlerror();
-    ASSERT_NE(Package().FN_Locate, nullptr);
-    ASSERT_NE(Package().v_Diretorio_Package, nullptr);
-    *Package().v_Diretorio_Package = fDir;
+    v_Diretorio_Package = fDir;
   }
   void TearDown() override {
-    Package().v_Diretorio_Package->clear();
+    v_Diretorio_Package.clear();
     TableFileTest::TearDown();
   }
-  void Open(TClientDataSet* table, const std::string& file) { Package().PR_Abre_DataSet(table, file); }
+  void Open(TClientDataSet* table, const std::string& file) { PR_Abre_DataSet(table, file); }
   bool Locate(TClientDataSet* table, const std::string& field, const std::string& value, bool exact = true) {
-    return Package().FN_Locate(table, field, value, exact);
+    return FN_Locate(table, field, value, exact);
   }
 
   THeadlessWidgetSet fWidgets;
