@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "vcl/classes.h"
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_reader.h"
@@ -98,8 +99,9 @@ std::string GenerateForm() {
 }
 
 const std::string& FormPath() {
+  static const zorv_bench::BenchFile file("zorv_bench_form", ".dfm");
   static const std::string path = [] {
-    std::string p = (std::filesystem::temp_directory_path() / "zorv_bench_form.dfm").string();
+    const std::string& p = file.Path;
     WriteFileAtomically(p, GenerateForm());
     return p;
   }();

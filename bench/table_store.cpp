@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "bench_files.h"
 #include "db/client_dataset.h"
 
 namespace {
@@ -18,8 +19,9 @@ namespace {
 constexpr int kRows = 100000;
 
 const std::string& TablePath() {
+  static const zorv_bench::BenchFile file("zorv_bench_table", ".xml");
   static const std::string path = [] {
-    std::string p = (std::filesystem::temp_directory_path() / "zorv_bench_table.xml").string();
+    const std::string& p = file.Path;
     std::string out = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
                       "<FIELD attrname=\"NM_FORM\" fieldtype=\"string\" WIDTH=\"60\"/>"
                       "<FIELD attrname=\"NM_COMPONENTE\" fieldtype=\"string\" WIDTH=\"60\"/>"
