@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "rtl/exceptions.h"
@@ -10,12 +11,19 @@
 #include "rtl/text.h"
 #include "rtl/typinfo.h"
 #include "vcl/classes.h"
+#include "vcl/dfm_reader.h"
 
 namespace zorv {
 
 namespace {
 
 bool IsIdent(const std::string& s) { return IsValidComponentName(s); }
+
+// The classes ClassForFormObject guessed (and no catalogue has described since).
+std::set<TClass>& GuessedClasses() {
+  static auto* classes = new std::set<TClass>();
+  return *classes;
+}
 
 [[noreturn]] void Fail(const std::string& source, int line, const std::string& what) {
   throw EReadError(source + "(" + std::to_string(line) + "): " + what);
@@ -217,6 +225,13 @@ void TClassCatalogue::LoadText(const std::string& text, const std::string& sourc
       if (colon == std::string::npos) Fail(sourceName, line, "expected 'ClassName : ParentName'");
       std::string name = Trim(content.substr(0, colon));
       std::string parent = Trim(content.substr(colon + 1));
+      bool ownsChildren = false;
+      if (size_t blank = parent.find_first_of(" \t"); blank != std::string::npos) {
+        std::string flag = Trim(parent.substr(blank));
+        if (flag != "owns-children") Fail(sourceName, line, "expected 'ClassName : ParentName [owns-children]'");
+        ownsChildren = true;
+        parent = Trim(parent.substr(0, blank));
+      }
       if (!IsIdent(name) || !IsIdent(parent)) Fail(sourceName, line, "expected 'ClassName : ParentName'");
       if (SameText(name, parent)) Fail(sourceName, line, name + " cannot be its own parent");
       TCatalogueClassDef* existing = nullptr;
@@ -232,6 +247,7 @@ void TClassCatalogue::LoadText(const std::string& text, const std::string& sourc
         fClasses.push_back({name, parent, {}, sourceName, line});
         current = &fClasses.back();
       }
+      current->OwnsChildren = current->OwnsChildren || ownsChildren;
       continue;
     }
     if (!current) Fail(sourceName, line, "a property before any class");
@@ -312,6 +328,9 @@ TClass TClassCatalogue::InstallClass(const TCatalogueClassDef& def, std::vector<
   TMetaClass* cls = existing ? const_cast<TMetaClass*>(existing) : SynthesizeClass(def.Name, parent);
   for (const auto& p : def.Properties)
     if (!cls->FindProperty(p.Name)) AddProperty(*cls, p, def.Source);
+  if (def.OwnsChildren) RegisterDfmChildOwnerClass(cls);
+  // Known now: no longer a guess.
+  GuessedClasses().erase(cls);
   return cls;
 }
 
@@ -343,12 +362,16 @@ void TClassCatalogue::InstallUserFile(const std::string& fileName) {
   catalogue.Install();
 }
 
-TClass ClassForFormObject(const std::string& className, bool hasChildControls) {
+TClass ClassForFormObject(const std::string& className) {
   if (TClass cls = GetClass(className)) return cls;
-  TClass parent = GetClass(hasChildControls ? "TWinControl" : "TComponent");
+  TClass parent = GetClass("TWinControl");
   if (!parent) parent = TComponent::StaticClass();
-  return SynthesizeClass(className, parent);
+  TClass cls = SynthesizeClass(className, parent);
+  GuessedClasses().insert(cls);
+  return cls;
 }
+
+bool IsGuessedClass(TClass cls) { return cls != nullptr && GuessedClasses().count(cls) != 0; }
 
 std::vector<std::string> ParentChain(TClass cls) {
   std::vector<std::string> chain;

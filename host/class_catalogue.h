@@ -29,6 +29,7 @@ struct TCatalogueClassDef {
   std::vector<TCataloguePropDef> Properties;
   std::string Source;
   int Line = 0;
+  bool OwnsChildren = false;  // "owns-children" after the parent
 };
 
 class TClassCatalogue {
@@ -58,10 +59,15 @@ private:
   std::vector<TCatalogueClassDef> fClasses;
 };
 
-// The class for a name found in a form file: a registered class (real, synthesized by a
-// catalogue or earlier), or a new synthesized descendant of TComponent, of TWinControl
-// when the form file gives the object child controls.
-TClass ClassForFormObject(const std::string& className, bool hasChildControls);
+// The class for a name found in a form file: a registered class (real, or synthesized by
+// a catalogue), else a class guessed for it. A guessed class is synthesized over
+// TWinControl whatever the file it first appears in, so that it can hold controls and
+// stand where a control is expected, and it is the same in every form: what one form
+// shows of it never makes another fail. The reader takes guessed classes as they come
+// (TDfmReadOptions::IsGuessedClass).
+TClass ClassForFormObject(const std::string& className);
+// Whether the class was guessed by ClassForFormObject (not known to a library or catalogue).
+bool IsGuessedClass(TClass cls);
 
 // The class's ancestry from the class itself up to TObject: "TLabel", "TCustomLabel", ...
 std::vector<std::string> ParentChain(TClass cls);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "host/class_catalogue.h"
 #include "host/pascal_source.h"
 #include "rtl/exceptions.h"
+#include "rtl/text.h"
 #include "rtl/typinfo.h"
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_format.h"
@@ -20,13 +22,32 @@ thread_local TDesignedForm* tReading = nullptr;
 
 bool SameText(const std::string& a, const std::string& b) { return SameIdent(a, b); }
 
-// Every object class of a form file that no library or catalogue knows is synthesized
-// here, before reading: a TWinControl when its object holds child objects.
-void PrepareClasses(const TDfmObject& obj, const TFormLoadContext& context, bool isRoot) {
-  if (!isRoot && !obj.ClassName.empty() && !GetClass(obj.ClassName) &&
-      !(context.FindFormClass && context.FindFormClass(obj.ClassName)))
-    ClassForFormObject(obj.ClassName, !obj.Children.empty());
-  for (const auto& child : obj.Children) PrepareClasses(*child, context, false);
+// Names of the guessed classes that own the components nested in them in this file: a
+// class no library or catalogue knows whose instances hold children of a name that
+// appears more than once in the file (a grid's detail level under each grid).
+std::set<std::string> ChildOwningGuesses(const TDfmObject& root) {
+  std::map<std::string, int> uses;
+  std::function<void(const TDfmObject&)> count = [&](const TDfmObject& obj) {
+    for (const auto& child : obj.Children) {
+      if (!child->Name.empty()) ++uses[LowerCase(child->Name)];
+      // A frame's components are named in a scope of their own.
+      if (child->Kind != TDfmObjectKind::Inline) count(*child);
+    }
+  };
+  count(root);
+  std::set<std::string> owning;
+  std::function<void(const TDfmObject&)> find = [&](const TDfmObject& obj) {
+    for (const auto& child : obj.Children) {
+      TClass known = GetClass(child->ClassName);
+      bool guess = !known || IsGuessedClass(known);
+      if (guess)
+        for (const auto& inner : child->Children)
+          if (!inner->Name.empty() && uses[LowerCase(inner->Name)] > 1) owning.insert(LowerCase(child->ClassName));
+      if (child->Kind != TDfmObjectKind::Inline) find(*child);
+    }
+  };
+  find(root);
+  return owning;
 }
 
 // The top owner below which a component sits, and the dotted path from it.
@@ -211,6 +232,30 @@ const TComponent* ScopeOf(const TComponent* c, const TComponent* root) {
 
 }  // namespace
 
+TDfmReadOptions DesignReadOptions(const TDfmSyntax& syntax, const TFormLoadContext& context) {
+  TDfmReadOptions options;
+  options.FileName = syntax.FileName;
+  options.Designing = true;
+  options.CreateMissingInherited = true;
+  auto findFormClass = context.FindFormClass;
+  options.FindClass = [findFormClass](const std::string& name) -> TClass {
+    if (findFormClass)
+      if (TClass cls = findFormClass(name)) return cls;
+    return ClassForFormObject(name);
+  };
+  options.FindGlobalComponent = context.FindGlobalComponent;
+  options.IsGuessedClass = IsGuessedClass;
+  if (syntax.Root) {
+    std::set<std::string> owning = ChildOwningGuesses(*syntax.Root);
+    if (!owning.empty())
+      options.OwnsChildren = [owning](TClass cls) { return IsGuessedClass(cls) && owning.count(LowerCase(cls->ClassName())); };
+  }
+  options.ClassAdvice = [](const std::string& className) {
+    return "a class catalogue (--catalogue FILE) can give " + className + " its place among the classes";
+  };
+  return options;
+}
+
 TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
                              const std::vector<std::string>& ancestorFiles, const TFormLoadContext& context)
     : fFileName(fileName) {
@@ -249,7 +294,6 @@ TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
       std::vector<TComponent*> deferred;
       std::vector<TDfmUnresolvedReference> unresolved;
       for (const TDfmSyntax& ancestor : ancestors) {
-        PrepareClasses(*ancestor.Root, context, true);
         Read(ancestor, ancestorRoot, context, deferred, unresolved);
       }
       for (TComponent* c : deferred) c->Loaded();
@@ -270,7 +314,6 @@ TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
     std::vector<TComponent*> deferred;
     std::vector<TDfmUnresolvedReference> unresolved;
     for (const TDfmSyntax& ancestor : ancestors) Read(ancestor, fRoot, context, deferred, unresolved);
-    PrepareClasses(*fSyntax.Root, context, true);
     Read(fSyntax, fRoot, context, deferred, unresolved);
     for (TComponent* c : deferred) c->Loaded();
     for (const auto& u : unresolved)
@@ -314,12 +357,7 @@ void TDesignedForm::Gone(TComponent* component) {
 
 void TDesignedForm::Read(const TDfmSyntax& syntax, TComponent* root, const TFormLoadContext& context,
                          std::vector<TComponent*>& deferred, std::vector<TDfmUnresolvedReference>& unresolved) {
-  TDfmReadOptions options;
-  options.FileName = syntax.FileName;
-  options.Designing = true;
-  options.CreateMissingInherited = true;
-  options.FindClass = context.FindFormClass;
-  options.FindGlobalComponent = context.FindGlobalComponent;
+  TDfmReadOptions options = DesignReadOptions(syntax, context);
   options.DeferLoaded = &deferred;
   TDfmReadResult result = ReadDfm(syntax, root, options);
   unresolved.insert(unresolved.end(), result.Unresolved.begin(), result.Unresolved.end());
@@ -361,18 +399,22 @@ void TDesignedForm::Map() {
   fPlaces.clear();
   if (!fSyntax.Root || !fRoot) return;
   fPlaces.push_back({fSyntax.Root.get(), fRoot, ""});
-  std::function<void(const TDfmObject&, TComponent*, const std::string&)> walk =
-      [&](const TDfmObject& obj, TComponent* scope, const std::string& prefix) {
-        for (const auto& child : obj.Children) {
-          TComponent* c = child->Name.empty() ? nullptr : scope->FindComponent(child->Name);
-          if (c) fPlaces.push_back({child.get(), c, prefix + child->Name});
-          if (child->Kind == TDfmObjectKind::Inline && c)
-            walk(*child, c, prefix + child->Name + ".");
-          else
-            walk(*child, scope, prefix);
-        }
-      };
-  walk(*fSyntax.Root, fRoot, "");
+  // A nested object's component is owned by the enclosing object's component when that
+  // one owns its children (a frame, a grid's levels), else by the owner of the enclosing
+  // one's siblings. Its place is named by its owners ("Frame1.Edit1").
+  std::function<void(const TDfmObject&, TComponent*, TComponent*)> walk = [&](const TDfmObject& obj, TComponent* self,
+                                                                                TComponent* scope) {
+    for (const auto& child : obj.Children) {
+      TComponent* c = nullptr;
+      if (!child->Name.empty()) {
+        if (self) c = self->FindComponent(child->Name);
+        if (!c) c = scope->FindComponent(child->Name);
+      }
+      if (c) fPlaces.push_back({child.get(), c, PathIn(c, fRoot)});
+      walk(*child, c, c && c->Owner() ? c->Owner() : scope);
+    }
+  };
+  walk(*fSyntax.Root, fRoot, fRoot);
 }
 
 TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {

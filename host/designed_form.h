@@ -36,6 +36,10 @@ struct TFormLoadContext {
   std::function<TComponent*(const std::string& module, const std::string& name)> FindGlobalComponent;
 };
 
+// How the designer reads a form file: handlers kept by name, missing ancestors' components
+// made, classes of the project, then guessed classes for names nothing knows.
+TDfmReadOptions DesignReadOptions(const TDfmSyntax& syntax, const TFormLoadContext& context);
+
 class TDesignedForm {
 public:
   // Reads the form file into a new root of rootClass, after the ancestors' form files

@@ -173,13 +173,7 @@ private:
       TFormLoadContext context = Context(fromPas);
       for (const std::string& file : files) {
         TDfmSyntax syntax = LoadDfmSyntax(ReadDfmBytes(file), file);
-        TDfmReadOptions options;
-        options.FileName = file;
-        options.Designing = true;
-        options.CreateMissingInherited = true;
-        options.FindClass = context.FindFormClass;
-        options.FindGlobalComponent = context.FindGlobalComponent;
-        ReadDfm(syntax, frame, options);
+        ReadDfm(syntax, frame, DesignReadOptions(syntax, context));
       }
       // The frame keeps its own name from the placing form, not the frame's file.
       TDesignedForm::FrameRead(frame);
@@ -397,7 +391,9 @@ TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) 
     } catch (const Exception& e) {
       if (pasFile.empty()) throw;
       // The unit opens without its form; the form file is never written.
-      Message("Cannot open the form " + dfmFile + ": " + e.Message());
+      // Read errors name the file already; it is said once.
+      std::string reason = e.Message();
+      Message("Cannot open the form " + (reason.rfind(dfmFile, 0) == 0 ? reason : dfmFile + ": " + reason));
     }
   }
   Adopt(module);

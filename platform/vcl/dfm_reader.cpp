@@ -225,7 +225,7 @@ private:
         if (!fOptions.CreateMissingInherited)
           Fail(obj.Line, "Ancestor component " + PathOf(obj.Name) + " not found in " + PathOf(owner->Name()));
         comp = Create(obj, owner);
-        Guard(obj.Line, PathOf(obj.Name), [&] { comp->SetParentComponent(parent); });
+        SetParent(obj, comp, parent);
       } else {
         StartLoading(comp);
       }
@@ -237,12 +237,34 @@ private:
         comp->SetInlineFlag(true);
         for (int k = 0; k < comp->ComponentCount(); ++k) comp->Components(k)->SetInheritedFlag(true);
       }
-      Guard(obj.Line, PathOf(obj.Name), [&] { comp->SetParentComponent(parent); });
+      SetParent(obj, comp, parent);
     }
     ReadProperties(comp, obj.Properties, owner, PathOf(obj.Name));
-    // The objects nested in a frame instance belong to the frame.
-    TComponent* childOwner = obj.Kind == TDfmObjectKind::Inline ? comp : owner;
+    // The objects nested in a frame instance belong to the frame, those nested in a
+    // component that owns its children to that component.
+    TComponent* childOwner = obj.Kind == TDfmObjectKind::Inline || OwnsChildren(comp) ? comp : owner;
     for (const auto& child : obj.Children) ReadObject(*child, comp, childOwner);
+  }
+
+  bool Guessed(const TObject* instance) const {
+    return fOptions.IsGuessedClass && instance != nullptr && fOptions.IsGuessedClass(instance->ClassType());
+  }
+
+  bool OwnsChildren(const TComponent* comp) const {
+    return DfmClassOwnsChildren(comp->ClassType()) || (fOptions.OwnsChildren && fOptions.OwnsChildren(comp->ClassType()));
+  }
+
+  // A child that a guessed class cannot hold (or a guessed child its parent cannot take)
+  // stays without a parent: nothing is known that would make it fit.
+  void SetParent(const TDfmObject& obj, TComponent* comp, TComponent* parent) {
+    if (Guessed(comp) || Guessed(parent)) {
+      try {
+        comp->SetParentComponent(parent);
+      } catch (const Exception&) {
+      }
+      return;
+    }
+    Guard(obj.Line, PathOf(obj.Name), [&] { comp->SetParentComponent(parent); });
   }
 
   void ReadProperties(TObject* instance, const std::vector<TDfmProperty>& props, TComponent* lookupRoot,
@@ -272,8 +294,17 @@ private:
     }
     if (const TPropInfo* info = GetPropInfo(instance, name)) {
       if (!info->IsReadOnly()) {
-        AssignValue(instance, *info, prop, lookupRoot, fullPath);
-        return;
+        if (!Guessed(instance)) {
+          AssignValue(instance, *info, prop, lookupRoot, fullPath);
+          return;
+        }
+        // What a guessed class inherits may not be what the real class has (a real
+        // number for a height): such a value is kept as written.
+        try {
+          AssignValue(instance, *info, prop, lookupRoot, fullPath);
+          return;
+        } catch (const EReadError&) {
+        }
       }
     } else if (size_t dot = name.find('.'); dot != std::string::npos) {
       const TPropInfo* head = GetPropInfo(instance, name.substr(0, dot));
@@ -436,10 +467,31 @@ private:
         fResult.Unresolved.push_back({f.instance, f.prop->Name, f.reference, f.line});
         continue;
       }
-      Guard(f.line, f.path, [&] { f.prop->SetObject(f.instance, target); });
+      try {
+        f.prop->SetObject(f.instance, target);
+      } catch (const Exception& e) {
+        // A component of a guessed class may be what the property takes: nothing says
+        // it is not. The reference is kept as written.
+        if (Guessed(target)) {
+          f.instance->SetExtraProp(f.prop->Name, Variant(f.reference));
+          fResult.Unresolved.push_back({f.instance, f.prop->Name, f.reference, f.line});
+          continue;
+        }
+        RefusedReference(f, target, e);
+      }
       f.instance->RemoveExtraProp(f.prop->Name);
       fApplied.push_back(&f);
     }
+  }
+
+  [[noreturn]] void RefusedReference(const Fixup& f, const TComponent* target, const Exception& e) {
+    std::string cls = target->ClassName();
+    TClass wanted = f.prop->PropClass();
+    if (wanted == nullptr || target->InheritsFrom(wanted)) Fail(f.line, "Error reading " + f.path + ": " + e.Message());
+    std::string message = "Invalid value for " + f.path + ": " + f.reference + " is a " + cls +
+                          ", which is not a " + wanted->ClassName();
+    if (fOptions.ClassAdvice) message += "; " + fOptions.ClassAdvice(cls);
+    Fail(f.line, message);
   }
 
   // Undoes what this read did that outlives it: references and fields pointing at the
@@ -528,6 +580,23 @@ std::string DfmRootClassName(std::string_view bytes) {
   } catch (const Exception&) {
     return "";
   }
+}
+
+namespace {
+std::vector<TClass>& ChildOwnerClasses() {
+  static auto* classes = new std::vector<TClass>();
+  return *classes;
+}
+}  // namespace
+
+void RegisterDfmChildOwnerClass(TClass cls) {
+  if (cls != nullptr && !DfmClassOwnsChildren(cls)) ChildOwnerClasses().push_back(cls);
+}
+
+bool DfmClassOwnsChildren(TClass cls) {
+  for (TClass owner : ChildOwnerClasses())
+    if (cls->InheritsFrom(owner)) return true;
+  return false;
 }
 
 void RegisterDfmDefinedProperty(TClass cls, TDfmDefinedProperty property) {

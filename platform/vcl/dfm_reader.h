@@ -4,8 +4,9 @@
 // host builds for designing). Reading a form file into it:
 //   - sets the root's name and properties from the top object;
 //   - creates each nested `object` by its class name (class registry, synthesized classes
-//     included, then TDfmReadOptions::FindClass), owned by the root (or by the frame of an
-//     enclosing `inline` object), marks it loading, names it, stores it into the root's
+//     included, then TDfmReadOptions::FindClass), owned by the root (or by the enclosing
+//     object's component when that one owns what is nested in it: a frame instance
+//     (`inline`), a class registered with RegisterDfmChildOwnerClass), marks it loading, names it, stores it into the root's
 //     published field of that name, and calls SetParentComponent with the enclosing
 //     component (the root for top-level objects);
 //   - `inherited` objects change the existing component of that name (from the ancestor's
@@ -53,6 +54,18 @@ struct TDfmReadOptions {
   // Consulted for a class the registry does not know (the host synthesizes it); null
   // when unknown.
   std::function<TClass(const std::string& className)> FindClass;
+  // Classes guessed for names that no library or catalogue knows: their instances take
+  // what the file gives them. A value that does not fit the property such a class
+  // inherits is kept as written (an extra property), a child it cannot hold stays
+  // without a parent, and a reference to one that a property does not take is kept as
+  // its text, as an unresolved reference is.
+  std::function<bool(TClass cls)> IsGuessedClass;
+  // Classes whose instances own the components nested in them in this file, besides
+  // those registered with RegisterDfmChildOwnerClass.
+  std::function<bool(TClass cls)> OwnsChildren;
+  // Added to the message of a reference refused for the target's class: how the user
+  // can tell that class's ancestry (the host names its catalogue option).
+  std::function<std::string(const std::string& className)> ClassAdvice;
   // When set, the components that need Loaded are added here (once each, in order) and
   // Loaded is not called: the caller reads several streams into one root and calls
   // Loaded after the last (form inheritance).
@@ -86,6 +99,12 @@ TDfmSyntax LoadDfmSyntax(std::string_view bytes, const std::string& fileName = "
 std::string DfmRootClassName(std::string_view bytes);
 // Reads a whole file; raises EFOpenError naming it when it cannot be read.
 std::string ReadDfmBytes(const std::string& path);
+
+// Instances of cls and its descendants own the components nested in them in a form file
+// (a grid whose detail levels are its own), so two of them may each hold a child of the
+// same name. The platform's child-owner rule.
+void RegisterDfmChildOwnerClass(TClass cls);
+bool DfmClassOwnsChildren(TClass cls);
 
 // ---- Values a class reads and writes itself ----------------------------------------
 // A pseudo property that is not in the published table (Strings of a string list, a

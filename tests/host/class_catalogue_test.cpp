@@ -68,12 +68,17 @@ TEST_F(CatalogueTest, ReferencePropertiesFollowTheirTargetAway) {
   EXPECT_EQ(GetObjectProp(holder, "Target"), nullptr);
 }
 
-TEST_F(CatalogueTest, UnknownFormClassBecomesComponentOrWinControl) {
-  TClass plain = ClassForFormObject("TMyVendorThing", false);
-  EXPECT_EQ(plain->ClassParent()->ClassName(), "TComponent");
-  TClass container = ClassForFormObject("TMyVendorPanel", true);
-  EXPECT_EQ(container->ClassParent()->ClassName(), "TWinControl");
-  EXPECT_EQ(ClassForFormObject("TMyVendorThing", true), plain);  // once made, it stays
+TEST_F(CatalogueTest, AnUnknownFormClassIsGuessedOnceTheSameWayUntilACatalogueDescribesIt) {
+  TClass guessed = ClassForFormObject("TMyVendorThing");
+  EXPECT_EQ(guessed->ClassParent()->ClassName(), "TWinControl");
+  EXPECT_TRUE(IsGuessedClass(guessed));
+  EXPECT_EQ(ClassForFormObject("TMyVendorThing"), guessed);  // once made, it stays
+  EXPECT_FALSE(IsGuessedClass(GetClass("TLabel")));
+  TClassCatalogue catalogue;
+  catalogue.LoadText("TMyVendorThing : TWinControl\n  Flat bool False\n", "user.txt");
+  catalogue.Install();
+  EXPECT_FALSE(IsGuessedClass(guessed));
+  EXPECT_NE(guessed->FindProperty("Flat"), nullptr);
 }
 
 TEST(CatalogueFile, UserCatalogueAddsClassesAndProperties) {

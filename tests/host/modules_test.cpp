@@ -164,7 +164,8 @@ TEST_F(ModulesTest, UnknownClassesAreSynthesizedAndUnreadableFormsLeaveTheUnit) 
   ASSERT_NE(vendor.Form(), nullptr);
   TComponent* root = vendor.Form()->Form()->Root();
   EXPECT_TRUE(root->FindComponent("Grid1")->InheritsFrom("TWinControl"));
-  EXPECT_FALSE(root->FindComponent("Timer9")->InheritsFrom("TControl"));
+  // A class nothing knows is guessed the same way whatever the form shows of it.
+  EXPECT_EQ(root->FindComponent("Timer9")->ClassType()->ClassParent(), root->FindComponent("Grid1")->ClassType()->ClassParent());
   EXPECT_EQ(root->FindComponent("Col1")->ClassName(), "TVendorColumn");
   EXPECT_EQ(vendor.Form()->Form()->Bytes(), Project.Read("UVendor.dfm"));  // the unknown Kind is kept
 

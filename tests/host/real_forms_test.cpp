@@ -6,8 +6,12 @@
 #include <cstdlib>
 
 #include "host_fixture.h"
+#include "host/class_catalogue.h"
 #include "host/designed_form.h"
+#include "rtl/typinfo.h"
+#include "vcl/controls.h"
 #include "vcl/imglist.h"
+#include "vcl/stdctrls.h"
 
 using namespace zorv;
 using namespace zorv_test;
@@ -48,7 +52,9 @@ TEST_P(EveryRealForm, OpensAndComesBackByteIdenticalFromASaveWithoutEdits) {
   EXPECT_EQ(Project.Read(name), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, EveryRealForm, ::testing::Values("image_list.dfm"),
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryRealForm, ::testing::Values("image_list.dfm", "unknown_references.dfm", "children_owned.dfm",
+                                                           "unknown_containers.dfm", "vendor_plain.dfm",
+                                                           "vendor_container.dfm"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string n = fs::path(info.param).stem().string();
                            std::erase_if(n, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
@@ -67,4 +73,103 @@ TEST_F(RealForms, AnImageListStreamIsReadAsBinaryAndItsImagesDecoded) {
   EXPECT_EQ(image.Pixel(1, 1), 0xFF0000u);
   ASSERT_TRUE(list->GetBitmap(1, &image));
   EXPECT_EQ(image.Pixel(0, 0), 0x0000FFu);
+}
+
+TEST_F(RealForms, AReferenceToAComponentOfAnUnknownClassIsAcceptedAndKept) {
+  TDesignedForm* form = OpenForm("unknown_references.dfm");
+  ASSERT_NE(form, nullptr);
+  TComponent* root = form->Root();
+  TComponent* edit = root->FindComponent("JvEdit1");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->ClassName(), "TJvEdit");
+  // Where the property takes what the guessed class is, it is set; elsewhere it is kept.
+  EXPECT_EQ(GetObjectProp(root->FindComponent("Label1"), "FocusControl"), edit);
+  std::map<std::string, std::string> values;
+  for (const auto& [name, value] : NonDefaultValues(root->FindComponent("DataSource1"), root)) values[name] = value;
+  EXPECT_EQ(values["DataSet"], "gdcCompanyAccountType");
+  values.clear();
+  for (const auto& [name, value] : NonDefaultValues(root, root)) values[name] = value;
+  EXPECT_EQ(values["Menu"], "JvMainMenu1");
+  EXPECT_EQ(values["PopupMenu"], "JvPopupMenu1");
+}
+
+TEST_F(RealForms, ARefusedReferenceNamesTheTargetItsClassAndTheCatalogueOption) {
+  Spit(Project.File("cat.txt"), "TMyCombo : TComponent\n");
+  TClassCatalogue::InstallUserFile(Project.File("cat.txt").string());
+  Spit(Project.File("Refused.dfm"),
+       "object F: TForm\r\n  object Label1: TLabel\r\n    FocusControl = Combo1\r\n  end\r\n"
+       "  object Combo1: TMyCombo\r\n  end\r\nend\r\n");
+  std::string message;
+  try {
+    Open("Refused.dfm");
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  EXPECT_NE(message.find("Label1.FocusControl"), std::string::npos) << message;
+  EXPECT_NE(message.find("Combo1"), std::string::npos) << message;
+  EXPECT_NE(message.find("TMyCombo"), std::string::npos) << message;
+  EXPECT_NE(message.find("--catalogue"), std::string::npos) << message;
+  std::string path = Project.File("Refused.dfm").string();
+  EXPECT_EQ(message.find(path), message.rfind(path)) << message;  // the path once
+}
+
+TEST_F(RealForms, ChildrenOfTheSameNameUnderDifferentParentsBelongToTheirParents) {
+  TDesignedForm* form = OpenForm("children_owned.dfm");
+  ASSERT_NE(form, nullptr);
+  TComponent* grid2 = form->Root()->FindComponent("Grid2");
+  ASSERT_NE(grid2, nullptr);
+  TComponent* detail = grid2->FindComponent("RowDetailData");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(GetOrdProp(detail, "Height"), 30);
+  // A change to the second one goes to its own object.
+  TModule* m = Ide().Find(Project.File("children_owned.dfm").string());
+  ASSERT_TRUE(m->Form()->SetProperty(detail, "Height", Variant(31)));
+  ASSERT_TRUE(m->Save(false, true));
+  EXPECT_EQ(Project.Read("children_owned.dfm"),
+            Replaced(Slurp(kReal / "children_owned.dfm"), "Height = 30", "Height = 31"));
+}
+
+TEST_F(RealForms, ACatalogueClassCanOwnTheComponentsNestedInIt) {
+  Spit(Project.File("owners.txt"), "TMyOwningGrid : TWinControl owns-children\n");
+  TClassCatalogue::InstallUserFile(Project.File("owners.txt").string());
+  Spit(Project.File("Owning.dfm"),
+       "object F: TForm\r\n  object G1: TMyOwningGrid\r\n    object Level1: TMyLevel\r\n    end\r\n  end\r\n"
+       "  object G2: TMyOwningGrid\r\n    object Level2: TMyLevel\r\n    end\r\n  end\r\nend\r\n");
+  TModule& m = Open("Owning.dfm");
+  ASSERT_NE(m.Form(), nullptr);
+  TComponent* g1 = m.Form()->Form()->Root()->FindComponent("G1");
+  ASSERT_NE(g1, nullptr);
+  EXPECT_NE(g1->FindComponent("Level1"), nullptr);
+}
+
+TEST_F(RealForms, UnknownContainersTakeWhatTheFileGivesThem) {
+  TDesignedForm* form = OpenForm("unknown_containers.dfm");
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(form->Root()->FindComponent("TabSheet1"), nullptr);
+  EXPECT_NE(form->Root()->FindComponent("TBItem1"), nullptr);
+}
+
+TEST_F(RealForms, OneFormsGuessNeverMakesALaterFormFail) {
+  // The same unknown class, first with no children, then holding a control.
+  ASSERT_NE(OpenForm("vendor_plain.dfm"), nullptr);
+  TDesignedForm* second = OpenForm("vendor_container.dfm");
+  ASSERT_NE(second, nullptr);
+  auto* edit = dynamic_cast<TControl*>(second->Root()->FindComponent("Edit1"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Parent(), second->Root()->FindComponent("Thing2"));
+}
+
+TEST(RealFrames, UnknownClassesInsideAFramesOwnFormAreSynthesizedToo) {
+  ProjectCopy project(kReal / "frame");
+  std::vector<std::string> messages;
+  TIdeOptions options;
+  options.OnMessage = [&](const std::string& m) { messages.push_back(m); };
+  TIdeSession session(options);
+  TModule& m = session.Ide().Open(project.File("UFrameHost.pas").string());
+  ASSERT_NE(m.Form(), nullptr) << (messages.empty() ? "" : messages.back());
+  TComponent* frame = m.Form()->Form()->Root()->FindComponent("ToolFrame1");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(frame->FindComponent("TBItem1"), nullptr);
+  EXPECT_TRUE(m.Save(false, true));
+  EXPECT_EQ(project.Read("UFrameHost.dfm"), Slurp(kReal / "frame" / "UFrameHost.dfm"));
 }
