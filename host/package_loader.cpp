@@ -11,6 +11,7 @@
 #include "rtl/paths.h"
 #include "rtl/registry.h"
 #include "rtl/strings.h"
+#include "rtl/text.h"
 
 namespace zorv {
 namespace {
@@ -27,6 +28,9 @@ std::string SamePathKey(const std::string& path) {
   if (error) return std::filesystem::absolute(path).lexically_normal().string();
   return canonical.string();
 }
+
+// The package's name: its file name without the extension, the same whatever the case.
+std::string PackageName(const std::string& path) { return ChangeFileExt(ExtractFileName(path), ""); }
 
 // A package file opened, its entry points found.
 struct PackageFile {
@@ -145,6 +149,15 @@ bool PackageLoader::Load(const std::string& path) {
   if (Find(path) != nullptr) {
     Report("Can't load package " + path + ": it is already loaded");
     return false;
+  }
+  // One package of a name at a time, as in the IDE: a second copy would register a
+  // second expert, menu and notifier. The first one stays.
+  for (const auto& other : fLoaded) {
+    if (SameText(PackageName(other->Info.Path), PackageName(path))) {
+      Report("Can't load package " + path + ": a package named " + PackageName(other->Info.Path) +
+             " is already loaded from " + other->Info.Path);
+      return false;
+    }
   }
 
   PackageFile file;

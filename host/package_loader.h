@@ -93,7 +93,8 @@ public:
   void StartUp(const std::string& hostDirectory = HostDirectory());
   // Loads one package file: opens it, runs Initialize, then Register. False when the
   // package could not be loaded (reported); a failing Register is reported and leaves the
-  // package loaded, as the IDE does.
+  // package loaded, as the IDE does. A package of the name (file name without extension,
+  // in any letter case) of one already loaded is refused: the first one stays.
   bool Load(const std::string& path);
   // Runs Finalize and closes the package. False when it is not loaded.
   bool Unload(const std::string& path);

@@ -2,6 +2,7 @@
 // default, and the packages command that installs and removes them.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +90,28 @@ TEST(KnownPackages, ExistingOnesAreLoadedInOrderAndAFailingOneIsReportedAndSkipp
   EXPECT_THAT(record.Failures[0],
               HasSubstr("Can't load package " + TestPackage("no_register") + ": it has no entry point Register"));
   EXPECT_EQ(ide.Ide->NotifierCount(), 1);
+}
+
+TEST(KnownPackages, ASecondPackageOfTheSameNameIsRefusedAndTheFirstKept) {
+  // The package registered in two folders, the second spelt in other letter case.
+  const std::string copy = ::testing::TempDir() + "other/zorvidex_1.BPL";
+  std::filesystem::create_directories(::testing::TempDir() + "other");
+  std::filesystem::copy_file(BuiltPackage(), copy);
+  RegistryScope registry("same_name", KnownPackagesExport({{BuiltPackage(), "ZORVIDExperts 1.2"},
+                                                           {copy, "ZORVIDExperts 1.2"}}));
+  IDEScope ide;
+  LoaderRecord record;
+  PackageLoader loader(record.Events());
+  loader.LoadKnownPackages();
+  ASSERT_EQ(loader.Packages().size(), 1u);
+  EXPECT_EQ(loader.Packages()[0]->Path, BuiltPackage());
+  EXPECT_THAT(record.Failures, ElementsAre("Can't load package " + copy + ": a package named ZORVIDEx_1 is already loaded from " +
+                                           BuiltPackage()));
+  EXPECT_EQ(ide.Ide->NotifierCount(), 1);
+  EXPECT_EQ(ide.Ide->Added, 1);
+  ide.WidgetSet.Advance(1000);
+  const std::vector<std::string> menus = ide.Ide->TopItems();
+  EXPECT_EQ(std::count(menus.begin(), menus.end(), "&ZORV"), 1);
 }
 
 TEST(KnownPackages, DefaultRegistryIsCreatedOnlyWhenThereIsNoneWithThePackageBesideTheHost) {
