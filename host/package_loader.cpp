@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "rtl/exceptions.h"
+#include "vcl/widgetset.h"
 #include "rtl/paths.h"
 #include "rtl/registry.h"
 #include "rtl/strings.h"
@@ -81,6 +82,18 @@ std::string OpenPackageFile(const std::string& path, PackageFile& file) {
   return {};
 }
 
+// The driving session's own failure (a scripted user's gesture that cannot be made): no
+// handler of the IDE reports it in place of the session's caller.
+bool IsSessionError(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ESessionError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string ExceptionReportText(std::exception_ptr failure) {
@@ -115,7 +128,14 @@ struct PackageLoader::Loaded {
 
 PackageLoader::PackageLoader(PackageLoaderEvents events) : fEvents(std::move(events)) {}
 
-PackageLoader::~PackageLoader() { UnloadAll(); }
+PackageLoader::~PackageLoader() {
+  try {
+    UnloadAll();
+  } catch (const std::exception& e) {
+    // A destructor cannot pass the session's failure on; it is not lost in silence.
+    std::cerr << "zorv: " << e.what() << "\n";
+  }
+}
 
 void PackageLoader::Report(const std::string& message) const {
   if (fEvents.Failure) fEvents.Failure(message);
@@ -184,10 +204,11 @@ bool PackageLoader::Load(const std::string& path) {
   try {
     package->Initialize();
   } catch (...) {
-    std::string reason = ExceptionReportText(std::current_exception());
+    std::exception_ptr failure = std::current_exception();
     package->Observe(false);
     dlclose(handle);
-    Report("Can't load package " + path + ": " + reason);
+    if (IsSessionError(failure)) std::rethrow_exception(failure);
+    Report("Can't load package " + path + ": " + ExceptionReportText(failure));
     return false;
   }
   Loaded& loaded = *fLoaded.emplace_back(std::move(package));
@@ -197,20 +218,25 @@ bool PackageLoader::Load(const std::string& path) {
     loaded.Info.Registered = true;
     Tell("Registered package " + path);
   } catch (...) {
-    Report(ExceptionReportText(std::current_exception()));
+    std::exception_ptr failure = std::current_exception();
+    if (IsSessionError(failure)) throw;  // the package stays loaded, as after any failing Register
+    Report(ExceptionReportText(failure));
   }
   return true;
 }
 
 void PackageLoader::Finish(Loaded& package) {
+  std::exception_ptr sessionError;
   try {
     package.Finalize();
   } catch (...) {
-    Report(ExceptionReportText(std::current_exception()));
+    if (IsSessionError(std::current_exception())) sessionError = std::current_exception();
+    else Report(ExceptionReportText(std::current_exception()));
   }
   package.Observe(false);
   dlclose(package.Info.Handle);
   Tell("Unloaded package " + package.Info.Path);
+  if (sessionError) std::rethrow_exception(sessionError);
 }
 
 bool PackageLoader::Unload(const std::string& path) {
@@ -226,11 +252,17 @@ bool PackageLoader::Unload(const std::string& path) {
 }
 
 void PackageLoader::UnloadAll() {
+  std::exception_ptr sessionError;
   while (!fLoaded.empty()) {
     std::unique_ptr<Loaded> package = std::move(fLoaded.back());
     fLoaded.pop_back();
-    Finish(*package);
+    try {
+      Finish(*package);
+    } catch (...) {
+      if (!sessionError) sessionError = std::current_exception();
+    }
   }
+  if (sessionError) std::rethrow_exception(sessionError);
 }
 
 const PackageLoader::Package* PackageLoader::Find(const std::string& path) const {

@@ -52,6 +52,8 @@ void PR_Abre_DataSet(TClientDataSet* Table, const std::string& FileName) {
     return;
   } catch (const Exception& e) {
     failure = e.Message();
+  } catch (const ESessionError&) {
+    throw;  // the driving session's own failure, not the table's
   } catch (const std::exception& e) {
     failure = e.what();
   }

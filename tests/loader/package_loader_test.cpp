@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "host/package_loader.h"
+#include "vcl/widgetset.h"
 
 namespace {
 
@@ -123,6 +124,27 @@ TEST(PackageLoader, FailingFinalizeIsReportedAndThePackageStillUnloads) {
   EXPECT_THAT(recorder.Failures, ElementsAre("Nothing to finalize (U_Test, line 7)"));
   EXPECT_TRUE(loader.Packages().empty());
   EXPECT_FALSE(loader.Unload(path));
+}
+
+// The error of the session driving the IDE (a script's impossible gesture) is no
+// package failure to report: it goes through to the session, the loader left sound.
+TEST(PackageLoader, TheDrivingSessionsFailureGoesThroughEveryEntryPoint) {
+  Recorder recorder;
+  PackageLoader loader(recorder.Events());
+  EXPECT_THROW(loader.Load(TestPackage("session_fails_initialize")), ESessionError);
+  EXPECT_EQ(loader.Find(TestPackage("session_fails_initialize")), nullptr);
+
+  const std::string registering = TestPackage("session_fails_register");
+  EXPECT_THROW(loader.Load(registering), ESessionError);
+  ASSERT_NE(loader.Find(registering), nullptr);  // loaded, as after any failing Register
+  EXPECT_FALSE(loader.Find(registering)->Registered);
+
+  const std::string finalizing = TestPackage("session_fails_finalize");
+  ASSERT_TRUE(loader.Load(finalizing));
+  EXPECT_THROW(loader.Unload(finalizing), ESessionError);
+  EXPECT_EQ(loader.Find(finalizing), nullptr);
+  EXPECT_EQ(Calls(finalizing, "Finalize"), 1);
+  EXPECT_TRUE(recorder.Failures.empty());
 }
 
 TEST(PackageLoader, RunsInitializeThenRegisterAndUnloadsInReverseOrder) {

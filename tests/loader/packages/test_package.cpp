@@ -1,9 +1,11 @@
 // A small package for the loader's tests, built once per variant: the variant's macro
-// leaves out one entry point or makes one of them fail. TestPackage_Calls tells a test
+// leaves out one entry point or makes one of them fail (raising an error of its own, or
+// the driving session's error as a scripted user's impossible gesture does). TestPackage_Calls tells a test
 // how often each entry point ran.
 #include <string>
 
 #include "rtl/exceptions.h"
+#include "vcl/widgetset.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -29,6 +31,9 @@ EXPORT void Initialize() {
 #ifdef TESTPKG_THROWS_INITIALIZE
   throw EInvalidOperation("Start step failed");
 #endif
+#ifdef TESTPKG_SESSION_FAILS_INITIALIZE
+  throw ESessionError("Click: no control");
+#endif
 }
 #endif
 
@@ -38,6 +43,9 @@ EXPORT void Finalize() {
 #ifdef TESTPKG_THROWS_FINALIZE
   throw EAssertionFailed("Nothing to finalize", "U_Test", 7);
 #endif
+#ifdef TESTPKG_SESSION_FAILS_FINALIZE
+  throw ESessionError("Click: no control");
+#endif
 }
 #endif
 
@@ -46,6 +54,9 @@ EXPORT void Register() {
   ++gRegister;
 #ifdef TESTPKG_THROWS_REGISTER
   throw EAssertionFailed("IOTAServices not available", "U_Test", 63);
+#endif
+#ifdef TESTPKG_SESSION_FAILS_REGISTER
+  throw ESessionError("Click: no control");
 #endif
 }
 #endif

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "headless/gestures.h"
 #include "headless/headless.h"
 #include "package/shared/U_ZORV_Func.h"
 #include "tests/db/dataset_helpers.h"
@@ -97,6 +98,15 @@ TEST_F(OpenSearchTest, ATableThatFailsItsFieldCheckIsReportedAndStaysClosed) {
   EXPECT_EQ(fWidgets.MessageTexts()[0],
             "cds_Padr_Nom: Type mismatch for field 'NM_CLASSE', expecting: String actual: Integer\r\nDirectory: " +
                 fDir + "\r\nFile: ZORVIDEx_Nom.xml");
+}
+
+TEST_F(OpenSearchTest, TheScriptedSessionsOwnFailureGoesThroughToItsCaller) {
+  WriteFile("ZORVIDEx_Nom.xml", Naming());
+  TClientDataSet* table = NewTable("cds_Padr_Nom", "designed.xml");
+  // A handler asking the scripted user for a gesture that cannot be made.
+  table->AfterOpen = [](TDataSet*) { gesture::RequireUsable(nullptr, "Click"); };
+  EXPECT_THROW(Open(table, "ZORVIDEx_Nom.xml"), EHeadlessError);
+  EXPECT_TRUE(fWidgets.MessageTexts().empty());
 }
 
 // ---- FN_Locate ---------------------------------------------------------------------------
