@@ -134,7 +134,11 @@ IPtr<IOTAComponent> TFormEditor::Handle(TComponent* component) {
 
 IPtr<IOTAComponent> TFormEditor::GetRootComponent() { return fForm ? Handle(fForm->Root()) : nullptr; }
 
-IPtr<IOTAComponent> TFormEditor::FindComponent(const std::string& name) { return Handle(GetComponent(name)); }
+// Only the form's components: the form itself is the root component, never found by name.
+IPtr<IOTAComponent> TFormEditor::FindComponent(const std::string& name) {
+  if (!fForm || name.empty()) return {};
+  return Handle(fForm->Root()->FindComponent(name));
+}
 
 TComponent* TFormEditor::GetRoot() { return fForm ? fForm->Root() : nullptr; }
 

@@ -243,6 +243,7 @@ TEST_F(DesignerTest, ComponentHandlesAnswerForTheirComponent) {
   EXPECT_EQ(caption.AsString(), "&Sair");
   EXPECT_FALSE(form.FindComponent("Nothing"));
   EXPECT_FALSE(form.FindComponent(""));
+  EXPECT_FALSE(form.FindComponent("FrmMain"));  // the form is not one of its components
   // A handle outlives its component safely.
   IPtr<IOTAComponent> label = form.FindComponent("Label3");
   delete IntfCast<INTAComponent>(label)->GetComponent();
