@@ -88,20 +88,30 @@ void THeadlessWidgetSet::Run() {
 }
 
 int THeadlessWidgetSet::MessageBox(const TMessageBoxRequest& request) {
+  auto offered = [&request](int answer) {
+    if (std::find(request.Buttons.begin(), request.Buttons.end(), answer) == request.Buttons.end())
+      throw EHeadlessError("The answer " + std::to_string(answer) + " is not a button of the message box '" +
+                           request.Text + "'");
+    return answer;
+  };
   TShownMessageBox shown;
   shown.Request = request;
   shown.Answer = request.DefaultButton;
-  if (!fAnswers.empty()) {
+  const bool queued = !fAnswers.empty();
+  if (queued) {
     int answer = fAnswers.front();
     fAnswers.erase(fAnswers.begin());
-    if (std::find(request.Buttons.begin(), request.Buttons.end(), answer) == request.Buttons.end())
-      throw EHeadlessError("The queued answer " + std::to_string(answer) + " is not a button of the message box '" +
-                           request.Text + "'");
-    shown.Answer = answer;
+    shown.Answer = offered(answer);
   }
   if (request.Kind == TMessageBoxKind::Exception) fExceptions.push_back({request.ExceptionClass, request.Text});
   fMessageBoxes.push_back(shown);
-  return shown.Answer;
+  if (queued || fMessageBoxHandler == nullptr) return shown.Answer;
+  // The handler may show boxes of its own: the record is found again by its place.
+  const size_t place = fMessageBoxes.size() - 1;
+  TMessageBoxHandler handler = fMessageBoxHandler;
+  const int answer = handler(request);
+  if (answer != mrNone) fMessageBoxes[place].Answer = offered(answer);
+  return fMessageBoxes[place].Answer;
 }
 
 void THeadlessWidgetSet::TimerChanged(TTimer* timer) { fTimerDue[timer] = fNow + timer->Interval(); }

@@ -58,6 +58,10 @@ public:
   // Answers for the next boxes, in order; a box without a queued answer takes its
   // default button. An answer the box does not offer raises EHeadlessError.
   void QueueAnswer(int modalResult) { fAnswers.push_back(modalResult); }
+  // Asked for the answer of each box that has no queued answer (mrNone: its default
+  // button), after the box is recorded; unset: such boxes take their default button.
+  using TMessageBoxHandler = std::function<int(const TMessageBoxRequest& request)>;
+  void OnMessageBox(TMessageBoxHandler handler) { fMessageBoxHandler = std::move(handler); }
 
   // ---- Shell requests ----
   const std::vector<TShellRequest>& ShellRequests() const { return fShellRequests; }
@@ -106,6 +110,7 @@ private:
   std::vector<TCustomForm*> fModalStack;
   std::vector<TShownMessageBox> fMessageBoxes;
   std::vector<int> fAnswers;
+  TMessageBoxHandler fMessageBoxHandler;
   std::vector<TShellRequest> fShellRequests;
   HINSTANCE fShellResult = 42;
   std::vector<TReportedException> fExceptions;
