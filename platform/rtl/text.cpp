@@ -69,6 +69,27 @@ int Collate(const std::string& a, const std::string& b, bool ignoreCase) {
   return 0;
 }
 
+// The collation key of the case-insensitive collator; the letters a to z folded where
+// Collate falls back to that comparison.
+std::string SortKey(const std::string& s) {
+  LocaleState& state = Locale();
+  std::lock_guard guard(state.lock);
+  state.Ensure();
+  icu::Collator* collator = state.ignoreCase.get();
+  if (collator == nullptr) return UpperCase(s);
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+  std::string key(64, '\0');
+  int32_t length = collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+  if (length > static_cast<int32_t>(key.size())) {
+    key.resize(static_cast<size_t>(length));
+    length = collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+  }
+  if (length <= 0) return UpperCase(s);
+  key.resize(static_cast<size_t>(length));
+  // A one-byte tag keeps these keys apart from the folded texts of the fallback.
+  return '\x01' + key;
+}
+
 bool IsAscii(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -213,6 +234,7 @@ int AnsiCompareText(const std::string& a, const std::string& b) { return Collate
 bool AnsiSameText(const std::string& a, const std::string& b) { return a == b || Collate(a, b, true) == 0; }
 int AnsiCompareStr(const std::string& a, const std::string& b) { return Collate(a, b, false); }
 bool AnsiSameStr(const std::string& a, const std::string& b) { return a == b || Collate(a, b, false) == 0; }
+std::string AnsiSameTextKey(const std::string& s) { return SortKey(s); }
 
 std::string FoldCase(std::string_view s) {
   if (IsAscii(s) || !IsValidUtf8(s)) return LowerCase(s);

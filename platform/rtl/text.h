@@ -29,6 +29,10 @@ bool AnsiSameText(const std::string& a, const std::string& b);
 // Collation in the user's locale, letter case counting.
 int AnsiCompareStr(const std::string& a, const std::string& b);
 bool AnsiSameStr(const std::string& a, const std::string& b);
+// A key of the text for AnsiSameText: two texts have the same key exactly when
+// AnsiSameText holds for them (in the locale current when the keys were made), so texts
+// can be found by that comparison through a hash or a sorted index.
+std::string AnsiSameTextKey(const std::string& s);
 // Locale-independent full case folding, for names compared without regard to case
 // (registry keys). Text that is not valid UTF-8 folds the letters a to z only.
 std::string FoldCase(std::string_view s);

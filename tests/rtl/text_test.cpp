@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "rtl/exceptions.h"
 
 namespace {
@@ -35,6 +39,16 @@ TEST_F(Text, LocaleCaseFoldsAccentedLetters) {
   // Bytes that are not UTF-8 are kept, folding a to z only.
   EXPECT_EQ(AnsiUpperCase("ab\xE7"), "AB\xE7");
   EXPECT_EQ(UserLocaleName().rfind("pt", 0), 0u);
+}
+
+// Keys for an index by AnsiSameText: equal exactly when the texts are the same to it.
+TEST_F(Text, SameTextKeysAgreeWithTheLocaleComparison) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"Ação", "AÇÃO"},       {"Acao", "Ação"},          {"f_zorv_config", "F_ZORV_Config"},
+      {"bbtn_Ok.Caption", "BBTN_OK.CAPTION"}, {"Caption ", "Caption"}, {"", ""},
+      {"", "a"},              {"ab\xE7", "AB\xE7"},      {"ab\xE7", "ab\xE8"}};
+  for (const auto& [a, b] : pairs)
+    EXPECT_EQ(AnsiSameTextKey(a) == AnsiSameTextKey(b), AnsiSameText(a, b)) << a << " / " << b;
 }
 
 TEST_F(Text, TrimCutsCharactersZeroTo32) {
