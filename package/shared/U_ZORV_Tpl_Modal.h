@@ -1,0 +1,58 @@
+// The dialog template every dialog of the package inherits: a content panel on top, a
+// button bar below with the two links and OK and Cancel. Its show step localizes the
+// dialog from the string table and sizes it: its width from the Cancel button, its
+// height from its two panels, so a dialog sets its height through pnl_Back.
+//
+// A dialog inherits it in its class and in its form file:
+//
+//   class TF_ZORV_Example : public TF_ZORV_Tpl_Modal {
+//     VCL_DECLARE_FORM(TF_ZORV_Example, TF_ZORV_Tpl_Modal)
+//   public:
+//     RTL_PUBLISHED_COMPONENT(TEdit, edt_Nome);
+//     RTL_PUBLISHED_METHOD(FormShow, TObject* Sender);  // only with steps of its own:
+//   };                                                  // call TF_ZORV_Tpl_Modal::FormShow first
+//
+//   inherited F_ZORV_Example: TF_ZORV_Example
+//     inherited pnl_Back: TPanel
+//       object edt_Nome: TEdit ... end
+//     end
+//   end
+#pragma once
+
+#include <string>
+
+#include "package/shared/dialog_unit.h"
+#include "vcl/buttons.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
+#include "vcl/stdctrls.h"
+
+class TF_ZORV_Tpl_Modal : public TForm {
+  VCL_DECLARE_FORM(TF_ZORV_Tpl_Modal, TForm)
+public:
+  RTL_PUBLISHED_COMPONENT(TPanel, pnl_Back);
+  RTL_PUBLISHED_COMPONENT(TPanel, pnl_down);
+  RTL_PUBLISHED_COMPONENT(TLabel, lbl_Http);
+  RTL_PUBLISHED_COMPONENT(TLabel, lbl_Email);
+  RTL_PUBLISHED_COMPONENT(TBitBtn, bbtn_Ok);
+  RTL_PUBLISHED_COMPONENT(TBitBtn, bbtn_Cancel);
+
+  // The show step: the shared OK and Cancel captions, the dialog's own texts (which
+  // may override them), then the size.
+  RTL_PUBLISHED_METHOD(FormShow, TObject* Sender);
+  // The links (both labels share these): a click opens the label's caption through
+  // the shell; the text is blue while the mouse is over it and black after.
+  RTL_PUBLISHED_METHOD(lbl_HttpClick, TObject* Sender);
+  RTL_PUBLISHED_METHOD(lbl_HttpMouseMove, TObject* Sender, TShiftState Shift, int X, int Y);
+  RTL_PUBLISHED_METHOD(lbl_HttpMouseLeave, TObject* Sender);
+  // A double click on the button bar: the harvest of the dialog's default texts into
+  // the string table (when harvesting is enabled on this machine).
+  RTL_PUBLISHED_METHOD(pnl_downDblClick, TObject* Sender);
+};
+
+// Whether a link label may hand its caption to the shell: web and mail addresses only
+// (http:, https:, mailto:, the scheme's letter case aside), so a string-table row can
+// never make a click run a program or open a local file.
+bool FN_Link_Allowed(const std::string& Target);
+
+extern TF_ZORV_Tpl_Modal* F_ZORV_Tpl_Modal;
