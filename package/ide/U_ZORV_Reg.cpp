@@ -1,11 +1,14 @@
 #include "package/ide/U_ZORV_Reg.h"
 
-#include "package/shared/U_ZORV_Func.h"
 #include "package/ide/U_ZORV_Notifier.h"
+#include "package/shared/U_ZORV_Func.h"
+#include "package/shared/U_ZORV_Resource.h"
 #include "rtl/exceptions.h"
 #include "rtl/paths.h"
 #include "toolsapi/toolsapi.h"
+#include "vcl/dialogs.h"
 #include "vcl/extctrls.h"
+#include "vcl/forms.h"
 #include "vcl/menus.h"
 
 TZORVIDEx_New_Menu_Item* v_Inst_ZORVIDEx = nullptr;
@@ -21,14 +24,25 @@ void TZORVIDEx_New_Menu_Item::StartTimer() {
   FMenuBuilt = false;
 }
 
-// The first tick builds the top item "&ZORV" and puts it just before the last three of
-// the IDE's own menus. The menu unit completes the build: the resource holder form with
-// the string table and the settings, the five command items with their captions, hints,
-// images and shortcuts, between the creation of the top item and its insertion.
-// A failure leaves the menu unbuilt; the timer is gone already, so it is not tried again.
+// The first tick builds the menu from the resource holder form, which is created for
+// the purpose (or taken as it is when it exists) and freed at the end. A failure while
+// creating the items is shown and the build goes on with the items made so far. Any
+// other failure leaves the menu unbuilt (the holder is freed all the same); the timer is
+// gone already, so it is not tried again.
 void TZORVIDEx_New_Menu_Item::AddMenuItems(TObject*) {
   FreeAndNil(FTimer);
+  if (F_ZORV_Resource == nullptr) Application->CreateForm(F_ZORV_Resource);
+  try {
+    BuildMenu();
+  } catch (...) {
+    FN_Destroi_Objeto(F_ZORV_Resource);
+    throw;
+  }
+  FN_Destroi_Objeto(F_ZORV_Resource);
+  FMenuBuilt = true;
+}
 
+void TZORVIDEx_New_Menu_Item::BuildMenu() {
   IPtr<INTAServices> services = IntfCast<INTAServices>(BorlandIDEServices);
   if (!services) throw EInvalidOperation("INTAServices not available");
   FMainMenu = services->GetMainMenu();
@@ -36,15 +50,88 @@ void TZORVIDEx_New_Menu_Item::AddMenuItems(TObject*) {
 
   FMenuTop = new TMenuItem(FMainMenu);
   FMenuTop->SetCaption("&ZORV");
+  try {
+    PR_Inicializa_Menu(FMenuCloseDataSets, "FMenuZORVCloseDataSets", 0, 0,
+                       &TZORVIDEx_New_Menu_Item::PR_OnClick_Close_DataSets);
+    PR_Inicializa_Menu(FMenuRenameComps, "FMenuZORVRenameComps", 1, 1, &TZORVIDEx_New_Menu_Item::PR_OnClick_Rename_Comps);
+    PR_Inicializa_Menu(FMenuCodeSnippets, "FMenuZORVCodeSnippets", 2, 1, &TZORVIDEx_New_Menu_Item::PR_OnClick_CodeSnippets);
+    PR_Inicializa_Menu(FMenuConfig, "FMenuZORVConfig", 3, 2, &TZORVIDEx_New_Menu_Item::PR_OnClick_Config);
+    PR_Inicializa_Menu(FMenuResourceString, "FMenuZORVResourceString", 4, 3,
+                       &TZORVIDEx_New_Menu_Item::PR_OnClick_ResourceString);
+  } catch (const Exception& e) {
+    ShowMessage(e.Message() + "\r\nInicialization");
+  }
+  SetShortCuts();
 
   FMainMenu->Items()->Insert(FMainMenu->Items()->Count() - 3, FMenuTop);
-  FMenuBuilt = true;
 }
 
-// Automatic mode does nothing while the automatic close is off. The dialog
-// (TF_ZORV_Sel_Foco) runs here once the close-datasets unit is part of the package.
+// The three commands with shortcuts take them from the settings record (an empty field,
+// or a settings table that could not be opened, gives none). An item whose creation
+// failed is passed over.
+void TZORVIDEx_New_Menu_Item::SetShortCuts() {
+  TClientDataSet* settings = F_ZORV_Resource ? F_ZORV_Resource->cds_Config : nullptr;
+  const bool open = settings != nullptr && settings->Active();
+  auto apply = [open](TMenuItem* item, TIntegerField* field) {
+    if (item != nullptr) item->SetShortCut(open ? field->AsInteger() : 0);
+  };
+  apply(FMenuCloseDataSets, open ? F_ZORV_Resource->cds_ConfigNR_ATALHO_CLS_DTS : nullptr);
+  apply(FMenuRenameComps, open ? F_ZORV_Resource->cds_ConfigNR_ATALHO_NOMEN : nullptr);
+  apply(FMenuCodeSnippets, open ? F_ZORV_Resource->cds_ConfigNR_ATALHO_CODE_SNIPPET : nullptr);
+}
+
+void TZORVIDEx_New_Menu_Item::PR_Inicializa_Menu(TMenuItem*& Item, const std::string& ComponentName, int Position,
+                                                 int ImageIndex, void (TZORVIDEx_New_Menu_Item::*OnClick)(TObject*)) {
+  Item = new TMenuItem(FMenuTop);
+  Item->SetCaption(FN_Get_Component_StringResource("", ComponentName + ".Caption"));
+  Item->SetHint(FN_Get_Component_StringResource("", ComponentName + ".Hint"));
+  Item->OnClick = [this, OnClick](TObject* Sender) { (this->*OnClick)(Sender); };
+  Item->SetName(ComponentName);
+  if (ImageIndex != -1 && F_ZORV_Resource != nullptr) {
+    TBitmap image;
+    if (F_ZORV_Resource->il_Menu->GetBitmap(ImageIndex, &image)) Item->SetBitmap(&image);
+  }
+  FMenuTop->Insert(Position, Item);
+}
+
+namespace {
+
+TZORVCommandRun& HookOf(TZORVCommand Command) {
+  static TZORVCommandRun hooks[5] = {};
+  return hooks[static_cast<int>(Command)];
+}
+
+// A command whose dialog is not part of the package does nothing and says nothing.
+void RunCommand(TZORVCommand Command, TObject* Sender) {
+  if (TZORVCommandRun run = HookOf(Command)) run(Sender);
+}
+
+}  // namespace
+
+bool PR_Hook_Command(TZORVCommand Command, TZORVCommandRun Run) {
+  HookOf(Command) = Run;
+  return true;
+}
+
+// Automatic mode (no Sender, from the compile notifier) does nothing while the
+// automatic close is off; the dialog is not even created.
 void TZORVIDEx_New_Menu_Item::PR_OnClick_Close_DataSets(TObject* Sender) {
   if (Sender == nullptr && !v_Inst_ZORVIDEx->FCloseBeforeCompile) return;
+  RunCommand(TZORVCommand::CloseDataSets, Sender);
+}
+
+void TZORVIDEx_New_Menu_Item::PR_OnClick_Rename_Comps(TObject* Sender) {
+  RunCommand(TZORVCommand::RenameComps, Sender);
+}
+
+void TZORVIDEx_New_Menu_Item::PR_OnClick_CodeSnippets(TObject* Sender) {
+  RunCommand(TZORVCommand::CodeSnippets, Sender);
+}
+
+void TZORVIDEx_New_Menu_Item::PR_OnClick_Config(TObject* Sender) { RunCommand(TZORVCommand::Config, Sender); }
+
+void TZORVIDEx_New_Menu_Item::PR_OnClick_ResourceString(TObject* Sender) {
+  RunCommand(TZORVCommand::ResourceString, Sender);
 }
 
 // The detached top item is destroyed here too, with the items under it, and so is a top

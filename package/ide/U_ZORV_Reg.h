@@ -3,7 +3,11 @@
 // package-wide globals.
 #pragma once
 
+#include <string>
+
+#include "package/shared/U_ZORV_Func.h"
 #include "package/shared/package_units.h"
+#include "vcl/forms.h"
 #include "rtl/object.h"
 
 class TTimer;
@@ -31,12 +35,60 @@ public:
   // Undoes what the object put into the IDE: the timer that has not ticked, the menu,
   // the compile notifier.
   void RemoveMenuItems();
-  // The timer's tick: builds the menu.
+  // The timer's tick: builds the menu "&ZORV" with its five command items, from the
+  // resource holder form (images, string table, shortcuts), once.
   void AddMenuItems(TObject* Sender);
-  // The close-datasets command: a click on its item (Sender: the item) or the automatic
-  // run before a compile (no Sender).
+  // Creates one command item under FMenuTop into its field: caption and hint from the
+  // string table's empty-form rows, its click handler, its name, the image of that index
+  // of the holder's il_Menu (-1: none), at its position.
+  void PR_Inicializa_Menu(TMenuItem*& Item, const std::string& ComponentName, int Position, int ImageIndex,
+                          void (TZORVIDEx_New_Menu_Item::*OnClick)(TObject*));
+
+  // The five commands. The close-datasets one is also run before each compile with no
+  // Sender (automatic mode), which does nothing while the automatic close is off.
   void PR_OnClick_Close_DataSets(TObject* Sender);
+  void PR_OnClick_Rename_Comps(TObject* Sender);
+  void PR_OnClick_CodeSnippets(TObject* Sender);
+  void PR_OnClick_Config(TObject* Sender);
+  void PR_OnClick_ResourceString(TObject* Sender);
+
+private:
+  void BuildMenu();
+  void SetShortCuts();
 };
+
+// The five commands of "&ZORV". Each dialog unit hooks its own command from its .cpp,
+// once, at load:
+//
+//   ZORV_MENU_COMMAND(Config, [](TObject*) { PR_Executa_Modal(F_ZORV_Config); });
+//
+// The item's click handler (PR_OnClick_Config ...) then runs it; a command nobody hooked
+// does nothing. The close-datasets command is also run before each compile with no
+// Sender, and only while the automatic close is on: its run gets the Sender to tell the
+// two modes apart.
+enum class TZORVCommand { CloseDataSets, RenameComps, CodeSnippets, Config, ResourceString };
+using TZORVCommandRun = void (*)(TObject* Sender);
+bool PR_Hook_Command(TZORVCommand Command, TZORVCommandRun Run);
+
+#define ZORV_MENU_COMMAND(Command, ...)                                                   \
+  namespace {                                                                             \
+  [[maybe_unused]] const bool Command##_hooked = PR_Hook_Command(TZORVCommand::Command, __VA_ARGS__); \
+  }                                                                                       \
+  static_assert(true, "")
+
+// What a command does with its dialog: creates it into its form variable, shows it
+// modally and frees it (emptying the variable), also when showing it failed.
+template <class T>
+void PR_Executa_Modal(T*& Variable) {
+  Application->CreateForm(Variable);
+  try {
+    Variable->ShowModal();
+  } catch (...) {
+    FN_Destroi_Objeto(Variable);
+    throw;
+  }
+  FN_Destroi_Objeto(Variable);
+}
 
 // The one expert object.
 extern TZORVIDEx_New_Menu_Item* v_Inst_ZORVIDEx;

@@ -216,7 +216,7 @@ TEST(StringCatalogue, RoundTripWithNothingTranslatedLeavesTheTableUntouched) {
 }
 
 TEST(StringCatalogue, ImportWritesTranslationsReportsUnknownContextsAndTouchesNothingElse) {
-  const std::string table = WriteTable(Row("", "bbtn_Cancel.Caption", "Cancelar") +
+  const std::string table = WriteTable(Row("", "bbtn_Cancel.Caption", "Cancela") +
                                        Row("f_zorv_config", "gb_fundo.caption", " Op&#231;&#245;es ") +
                                        Row("F_ZORV_Config", "gb_fundo.Caption", "dup") +
                                        Row("F_ZORV_Config", "lbl_x.Caption", "fica") +
@@ -224,7 +224,7 @@ TEST(StringCatalogue, ImportWritesTranslationsReportsUnknownContextsAndTouchesNo
   const std::string po = TestPath(".po");
   WriteFileAtomically(po,
                       "msgid \"\"\nmsgstr \"Language: en\\n\"\n\n"
-                      "msgctxt \".bbtn_Cancel.Caption\"\nmsgid \"Cancelar\"\nmsgstr \"Cancel\"\n\n"
+                      "msgctxt \".bbtn_Cancel.Caption\"\nmsgid \"Cancela\"\nmsgstr \"Cancel\"\n\n"
                       "msgctxt \"F_ZORV_CONFIG.GB_FUNDO.CAPTION\"\nmsgid \" Op\xC3\xA7\xC3\xB5"
                       "es \"\nmsgstr \" Options \"\n\n"
                       "#, fuzzy\nmsgctxt \"F_ZORV_Config.lbl_x.Caption\"\nmsgid \"fica\"\nmsgstr \"stays\"\n\n"
@@ -234,7 +234,7 @@ TEST(StringCatalogue, ImportWritesTranslationsReportsUnknownContextsAndTouchesNo
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_THAT(run.Out, HasSubstr("4 texts changed, 0 already so, 1 unknown contexts, 1 fuzzy entries left out"));
   EXPECT_THAT(run.Err, HasSubstr(po + ":21: no row of " + table + " has the context F_ZORV_Gone.Caption"));
-  // The package ships "&Cancelar": the translation was made from another source text.
+  // The package ships "Cancelar": the translation was made from another source text.
   EXPECT_THAT(run.Err, HasSubstr(po + ":4: the source text of .bbtn_Cancel.Caption has changed"));
   const auto rows = TableRows(table);
   ASSERT_EQ(rows.size(), 5u);

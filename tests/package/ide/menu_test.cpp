@@ -1,0 +1,260 @@
+// The "&ZORV" menu: built on the start-up timer's tick from the resource holder form,
+// with the shipped string table's captions and hints, the holder's images and the
+// settings' shortcuts; its commands run what the dialog units hooked.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "headless/gestures.h"
+#include "headless/headless.h"
+#include "package/ide/U_ZORV_Reg.h"
+#include "package/shared/U_ZORV_Func.h"
+#include "package/shared/U_ZORV_Resource.h"
+#include "tests/db/dataset_helpers.h"
+#include "toolsapi/toolsapi.h"
+#include "vcl/imglist.h"
+#include "vcl/menus.h"
+
+using namespace zdb_test;
+using ::testing::ElementsAre;
+
+namespace {
+
+class TMenuIDE : public TInterfacedObject, public INTAServices {
+public:
+  RTL_IMPLEMENT_IINTERFACE(TMenuIDE, INTAServices)
+  explicit TMenuIDE(int topItems) : fMenu(new TMainMenu(nullptr)) {
+    for (int i = 0; i < topItems; ++i) {
+      auto* item = new TMenuItem(fMenu);
+      item->SetCaption("&M" + std::to_string(i));
+      fMenu->Items()->Add(item);
+    }
+  }
+  ~TMenuIDE() override { delete fMenu; }
+  TMainMenu* GetMainMenu() override { return fMenu; }
+
+private:
+  TMainMenu* fMenu;
+};
+
+std::string ConfigTable(int beforeCompile, int closeKey, int namingKey, int configKey, int resourceKey,
+                        int snippetKey) {
+  const std::string fields =
+      "<FIELD attrname=\"ST_BEFORE_COMPILE\" fieldtype=\"i4\"/><FIELD attrname=\"NR_ATALHO_CLS_DTS\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"NR_ATALHO_NOMEN\" fieldtype=\"i4\"/><FIELD attrname=\"NR_ATALHO_CONFIG\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"NR_ATALHO_RESOURCE\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"NR_ATALHO_CODE_SNIPPET\" fieldtype=\"i4\"/>";
+  // A negative value leaves the field empty (no attribute).
+  std::string row = "<ROW";
+  auto add = [&row](const char* field, int n) {
+    if (n >= 0) row += std::string(" ") + field + "=\"" + std::to_string(n) + "\"";
+  };
+  add("ST_BEFORE_COMPILE", beforeCompile);
+  add("NR_ATALHO_CLS_DTS", closeKey);
+  add("NR_ATALHO_NOMEN", namingKey);
+  add("NR_ATALHO_CONFIG", configKey);
+  add("NR_ATALHO_RESOURCE", resourceKey);
+  add("NR_ATALHO_CODE_SNIPPET", snippetKey);
+  return MakePacket(fields, row + "/>");
+}
+
+const char* const kItemNames[] = {"FMenuZORVCloseDataSets", "FMenuZORVRenameComps", "FMenuZORVCodeSnippets",
+                                  "FMenuZORVConfig", "FMenuZORVResourceString"};
+
+// The shipped string table in a package directory of the test's own.
+class MenuTest : public TableFileTest {
+protected:
+  void SetUp() override {
+    TableFileTest::SetUp();
+    std::filesystem::copy_file(std::string(ZORV_SOURCE_DIR) + "/package/data/ZORVIDEx_msg.xml",
+                               Path("ZORVIDEx_msg.xml"));
+    WriteFile("ZORVIDEx_Config.xml", ConfigTable(1, 24644, 24654, 16463, 16464, 49235));
+    v_Diretorio_Package = fDir;
+    v_Inst_ZORVIDEx = New<TZORVIDEx_New_Menu_Item>();
+  }
+  void TearDown() override {
+    if (v_Inst_ZORVIDEx) v_Inst_ZORVIDEx->RemoveMenuItems();
+    FreeAndNil(v_Inst_ZORVIDEx);
+    FN_Destroi_Objeto(F_ZORV_Resource);
+    BorlandIDEServices.reset();
+    v_Resource_Strings.Clear();
+    v_Diretorio_Package.clear();
+    for (TZORVCommand c : {TZORVCommand::CloseDataSets, TZORVCommand::RenameComps, TZORVCommand::CodeSnippets,
+                           TZORVCommand::Config, TZORVCommand::ResourceString})
+      PR_Hook_Command(c, nullptr);
+    TableFileTest::TearDown();
+  }
+  // An IDE whose main menu has that many top-level items; the timer started and one
+  // second passed.
+  TMainMenu* Build(int topItems = 11) {
+    fIde = new TMenuIDE(topItems);
+    BorlandIDEServices = IPtr<IInterface>(static_cast<INTAServices*>(fIde));
+    v_Inst_ZORVIDEx->StartTimer();
+    fWidgets.Advance(1000);
+    return fIde->GetMainMenu();
+  }
+  TMenuItem* Top() const { return v_Inst_ZORVIDEx->FMenuTop; }
+  std::vector<std::string> Captions(TMenuItem* parent) const {
+    std::vector<std::string> captions;
+    for (int i = 0; i < parent->Count(); ++i) captions.push_back(parent->Items(i)->Caption());
+    return captions;
+  }
+
+  THeadlessWidgetSet fWidgets;
+  TMenuIDE* fIde = nullptr;
+};
+
+struct InsertCase {
+  int topItems;
+  int expectedIndex;
+};
+
+class MenuInsertion : public MenuTest, public ::testing::WithParamInterface<InsertCase> {};
+
+TEST_P(MenuInsertion, ZorvStandsBeforeTheLastThreeMenus) {
+  TMainMenu* menu = Build(GetParam().topItems);
+  ASSERT_TRUE(v_Inst_ZORVIDEx->FMenuBuilt);
+  ASSERT_EQ(menu->Items()->Count(), GetParam().topItems + 1);
+  EXPECT_EQ(menu->Items()->Items(GetParam().expectedIndex)->Caption(), "&ZORV");
+  EXPECT_EQ(menu->Items()->Items(GetParam().expectedIndex), Top());
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuInsertion, ::testing::Values(InsertCase{11, 8}, InsertCase{3, 0}, InsertCase{4, 1}));
+
+TEST_F(MenuTest, TheFiveItemsInOrderWithTheShippedTextsAndTheHolderImages) {
+  Build();
+  ASSERT_EQ(Top()->Count(), 5);
+  EXPECT_THAT(Captions(Top()), ElementsAre("Fechar DataSets", "Padronizar Nomenclatura", "Code Snippets",
+                                           "Configura\xC3\xA7\xC3\xB5" "es", "Editor de Resources"));
+  TMenuItem* fields[] = {v_Inst_ZORVIDEx->FMenuCloseDataSets, v_Inst_ZORVIDEx->FMenuRenameComps,
+                         v_Inst_ZORVIDEx->FMenuCodeSnippets, v_Inst_ZORVIDEx->FMenuConfig,
+                         v_Inst_ZORVIDEx->FMenuResourceString};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Top()->Items(i), fields[i]);
+    EXPECT_EQ(fields[i]->Name(), kItemNames[i]);
+    EXPECT_EQ(fields[i]->Owner(), Top());
+    EXPECT_FALSE(fields[i]->Hint().empty()) << kItemNames[i];
+  }
+  // The images 0, 1, 1, 2, 3 of il_Menu, copied while the holder existed; it is gone now.
+  EXPECT_EQ(F_ZORV_Resource, nullptr);
+  Application->CreateForm(F_ZORV_Resource);
+  ASSERT_EQ(F_ZORV_Resource->il_Menu->Count(), 4);
+  const int images[] = {0, 1, 1, 2, 3};
+  for (int i = 0; i < 5; ++i) {
+    TBitmap expected;
+    ASSERT_TRUE(F_ZORV_Resource->il_Menu->GetBitmap(images[i], &expected));
+    EXPECT_EQ(fields[i]->Bitmap()->Width(), 16);
+    EXPECT_EQ(fields[i]->Bitmap()->Height(), 16);
+    EXPECT_EQ(fields[i]->Bitmap()->Pixels(), expected.Pixels()) << kItemNames[i];
+  }
+  // Four images of their own: no two alike.
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) {
+      TBitmap x, y;
+      F_ZORV_Resource->il_Menu->GetBitmap(a, &x);
+      F_ZORV_Resource->il_Menu->GetBitmap(b, &y);
+      EXPECT_NE(x.Pixels(), y.Pixels()) << a << " " << b;
+    }
+  EXPECT_TRUE(fWidgets.MessageTexts().empty());
+}
+
+TEST_F(MenuTest, OnlyTheThreeCommandsWithAShortCutFieldGetOne) {
+  Build();
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuCloseDataSets->ShortCut(), 24644);
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuRenameComps->ShortCut(), 24654);
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuCodeSnippets->ShortCut(), 49235);
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuConfig->ShortCut(), 0);  // NR_ATALHO_CONFIG is set, and not read
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuResourceString->ShortCut(), 0);
+  EXPECT_FALSE(v_Inst_ZORVIDEx->FCloseBeforeCompile);  // ST_BEFORE_COMPILE 1: off
+}
+
+TEST_F(MenuTest, EmptyShortCutFieldsOrNoSettingsTableGiveNone) {
+  WriteFile("ZORVIDEx_Config.xml", ConfigTable(0, -1, 0, -1, -1, -1));
+  Build();
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuCloseDataSets->ShortCut(), 0);
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuCodeSnippets->ShortCut(), 0);
+  EXPECT_TRUE(v_Inst_ZORVIDEx->FCloseBeforeCompile);
+  v_Inst_ZORVIDEx->RemoveMenuItems();
+  std::filesystem::remove(Path("ZORVIDEx_Config.xml"));
+  v_Inst_ZORVIDEx->StartTimer();
+  fWidgets.Advance(1000);
+  ASSERT_TRUE(v_Inst_ZORVIDEx->FMenuBuilt);
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuRenameComps->ShortCut(), 0);
+  EXPECT_TRUE(fWidgets.MessageTexts().empty());
+}
+
+TEST_F(MenuTest, TheTimerTicksOnceAndTheMenuIsBuiltOnce) {
+  TMainMenu* menu = Build();
+  EXPECT_EQ(v_Inst_ZORVIDEx->FTimer, nullptr);
+  fWidgets.Advance(5000);
+  EXPECT_EQ(menu->Items()->Count(), 12);
+  int zorv = 0;
+  for (int i = 0; i < menu->Items()->Count(); ++i) zorv += menu->Items()->Items(i)->Caption() == "&ZORV";
+  EXPECT_EQ(zorv, 1);
+  v_Inst_ZORVIDEx->RemoveMenuItems();
+  EXPECT_EQ(menu->Items()->Count(), 11);
+}
+
+TEST_F(MenuTest, AHolderThatAlreadyExistsIsUsedAndFreedAfterTheBuild) {
+  Application->CreateForm(F_ZORV_Resource);  // reads the shipped rows
+  WriteFile("ZORVIDEx_msg.xml", "<DATAPACKET broken");
+  Build();
+  EXPECT_EQ(F_ZORV_Resource, nullptr);
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuCloseDataSets->Caption(), "Fechar DataSets");
+  EXPECT_TRUE(fWidgets.MessageTexts().empty());  // the broken file was never read
+}
+
+TEST_F(MenuTest, WithoutAStringTableTheItemsAreThereWithoutTexts) {
+  std::filesystem::remove(Path("ZORVIDEx_msg.xml"));
+  Build();
+  ASSERT_EQ(Top()->Count(), 5);
+  EXPECT_THAT(Captions(Top()), ElementsAre("", "", "", "", ""));
+  EXPECT_EQ(v_Inst_ZORVIDEx->FMenuConfig->Name(), "FMenuZORVConfig");
+}
+
+// ---- The commands --------------------------------------------------------------------
+
+std::vector<std::string> gRuns;
+
+TEST_F(MenuTest, ACommandNobodyHookedDoesNothingAndSaysNothing) {
+  Build();
+  for (int i = 0; i < 5; ++i) gesture::ClickMenu(Top()->Items(i));
+  EXPECT_TRUE(fWidgets.MessageTexts().empty());
+  EXPECT_TRUE(fWidgets.ModalLog().empty());
+  EXPECT_TRUE(fWidgets.Exceptions().empty());
+}
+
+TEST_F(MenuTest, EachItemRunsTheCommandItsDialogUnitHooked) {
+  gRuns.clear();
+  PR_Hook_Command(TZORVCommand::RenameComps, [](TObject*) { gRuns.push_back("naming"); });
+  PR_Hook_Command(TZORVCommand::CodeSnippets, [](TObject*) { gRuns.push_back("snippets"); });
+  PR_Hook_Command(TZORVCommand::Config, [](TObject*) { gRuns.push_back("settings"); });
+  PR_Hook_Command(TZORVCommand::ResourceString, [](TObject*) { gRuns.push_back("strings"); });
+  PR_Hook_Command(TZORVCommand::CloseDataSets,
+                  [](TObject* sender) { gRuns.push_back(sender ? "close from the menu" : "close before compile"); });
+  TMainMenu* menu = Build();
+  for (int i = 4; i >= 0; --i) gesture::ClickMenu(Top()->Items(i));
+  EXPECT_THAT(gRuns, ElementsAre("strings", "settings", "snippets", "naming", "close from the menu"));
+  // A shortcut reaches its item.
+  gRuns.clear();
+  gesture::PressShortCut(menu, 49235);
+  EXPECT_THAT(gRuns, ElementsAre("snippets"));
+}
+
+TEST_F(MenuTest, TheAutomaticCloseRunsOnlyWhileTheSettingIsOn) {
+  gRuns.clear();
+  PR_Hook_Command(TZORVCommand::CloseDataSets,
+                  [](TObject* sender) { gRuns.push_back(sender ? "menu" : "automatic"); });
+  Build();  // the settings say off
+  v_Inst_ZORVIDEx->PR_OnClick_Close_DataSets(nullptr);
+  EXPECT_TRUE(gRuns.empty());
+  gesture::ClickMenu(v_Inst_ZORVIDEx->FMenuCloseDataSets);  // the menu works either way
+  v_Inst_ZORVIDEx->FCloseBeforeCompile = true;
+  v_Inst_ZORVIDEx->PR_OnClick_Close_DataSets(nullptr);
+  EXPECT_THAT(gRuns, ElementsAre("menu", "automatic"));
+}
+
+}  // namespace
