@@ -3,6 +3,7 @@
 // tick, a code-insight and a normal compile, and the packages unloaded at exit. What it
 // prints of the packages is what the IDE observes of them: its menu, the notifiers and
 // timers it holds, the forms and messages shown, the errors reported.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -23,6 +24,25 @@ std::string MenuLine(TMainMenu* menu) {
   if (menu == nullptr) return "(none)";
   for (int i = 0; i < menu->Items()->Count(); ++i) line += (i ? " " : "") + menu->Items()->Items(i)->Caption();
   return line;
+}
+
+// The items of the top-level menus that were not there at start-up (those the packages
+// added): caption, shortcut and whether the item has an image.
+void PrintAddedMenus(TMainMenu* menu, const std::vector<TMenuItem*>& own) {
+  if (menu == nullptr) return;
+  for (int i = 0; i < menu->Items()->Count(); ++i) {
+    TMenuItem* top = menu->Items()->Items(i);
+    if (std::find(own.begin(), own.end(), top) != own.end()) continue;
+    std::cout << "  menu " << top->Caption() << ":\n";
+    for (int j = 0; j < top->Count(); ++j) {
+      TMenuItem* item = top->Items(j);
+      std::cout << "    " << item->Caption();
+      if (item->ShortCut() != 0) std::cout << "  [" << ShortCutToText(static_cast<TShortCut>(item->ShortCut())) << "]";
+      if (!item->Bitmap()->Empty())
+        std::cout << "  (image " << item->Bitmap()->Width() << "x" << item->Bitmap()->Height() << ")";
+      std::cout << "\n";
+    }
+  }
 }
 
 // What the packages showed since the last look: modal forms and message boxes.
@@ -55,6 +75,9 @@ int RunDemo(const std::string& folder) {
   zorv::TIdeSession session(options);
   zorv::TIde& ide = session.Ide();
   std::cout << "  main menu: " << MenuLine(ide.GetMainMenu()) << "\n";
+  std::vector<TMenuItem*> ownMenus;
+  if (TMainMenu* menu = ide.GetMainMenu())
+    for (int i = 0; i < menu->Items()->Count(); ++i) ownMenus.push_back(menu->Items()->Items(i));
 
   zorv::PackageLoaderEvents events;
   events.Progress = [](const std::string& line) { std::cout << "  " << line << "\n"; };
@@ -86,6 +109,7 @@ int RunDemo(const std::string& folder) {
   }
   std::cout << "  timers waiting in the message loop: " << Timers() << "\n";
   std::cout << "  main menu: " << MenuLine(ide.GetMainMenu()) << "\n";
+  PrintAddedMenus(ide.GetMainMenu(), ownMenus);
   ReportShown(widgetSet, modalSeen, messagesSeen);
 
   std::cout << "Opening " << project.filename().string() << "\n";

@@ -27,6 +27,13 @@ TEST(Demo, ShowsWhatTheIdeObservesOfTheLoadTheTickTheCompileAndTheUnload) {
       "One second passes",
       "timers waiting in the message loop: 0",
       "main menu: &File &Edit &Search &View &Project &Run &Component &Database &ZORV &Tools &Window &Help",
+      // The shipped string table's captions, the shipped settings' shortcuts, the images.
+      "menu &ZORV:",
+      "    Fechar DataSets  [Shift+Ctrl+D]  (image 16x16)",
+      "    Padronizar Nomenclatura  [Shift+Ctrl+N]  (image 16x16)",
+      "    Code Snippets  [Ctrl+Alt+S]  (image 16x16)",
+      "    Configura\xC3\xA7\xC3\xB5" "es  (image 16x16)",
+      "    Editor de Resources  (image 16x16)",
       "Opening Project1.dpr",
       "A code-insight compile, told to 1 notifier(s)",
       "Compiling the project, told to 1 notifier(s)",
