@@ -211,6 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Published{"TValueListEditor", "Caption", false}, Published{"TRichEdit", "Caption", false},
                     Published{"TImageList", "Caption", false}, Published{"TImageList", "Hint", false},
                     Published{"TPanel", "Hint", true}, Published{"TEdit", "DataField", false},
-                    Published{"TTimer", "Hint", false}));
+                    Published{"TTimer", "Hint", false}),
+    [](const testing::TestParamInfo<Published>& info) {
+      return std::string(info.param.Class) + "_" + info.param.Property;
+    });
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Menu items: ownership apart from the item tree, insertion by index, clicks, shortcuts.
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "headless/gestures.h"
@@ -103,7 +105,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, ShortCutText,
                          testing::Values(ShortCutCase{"Ctrl+D", 0x4044}, ShortCutCase{"Alt+A", 32833},
                                          ShortCutCase{"Shift+Ctrl+F5", 0x6074}, ShortCutCase{"F12", 0x7B},
                                          ShortCutCase{"Ctrl+Del", 0x402E}, ShortCutCase{"Alt+9", 0x8039},
-                                         ShortCutCase{"", 0}));
+                                         ShortCutCase{"", 0}),
+                         [](const testing::TestParamInfo<ShortCutCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.Text; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name.empty() ? std::string("None") : name;
+                         });
 
 TEST(ShortCuts, TextReadsAnyCaseAndRefusesUnknownKeys) {
   EXPECT_EQ(TextToShortCut("ctrl+alt+x"), scCtrl | scAlt | 'X');
