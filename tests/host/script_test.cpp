@@ -110,7 +110,7 @@ TEST_F(ScriptTest, DrivesADialogFromTheMenuAndAnswersItsMessageBox) {
 local item = ide.menu("Test", "mniAsk")
 print(item.Caption, item.Hint, item.ShortCut, item.Enabled)
 on_modal("F_Script_Test", function(dlg)
-  print(dlg.Caption, dlg.Width, dlg.ClassName, dlg.btn_Never.Enabled, dlg.bbtn_Ok.Kind)
+  print(dlg.Caption, dlg.Width, dlg.ClassName, dlg.btn_Never.Enabled, dlg.bbtn_Ok.Kind, dlg.Font.Color, dlg.Font.Style)
   print(table.concat(dlg.cbx_Tipo:items(), ","))
   dlg.edt_Nome:type("Maria")
   dlg.cbx_Tipo:choose("Fornecedor")
@@ -127,7 +127,7 @@ print(messages()[1] == "Gravar Maria (Fornecedor, ativo)?\r\nConfirme.")
 )")) << error;
   EXPECT_EQ(out.str(),
             "&Ask\tAsks for a name\tAlt+A\ttrue\n"
-            "Script test\t300\tTF_Script_Test\tfalse\tbkOK\n"
+            "Script test\t300\tTF_Script_Test\tfalse\tbkOK\tclWindowText\t[]\n"
             "Cliente,Fornecedor\n"
             "Maria\t1\ttrue\n"
             "Yes,No,Cancel\n"
