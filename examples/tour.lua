@@ -1,36 +1,97 @@
 -- A tour of the "&ZORV" menu on the example project: each command in turn, what its
--- dialog shows and what it did. The tour saves nothing: every dialog is left without
--- writing the project's files.
+-- dialog shows and what it did. The tour saves nothing: each dialog is left with Cancel
+-- (or Esc) unless its step says otherwise, and no step saves the project's files.
 --
 --   zorv run examples/tour.lua examples/Project1.dpr
 
 local function say(...) print(...) end
-local function caption(text) return (text:gsub("&(.)", "%1")) end
+local function plain(text) return (text:gsub("&(.)", "%1")) end
 
-say("The IDE's menus: " .. table.concat(ide.menus(), " "):gsub("&", ""))
-say("Modules open: " .. #ide.modules())
+-- A property of a component, or nil when it has none.
+local function prop(c, name)
+  local ok, value = pcall(function() return c[name] end)
+  if ok then return value end
+end
 
-local top = ide.menu("&ZORV")
-local items = top:items()
-say(("The ZORV menu has %d commands"):format(#items))
-
--- What the tour does with each command, by the menu item's name.
-local steps = {}
-
--- Each command of the menu, in its order: its caption, hint and shortcut, then its step.
-for _, item_caption in ipairs(items) do
-  if item_caption ~= "-" then
-    local item = ide.menu("&ZORV", item_caption)
-    local shortcut = item.ShortCut ~= "" and ("  [" .. item.ShortCut .. "]") or ""
-    say(("\n* %s%s: %s"):format(caption(item.Caption), shortcut, item.Hint))
-    local step = steps[item.Name]
-    if step then
-      step(item)
-    else
-      say("  (the tour has no step for this command yet)")
+-- What a dialog shows: its caption, then the captions of its labels, boxes and buttons.
+local function describe(dlg, limit)
+  say(("  the dialog %s: \"%s\""):format(dlg.Name, dlg.Caption))
+  local shown = 0
+  for _, name in ipairs(dlg:components()) do
+    local c = dlg:component(name)
+    local caption = prop(c, "Caption")
+    if type(caption) == "string" and caption:match("%S") and prop(c, "Visible") ~= false then
+      shown = shown + 1
+      if shown > (limit or 8) then
+        say("    ...")
+        break
+      end
+      say(("    %s (%s): %s"):format(name, c.ClassName, plain(caption)))
     end
   end
 end
 
-local shown = messages()
-say(("\n%d message boxes were shown; nothing was saved."):format(#shown))
+-- Every message box is answered with its default button and told.
+on_message(function(text, buttons)
+  say("  message: " .. text:gsub("\r\n", " / ") .. "  [" .. table.concat(buttons, ", ") .. "]")
+  return nil
+end)
+
+-- The project's main form is the current module, as after opening the project in the IDE.
+ide.activate(ide.form("FrmCadastro").file)
+
+-- What the tour does in each command's dialog, by the menu item's name: the dialog's form
+-- and what to do there (by default: describe it, then cancel).
+local steps = {
+  FMenuZORVCloseDataSets = { form = "F_ZORV_Sel_Foco" },
+  FMenuZORVRenameComps = { form = "F_ZORV_Ren_Comps" },
+  FMenuZORVCodeSnippets = { form = "F_ZORV_CodeSnippets" },
+  FMenuZORVConfig = { form = "F_ZORV_Config" },
+  FMenuZORVResourceString = { form = "F_ZORV_Resource_Editor" },
+}
+
+local function cancel(dlg)
+  describe(dlg)
+  dlg:esc()
+  say("  left with Esc: nothing changed")
+end
+
+local function run_step(item)
+  local step = steps[item.Name]
+  if step == nil then
+    say("  (the tour has no step for this command)")
+    return
+  end
+  local opened = false
+  on_modal(step.form, function(dlg)
+    opened = true
+    ;(step.act or cancel)(dlg)
+  end)
+  item:click()
+  if not opened then
+    on_modal(step.form, nil)
+    say("  (no dialog opened: the command is not built yet)")
+  end
+end
+
+say("The IDE's menus: " .. plain(table.concat(ide.menus(), " ")))
+say("Modules open: " .. #ide.modules())
+local items = ide.menu("&ZORV"):items()
+say(("The ZORV menu has %d commands"):format(#items))
+
+for _, item_caption in ipairs(items) do
+  if item_caption ~= "-" then
+    local item = ide.menu("&ZORV", item_caption)
+    local shortcut = item.ShortCut ~= "" and ("  [" .. item.ShortCut .. "]") or ""
+    say(("\n* %s%s: %s"):format(plain(item.Caption), shortcut, item.Hint))
+    run_step(item)
+  end
+end
+
+local modified = {}
+for _, file in ipairs(ide.modules()) do
+  local ok, form = pcall(ide.form, file)
+  if ok and form.modified then modified[#modified + 1] = form.name end
+end
+say(("\n%d message boxes were shown; forms changed in memory: %s; nothing was saved."):format(
+  #messages(), #modified > 0 and table.concat(modified, ", ") or "none"))

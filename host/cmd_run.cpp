@@ -42,7 +42,8 @@ returned are Lua arrays from 1):
   on_modal(form_name, function(dlg) ... end)
                                    handles the next modal showing of the form of that Name
                                    (e.g. "F_ZORV_Ren_Comps"); a modal form with no handler
-                                   queued fails the script; handlers never used fail it at its end
+                                   queued fails the script; handlers never used fail it at its end;
+                                   on_modal(form_name, nil) drops the queued ones (returns how many)
   on_message(function(text, buttons) return "OK" end)
                                    answers every later message box (nil: its default button);
                                    buttons: "OK", "Cancel", "Yes", "No", "Abort", "Retry",

@@ -331,8 +331,20 @@ void RunModalHandler(TScriptState* s, const std::string& key, TCustomForm& form)
 int OnModal(lua_State* L) {
   TScriptState& s = StateOf(L);
   const std::string name = ArgString(L, 1, "on_modal: the form's name");
-  if (!lua_isfunction(L, 2)) throw EScriptUsage("on_modal: the handler must be a function");
   const std::string key = UpperCase(name);
+  // on_modal(name, nil) lets go of the handlers queued for the form, and says how many.
+  if (lua_isnoneornil(L, 2)) {
+    auto it = s.Modal.find(key);
+    const size_t dropped = it == s.Modal.end() ? 0 : it->second.Handlers.size();
+    if (it != s.Modal.end()) {
+      for (int ref : it->second.Handlers) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+      s.Modal.erase(it);
+      s.WidgetSet.RemoveModalHandler(key);
+    }
+    lua_pushinteger(L, static_cast<lua_Integer>(dropped));
+    return 1;
+  }
+  if (!lua_isfunction(L, 2)) throw EScriptUsage("on_modal: the handler must be a function (or nil)");
   TScriptState::TQueue& queue = s.Modal[key];
   queue.Name = name;
   lua_pushvalue(L, 2);

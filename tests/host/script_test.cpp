@@ -144,8 +144,11 @@ ide.menu("&Test", "&Ask"):click()
 print(#messages())
 ide.menu("&Test", "&Ask"):click()
 print(#messages())
+on_modal("F_Script_Test", function() end)
+on_modal("F_Script_Test", function() end)
+print(on_modal("F_SCRIPT_TEST", nil), on_modal("F_Script_Test", nil))
 )")) << error;
-  EXPECT_EQ(out.str(), "0\n1\n");
+  EXPECT_EQ(out.str(), "0\n1\n2\t0\n");
   // No message handler: the box took its default button.
   EXPECT_EQ(answer, mrYes);
 }
