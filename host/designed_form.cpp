@@ -397,8 +397,12 @@ bool TDesignedForm::IsInherited(const TComponent* component) const {
 
 void TDesignedForm::Map() {
   fPlaces.clear();
-  if (!fSyntax.Root || !fRoot) return;
-  fPlaces.push_back({fSyntax.Root.get(), fRoot, ""});
+  if (fSyntax.Root && fRoot) fPlaces = PlacesOf(*fSyntax.Root);
+}
+
+std::vector<TDesignedForm::TPlace> TDesignedForm::PlacesOf(const TDfmObject& top) const {
+  std::vector<TPlace> places;
+  places.push_back({&top, fRoot, ""});
   // A nested object's component is owned by the enclosing object's component when that
   // one owns its children (a frame, a grid's levels), else by the owner of the enclosing
   // one's siblings. Its place is named by its owners ("Frame1.Edit1").
@@ -410,11 +414,48 @@ void TDesignedForm::Map() {
         if (self) c = self->FindComponent(child->Name);
         if (!c) c = scope->FindComponent(child->Name);
       }
-      if (c) fPlaces.push_back({child.get(), c, PathIn(c, fRoot)});
+      places.push_back({child.get(), c, c ? PathIn(c, fRoot) : child->Name});
       walk(*child, c, c && c->Owner() ? c->Owner() : scope);
     }
   };
-  walk(*fSyntax.Root, fRoot, fRoot);
+  walk(top, fRoot, fRoot);
+  std::erase_if(places, [](const TPlace& p) { return p.Component == nullptr; });
+  return places;
+}
+
+void TDesignedForm::CheckReadsBack(const std::string& bytes) const {
+  if (!fRoot) return;
+  auto refuse = [&](const std::string& why) {
+    throw EWriteError("Cannot save " + fFileName + ": the form file written would not read back to its components (" +
+                      why + "); the file was left as it was");
+  };
+  TDfmSyntax written;
+  try {
+    written = LoadDfmSyntax(bytes, fFileName);
+  } catch (const Exception& e) {
+    refuse(e.Message());
+  }
+  if (!written.Root) refuse("no object");
+  std::vector<TDfmObject*> objects;
+  std::function<void(TDfmObject&)> all = [&](TDfmObject& obj) {
+    objects.push_back(&obj);
+    for (const auto& child : obj.Children) all(*child);
+  };
+  all(*written.Root);
+  std::vector<TPlace> places = PlacesOf(*written.Root);
+  std::map<const TComponent*, int> times;
+  for (const TPlace& place : places) ++times[place.Component];
+  for (const TDfmObject* obj : objects) {
+    if (obj == written.Root.get() || obj->Name.empty()) continue;
+    auto placed = std::find_if(places.begin(), places.end(), [&](const TPlace& p) { return p.Object == obj; });
+    if (placed == places.end()) refuse("an object " + obj->Name + " that is no component of the form");
+    if (times[placed->Component] > 1) refuse("two objects for " + placed->Path);
+    if (!SameText(obj->ClassName, placed->Component->ClassName()))
+      refuse(placed->Path + " of class " + obj->ClassName + " instead of " + placed->Component->ClassName());
+  }
+  for (TComponent* c : Components())
+    if (c != fRoot && !c->Name().empty() && !IsInherited(c) && !times.count(c))
+      refuse("no object for " + PathIn(c, fRoot));
 }
 
 TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
@@ -441,7 +482,7 @@ TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
     out[path] = std::move(w);
   });
   for (const TExtraProp& extra : component->ExtraProps()) {
-    if (GetPropInfo(component, extra.Name)) continue;  // a declared property's own value
+    if (DfmPropertyOf(component->ClassType(), extra.Name)) continue;  // a declared property's own value
     TWritten w;
     w.Text = extra.Value.AsString();
     w.Verbatim = true;
@@ -743,7 +784,7 @@ std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TCompone
     if (!isDefault) out.emplace_back(path, FormatDfmValue(v, 0, format));
   });
   for (const TExtraProp& extra : component->ExtraProps())
-    if (!GetPropInfo(component, extra.Name)) out.emplace_back(extra.Name, extra.Value.AsString());
+    if (!DfmPropertyOf(component->ClassType(), extra.Name)) out.emplace_back(extra.Name, extra.Value.AsString());
   return out;
 }
 

@@ -72,6 +72,10 @@ public:
   bool Changed() const { return Bytes() != fSyntax.Source; }
   // The bytes the form file holds: as read, or as last saved.
   const std::string& FileBytes() const { return fSyntax.Source; }
+  // Raises EWriteError unless bytes, read back, give each component of the form exactly
+  // one object of its name and class (and no object that is none of them): what a save
+  // checks before it replaces the file.
+  void CheckReadsBack(const std::string& bytes) const;
   // Takes bytes as the file's new content (after a save): edits start from there.
   void Saved(const std::string& bytes);
 
@@ -109,6 +113,9 @@ private:
     std::string Path;  // the object's name in the edit model ("", "Button1", "Frame1.Edit1")
   };
   void Map();
+  // Each object of the file's tree (from top, the root's object) with the component it
+  // stands for; objects that stand for none are left out.
+  std::vector<TPlace> PlacesOf(const TDfmObject& top) const;
   void Remember();
   TWrittenMap Written(TComponent* component) const;
   std::string WithInheritedChanges(const TDfmDocument& edited) const;

@@ -373,6 +373,7 @@ bool TFormEditor::Save() {
     // Only a form that changed is written; an unchanged one keeps its file untouched.
     std::string bytes = fForm->Bytes();
     if (bytes != fForm->FileBytes()) {
+      fForm->CheckReadsBack(bytes);
       WriteFileAtomically(fForm->FileName(), bytes);
       fForm->Saved(bytes);
     }

@@ -292,7 +292,7 @@ private:
       Guard(prop.Line, fullPath, [&] { defined->Read(instance, prop.Value); });
       return;
     }
-    if (const TPropInfo* info = GetPropInfo(instance, name)) {
+    if (const TPropInfo* info = DfmPropertyOf(instance->ClassType(), name)) {
       if (!info->IsReadOnly()) {
         if (!Guessed(instance)) {
           AssignValue(instance, *info, prop, lookupRoot, fullPath);
@@ -580,6 +580,12 @@ std::string DfmRootClassName(std::string_view bytes) {
   } catch (const Exception&) {
     return "";
   }
+}
+
+const TPropInfo* DfmPropertyOf(TClass cls, const std::string& name) {
+  const TPropInfo* info = GetPropInfo(cls, name);
+  if (info != nullptr && info == GetPropInfo(TComponent::StaticClass(), "Name")) return nullptr;
+  return info;
 }
 
 namespace {

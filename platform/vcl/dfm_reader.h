@@ -100,6 +100,12 @@ std::string DfmRootClassName(std::string_view bytes);
 // Reads a whole file; raises EFOpenError naming it when it cannot be read.
 std::string ReadDfmBytes(const std::string& path);
 
+// The published property that a form file's property line of that name sets on an
+// instance of cls, or null when none does and the line is kept as written. A Name line in
+// an object's body never sets the component's name (the object's header does): it is a
+// property of the class's own, kept as written unless the class declares it.
+const TPropInfo* DfmPropertyOf(TClass cls, const std::string& name);
+
 // Instances of cls and its descendants own the components nested in them in a form file
 // (a grid whose detail levels are its own), so two of them may each hold a child of the
 // same name. The platform's child-owner rule.

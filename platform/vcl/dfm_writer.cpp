@@ -178,7 +178,7 @@ private:
     }
     // Undeclared properties as they were read (their text), unless a class took the name.
     for (const TExtraProp& extra : instance->ExtraProps()) {
-      if (GetPropInfo(cls, extra.Name) != nullptr) continue;
+      if (DfmPropertyOf(cls, extra.Name) != nullptr) continue;
       TDfmValue value;
       try {
         value = ParseDfmValue(extra.Value.AsString());

@@ -54,7 +54,7 @@ TEST_P(EveryRealForm, OpensAndComesBackByteIdenticalFromASaveWithoutEdits) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EveryRealForm, ::testing::Values("image_list.dfm", "unknown_references.dfm", "children_owned.dfm",
                                                            "unknown_containers.dfm", "vendor_plain.dfm",
-                                                           "vendor_container.dfm"),
+                                                           "vendor_container.dfm", "name_property.dfm"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string n = fs::path(info.param).stem().string();
                            std::erase_if(n, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
@@ -172,4 +172,33 @@ TEST(RealFrames, UnknownClassesInsideAFramesOwnFormAreSynthesizedToo) {
   EXPECT_NE(frame->FindComponent("TBItem1"), nullptr);
   EXPECT_TRUE(m.Save(false, true));
   EXPECT_EQ(project.Read("UFrameHost.dfm"), Slurp(kReal / "frame" / "UFrameHost.dfm"));
+}
+
+TEST_F(RealForms, ANameLineInAnObjectsBodyIsKeptAndNeverRenamesTheComponent) {
+  TDesignedForm* form = OpenForm("name_property.dfm");
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(form->Root()->FindComponent("SerialDlg1"), nullptr);
+  std::map<std::string, std::string> values;
+  for (const auto& [name, value] : NonDefaultValues(form->Root()->FindComponent("SerialDlg1"), form->Root()))
+    values[name] = value;
+  EXPECT_EQ(values["Name"], "'mySerial'");
+}
+
+TEST_F(RealForms, ASaveIsRefusedWhenTheFileWouldNotReadBackToTheFormsComponents) {
+  TDesignedForm* form = OpenForm("name_property.dfm");
+  ASSERT_NE(form, nullptr);
+  std::string bytes = form->Bytes();
+  EXPECT_NO_THROW(form->CheckReadsBack(bytes));
+  const std::string label = "  object Label1: TLabel\r\n    Name = 'Label1'\r\n    Caption = 'Serial'\r\n  end\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"an object twice", Replaced(bytes, label, label + label)},
+      {"an object lost", Replaced(bytes, label, "")},
+      {"another class", Replaced(bytes, "Label1: TLabel", "Label1: TEdit")},
+      {"an object of no component", Replaced(bytes, label, label + "  object Ghost1: TLabel\r\n  end\r\n")},
+      {"not a form file", "object"},
+  };
+  for (const Case& c : cases) EXPECT_THROW(form->CheckReadsBack(c.bytes), EWriteError) << c.what;
 }
