@@ -58,6 +58,8 @@ Components (dlg.NAME inside a handler, form:component(name), a property naming o
              c.Active, c.DataField), c.ClassName; enumerations and colours as their
              identifiers, shortcuts as text; c.NAME or c:component(name) for an owned
              component, c:components() their names, c:property(name)
+  text       c:text(): what a control shows as its text (an edit, a drop-down's chosen item,
+             a data-aware edit or drop-down, which publish no Text)
   lists      c:items() (combo, radio group, list, memo, menu item), c:lines() and c:checked(i)
              (check list), grid:rows() (data grid: the shown rows as column title -> text),
              vle:rows() (value list: {key=, value=} pairs)

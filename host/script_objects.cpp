@@ -262,6 +262,16 @@ int MItems(lua_State* L) {
   return 1;
 }
 
+// What a control shows as its text: an edit's text, a drop-down's chosen item, a
+// data-aware control's field as shown (they publish no Text property to read).
+int MText(lua_State* L) {
+  auto* control = dynamic_cast<TControl*>(CheckProxy(L, 1)->Component);
+  if (control == nullptr) throw EScriptUsage("text: " + DescriptionOf(L, 1) + " is not a control");
+  const std::string text = control->Text();
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
+}
+
 int MLines(lua_State* L) {
   PushLines(L, ItemsOf(L, "lines"));
   return 1;
@@ -500,6 +510,7 @@ void OpenComponentProxies(lua_State* L) {
   const luaL_Reg methods[] = {
       {"property", Bind<MProperty>},     {"component", Bind<MComponent>},   {"components", Bind<MComponents>},
       {"items", Bind<MItems>},           {"lines", Bind<MLines>},           {"checked", Bind<MChecked>},
+      {"text", Bind<MText>},
       {"rows", Bind<MRows>},             {"click", Bind<MClick>},           {"dblclick", Bind<MDblClick>},
       {"type", Bind<MType>},             {"choose", Bind<MChoose>},         {"tick", Bind<MTick>},
       {"tick_line", Bind<MTickLine>},    {"page", Bind<MPage>},             {"select_cell", Bind<MSelectCell>},

@@ -1,11 +1,16 @@
 #!/bin/sh
-# Runs one script through zorv run on a fresh copy of the example project, with a
-# registry file of its own (created on the first run with the package built beside
-# the host as the known package).
+# Runs one script through zorv run on a fresh copy of the example project and of the
+# package built beside the host (its .bpl and its tables), registered as the only known
+# package in a registry file of the run's own: a script that edits the package's tables
+# leaves the build's copies alone.
 # $1: zorv, $2: the script, $3: the example project's folder, $4: a folder for the copy.
 set -eu
 zorv=$1 script=$2 examples=$3 work=$4
 rm -rf "$work"
-mkdir -p "$work/project"
+mkdir -p "$work/project" "$work/package"
 cp "$examples"/*.dpr "$examples"/*.pas "$examples"/*.dfm "$work/project/"
+out=$(dirname "$zorv")
+cp "$out/ZORVIDEx_1.bpl" "$out"/ZORVIDEx_*.xml "$work/package/"
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Known Packages]\r\n"%s"="ZORVIDExperts 1.2"\r\n' \
+  "$work/package/ZORVIDEx_1.bpl" >"$work/registry.reg"
 ZORV_REGISTRY=$work/registry.reg exec "$zorv" run --timeout 120 "$script" "$work/project/Project1.dpr"
