@@ -45,7 +45,28 @@ ide.activate(ide.form("FrmCadastro").file)
 local steps = {
   FMenuZORVCloseDataSets = { form = "F_ZORV_Sel_Foco" },
   FMenuZORVRenameComps = { form = "F_ZORV_Ren_Comps" },
-  FMenuZORVCodeSnippets = { form = "F_ZORV_CodeSnippets" },
+  FMenuZORVCodeSnippets = {
+    form = "F_ZORV_CodeSnippets",
+    -- The groups, the snippets of the first one, and a search in the snippets' texts;
+    -- nothing is edited, so the library's file stays as it was.
+    act = function(lib)
+      describe(lib)
+      local groups = lib.lbcb_ds_tipo_cs:items()
+      say(("  %d groups: %s"):format(#groups, table.concat(groups, ", ")))
+      say("  the first group's snippets: " .. table.concat(lib.dblc_snipplet:items(), "; "))
+      on_modal("F_ZORV_Find_CS", function(find)
+        find.me_tx_code_snipplet:type("finally")
+        find.bbtn_pesq:click()
+        local found = {}
+        for _, row in ipairs(find.DBGrid1:rows()) do found[#found + 1] = row["Descrição"] end
+        say(("  Localizar, Texto \"finally\": %d snippets (%s)"):format(#found, table.concat(found, "; ")))
+        find:esc()
+      end)
+      lib.bbtn_Ok:click()
+      lib:esc()
+      say("  left with Esc: nothing changed")
+    end,
+  },
   FMenuZORVConfig = { form = "F_ZORV_Config" },
   FMenuZORVResourceString = { form = "F_ZORV_Resource_Editor" },
 }

@@ -113,6 +113,8 @@ bool PR_Hook_Command(TZORVCommand Command, TZORVCommandRun Run) {
   return true;
 }
 
+TZORVCommandRun FN_Hooked_Command(TZORVCommand Command) { return HookOf(Command); }
+
 // Automatic mode (no Sender, from the compile notifier) does nothing while the
 // automatic close is off; the dialog is not even created.
 void TZORVIDEx_New_Menu_Item::PR_OnClick_Close_DataSets(TObject* Sender) {

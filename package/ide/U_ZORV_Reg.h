@@ -69,6 +69,8 @@ private:
 enum class TZORVCommand { CloseDataSets, RenameComps, CodeSnippets, Config, ResourceString };
 using TZORVCommandRun = void (*)(TObject* Sender);
 bool PR_Hook_Command(TZORVCommand Command, TZORVCommandRun Run);
+// What runs the command now (nullptr: nothing).
+TZORVCommandRun FN_Hooked_Command(TZORVCommand Command);
 
 #define ZORV_MENU_COMMAND(Command, ...)                                                   \
   namespace {                                                                             \

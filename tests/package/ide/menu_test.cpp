@@ -74,6 +74,12 @@ protected:
     WriteFile("ZORVIDEx_Config.xml", ConfigTable(1, 24644, 24654, 16463, 16464, 49235));
     v_Diretorio_Package = fDir;
     v_Inst_ZORVIDEx = New<TZORVIDEx_New_Menu_Item>();
+    // The commands the package's dialog units hooked are set aside: each test hooks
+    // what it needs, and they are put back after it.
+    for (int i = 0; i < kCommands; ++i) {
+      fHooked[i] = FN_Hooked_Command(static_cast<TZORVCommand>(i));
+      PR_Hook_Command(static_cast<TZORVCommand>(i), nullptr);
+    }
   }
   void TearDown() override {
     if (v_Inst_ZORVIDEx) v_Inst_ZORVIDEx->RemoveMenuItems();
@@ -82,9 +88,7 @@ protected:
     BorlandIDEServices.reset();
     v_Resource_Strings.Clear();
     v_Diretorio_Package.clear();
-    for (TZORVCommand c : {TZORVCommand::CloseDataSets, TZORVCommand::RenameComps, TZORVCommand::CodeSnippets,
-                           TZORVCommand::Config, TZORVCommand::ResourceString})
-      PR_Hook_Command(c, nullptr);
+    for (int i = 0; i < kCommands; ++i) PR_Hook_Command(static_cast<TZORVCommand>(i), fHooked[i]);
     TableFileTest::TearDown();
   }
   // An IDE whose main menu has that many top-level items; the timer started and one
@@ -103,6 +107,8 @@ protected:
     return captions;
   }
 
+  static constexpr int kCommands = 5;
+  TZORVCommandRun fHooked[kCommands] = {};
   THeadlessWidgetSet fWidgets;
   TMenuIDE* fIde = nullptr;
 };
