@@ -1,10 +1,13 @@
-// zorv compile PROJECT: opens the project with the known packages loaded, fires the
-// compile notifications and saves the modules that changed.
+// zorv compile PROJECT: starts the IDE with the known packages loaded (and its start-up
+// second, in which their start-up timers tick: menus built and settings read, as when a
+// user starts the IDE), opens the project, fires the compile notifications and saves the
+// modules that changed.
 #include <iostream>
 
 #include "host/cli.h"
 #include "host/commands.h"
 #include "host/ide.h"
+#include "host/message_loop.h"
 #include "host/modules.h"
 #include "host/package_loader.h"
 
@@ -31,7 +34,10 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
       packagesFailed = true;
     };
     PackageLoader loader(events);  // unloaded before the session ends
-    if (loadPackages) loader.StartUp();
+    if (loadPackages) {
+      loader.StartUp();
+      RunMessageLoopFor(kStartUpMilliseconds);
+    }
     TModule& module = ide.Open(project);
     // What the IDE reports while opening is a unit or form of the project it could not open.
     const bool openedWhole = messages == 0;
