@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/form_batch.h"
+
 namespace zorv {
 
 // zorv inspect: opens the files and prints every module, its file editors and its
@@ -15,5 +17,10 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
 // compile notifications and saves the modules that changed. 0 when compiled and saved.
 int CompileProject(const std::string& project, bool loadPackages, const std::vector<std::string>& catalogues,
                    std::ostream& out, std::ostream& err);
+// zorv close-datasets: the package's dataset sweep over every form of the files, with the
+// rules of rulesFile (empty: the package's own), the changed forms saved unless only
+// looking. Exit codes as every batch over forms (form_batch.h).
+int CloseDataSets(const std::vector<std::string>& files, const std::string& rulesFile,
+                  const TFormBatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace zorv

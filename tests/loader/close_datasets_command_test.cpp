@@ -1,0 +1,118 @@
+// zorv close-datasets with the built package loaded as the IDE loads it: every form of a
+// project swept, one line per change, only the switched-off lines gone from the saved
+// files, --dry-run and --check changing nothing, and the files or rules that cannot be
+// read reported while the rest is still swept.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/commands.h"
+#include "tests/host/host_fixture.h"
+#include "tests/support/ide_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using zorv::CloseDataSets;
+using zorv::TFormBatchOptions;
+using zorv_test::ProjectCopy;
+using zorv_test::RegistryScope;
+
+const char* const kExampleChanges =
+    "UDM.dfm: cdsClientes.Active: True -> False\n"
+    "UDM.dfm: Database1.Connected: True -> False\n"
+    "UDM.dfm: tblPedidos.Active: True -> False\n"
+    "UDM.dfm: qryProdutos.Active: True -> False\n"
+    "UDM.dfm: ADOConnection1.Connected: True -> False\n"
+    "UDM.dfm: ADOQuery1.Active: True -> False\n"
+    "UDM.dfm: FDConnection1.Connected: True -> False\n"
+    "UDM.dfm: FDQuery1.Active: True -> False\n";
+
+// The example's data module without the lines the sweep switches off.
+std::string SweptDataModule(const std::string& original) {
+  std::istringstream in(original);
+  std::string line, swept;
+  while (std::getline(in, line))
+    if (line != "    Active = True\r" && line != "    Active = True" && line != "    Connected = True\r" &&
+        line != "    Connected = True")
+      swept += line + "\n";
+  if (!original.empty() && original.back() != '\n') swept.pop_back();
+  return swept;
+}
+
+struct CloseDataSetsCommand : ::testing::Test {
+  // Run from the project's folder, so lines name its files as a user there reads them.
+  int Run(const std::vector<std::string>& files, const TFormBatchOptions& options, const std::string& rules = "") {
+    Out.str("");
+    Err.str("");
+    fs::path was = fs::current_path();
+    fs::current_path(Project.Dir);
+    int status = CloseDataSets(files, rules, options, Out, Err);
+    fs::current_path(was);
+    return status;
+  }
+  static TFormBatchOptions Mode(bool dryRun, bool check) {
+    TFormBatchOptions options;
+    options.DryRun = dryRun;
+    options.Check = check;
+    return options;
+  }
+  RegistryScope Registry{"close_datasets"};
+  ProjectCopy Project;
+  std::ostringstream Out, Err;
+};
+
+}  // namespace
+
+TEST_F(CloseDataSetsCommand, DryRunAndCheckListTheChangesAndWriteNothing) {
+  EXPECT_EQ(Run({"Project1.dpr"}, Mode(true, false)), 0) << Err.str();
+  EXPECT_EQ(Out.str(), std::string(kExampleChanges) + "8 change(s) in 1 form(s); dry run: nothing written\n");
+  EXPECT_EQ(Run({"Project1.dpr"}, Mode(false, true)), 1) << Err.str();
+  EXPECT_THAT(Out.str(), HasSubstr("8 change(s) in 1 form(s); --check: the forms need to change"));
+  EXPECT_EQ(Project.Read("UDM.dfm"), Project.Original("UDM.dfm"));
+  EXPECT_TRUE(Err.str().empty()) << Err.str();
+}
+
+TEST_F(CloseDataSetsCommand, SavesOnlyTheSwitchedOffLinesAndThenTheCheckPasses) {
+  EXPECT_EQ(Run({"Project1.dpr"}, Mode(false, false)), 0) << Err.str();
+  EXPECT_EQ(Out.str(), std::string(kExampleChanges) + "8 change(s) in 1 form(s); 1 module(s) saved\n");
+  EXPECT_EQ(Project.Read("UDM.dfm"), SweptDataModule(Project.Original("UDM.dfm")));
+  for (const char* untouched : {"UDM.pas", "UMain.dfm", "UMain.pas", "UCadastro.dfm", "Project1.dpr"})
+    EXPECT_EQ(Project.Read(untouched), Project.Original(untouched)) << untouched;
+  EXPECT_EQ(Run({"Project1.dpr"}, Mode(false, true)), 0);
+  EXPECT_THAT(Out.str(), HasSubstr("0 change(s) in 0 form(s); --check: nothing to change"));
+}
+
+TEST_F(CloseDataSetsCommand, RulesOfTheUsersOwnAndARuleOnAPropertyThatIsNotBoolean) {
+  zorv_test::Spit(Project.File("rules.xml"),
+                  "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                  "<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                  "<FIELD attrname=\"NM_PROPRIEDADE\" fieldtype=\"string\" WIDTH=\"60\"/></FIELDS><PARAMS/>"
+                  "</METADATA><ROWDATA><ROW NM_CLASSE=\"TDataSource\" NM_PROPRIEDADE=\"DataSet\"/>"
+                  "</ROWDATA></DATAPACKET>");
+  EXPECT_EQ(Run({"UDM.dfm"}, Mode(true, false), "rules.xml"), 0) << Err.str();
+  EXPECT_THAT(Out.str(), HasSubstr("UDM.dfm: dsClientes.DataSet: skipped, not a Boolean property (object)\n"));
+  EXPECT_THAT(Out.str(), HasSubstr("UDM.dfm: cdsClientes.Active: True -> False\n"));
+  EXPECT_THAT(Out.str(), ::testing::Not(HasSubstr("Connected")));  // no rule names a connection now
+  EXPECT_THAT(Out.str(), HasSubstr("5 change(s) in 1 form(s)"));
+}
+
+TEST_F(CloseDataSetsCommand, RulesThatCannotBeReadFailTheRunButDataSetsAreStillClosed) {
+  EXPECT_EQ(Run({"UDM.dfm"}, Mode(false, false), "no-such-rules.xml"), 2);
+  EXPECT_THAT(Err.str(), HasSubstr("no-such-rules.xml"));
+  EXPECT_THAT(Err.str(), HasSubstr("datasets are closed, no rule is applied"));
+  const std::string saved = Project.Read("UDM.dfm");
+  EXPECT_EQ(saved.find("Active = True"), std::string::npos);
+  EXPECT_NE(saved.find("Connected = True"), std::string::npos);
+}
+
+TEST_F(CloseDataSetsCommand, AFormThatCannotBeReadIsNamedWithItsLineAndTheOthersAreStillSwept) {
+  zorv_test::Spit(Project.File("Broken.dfm"), "object Broken: TBroken\n  object X: TEdit\n    Left = \nend\n");
+  EXPECT_EQ(Run({"Broken.dfm", "UDM.dfm", "missing.dfm"}, Mode(false, true)), 2);
+  EXPECT_THAT(Err.str(), HasSubstr("Broken.dfm, line "));
+  EXPECT_THAT(Err.str(), HasSubstr("missing.dfm"));
+  EXPECT_THAT(Out.str(), HasSubstr("8 change(s) in 1 form(s)"));
+  EXPECT_EQ(Project.Read("UDM.dfm"), Project.Original("UDM.dfm"));
+}
