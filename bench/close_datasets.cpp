@@ -4,6 +4,8 @@
 // half as much again as inspecting, and grow linearly with the number of forms.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_files.h"
 #include "host/commands.h"
 
 namespace fs = std::filesystem;
@@ -52,13 +55,23 @@ std::string UnitFile(int form) {
   return pas.str();
 }
 
+// The folder of this process's generated projects, removed at exit.
+struct BenchFolder {
+  BenchFolder() { fs::create_directories(Path); }
+  ~BenchFolder() {
+    std::error_code ignored;
+    fs::remove_all(Path, ignored);
+  }
+  const fs::path Path = fs::temp_directory_path() / ("zorv_bench_close_" + std::to_string(::getpid()));
+};
+
 // A project of that many forms in a folder of its own, made once per size.
 const std::string& Project(int forms) {
+  static const BenchFolder folder;
   static std::map<int, std::string> made;
   auto it = made.find(forms);
   if (it != made.end()) return it->second;
-  fs::path dir = fs::temp_directory_path() / ("zorv-bench-close-" + std::to_string(forms));
-  fs::remove_all(dir);
+  fs::path dir = folder.Path / std::to_string(forms);
   fs::create_directories(dir);
   std::ostringstream dpr;
   dpr << "program Bench;\n\nuses\n  Forms";
@@ -74,12 +87,8 @@ const std::string& Project(int forms) {
 
 // The registry of the run's own: the package beside the benchmark is the known package.
 void UseOwnRegistry() {
-  static const bool set = [] {
-    fs::path file = fs::temp_directory_path() / "zorv-bench-close-registry.reg";
-    fs::remove(file);
-    setenv("ZORV_REGISTRY", file.c_str(), 1);
-    return true;
-  }();
+  static const zorv_bench::BenchFile file("zorv_bench_close_registry", ".reg");
+  static const bool set = setenv("ZORV_REGISTRY", file.Path.c_str(), 1) == 0;
   (void)set;
 }
 
