@@ -49,6 +49,8 @@ returned are Lua arrays from 1):
                                    buttons: "OK", "Cancel", "Yes", "No", "Abort", "Retry",
                                    "Ignore", "All", "NoToAll", "YesToAll"
   messages()                       every message box's text so far ("\r\n" kept)
+  shell()                          what the shell was asked to open so far (a link's address):
+                                   {verb=, file=, parameters=} tables; nothing is really opened
   screen.cursor                    the screen's cursor ("crDefault", "crHourGlass" ...)
   tables.read(path)                a table file's rows (after its change log), each a table
                                    of field name -> value

@@ -395,6 +395,23 @@ int OnMessage(lua_State* L) {
   return 0;
 }
 
+// What the shell was asked to open so far (a link's address ...): {verb=, file=} tables.
+int ShellRequests(lua_State* L) {
+  const auto& requests = StateOf(L).WidgetSet.ShellRequests();
+  lua_createtable(L, static_cast<int>(requests.size()), 0);
+  for (size_t i = 0; i < requests.size(); ++i) {
+    lua_createtable(L, 0, 3);
+    lua_pushstring(L, requests[i].verb.c_str());
+    lua_setfield(L, -2, "verb");
+    lua_pushstring(L, requests[i].file.c_str());
+    lua_setfield(L, -2, "file");
+    lua_pushstring(L, requests[i].parameters.c_str());
+    lua_setfield(L, -2, "parameters");
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+  }
+  return 1;
+}
+
 int Messages(lua_State* L) {
   PushStrings(L, StateOf(L).WidgetSet.MessageTexts());
   return 1;
@@ -686,6 +703,7 @@ void OpenApi(lua_State* L) {
   lua_register(L, "on_modal", Bind<OnModal>);
   lua_register(L, "on_message", Bind<OnMessage>);
   lua_register(L, "messages", Bind<Messages>);
+  lua_register(L, "shell", Bind<ShellRequests>);
 
   lua_newtable(L);
   lua_newtable(L);
