@@ -85,6 +85,7 @@ RTL_IMPLEMENT_CLASS(TDBRichEdit) {
   PublishWindowed(b);
   publish::Color(b, clWindow);
   PublishDataField(b);
+  b.Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
   b.Property<bool>("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText, Variant(false));
   b.Property<bool>("ReadOnly", &TDBRichEdit::DBReadOnly, &TDBRichEdit::SetDBReadOnly, Variant(false));
   b.Enum<TScrollStyle>("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,
@@ -115,7 +116,8 @@ void TDBRichEdit::UserSetText(const std::string& text) {
     return;
   }
   TCustomRichEdit::UserSetText(text);
-  fTyped = text;
+  // What the editor kept: no more than MaxLength characters.
+  fTyped = MaxLength() > 0 ? Utf8Left(text, static_cast<size_t>(MaxLength())) : text;
   fLink.Modified();
 }
 

@@ -94,6 +94,12 @@ TEST_F(DBControlsTest, TheRichEditShowsAndEditsPlainTextOverSeveralLines) {
   gesture::TypeText(rich, "begin\r\n  x := 1;\r\nend;");
   fSnippets->Post();
   EXPECT_EQ(fSnippets->FieldByName("tx_code_snipplet")->AsString(), "begin\r\n  x := 1;\r\nend;");
+  // MaxLength holds what is typed to that many characters, the field gets what is shown.
+  rich->SetMaxLength(4);
+  gesture::TypeText(rich, "ação!");
+  EXPECT_EQ(rich->Lines()->Strings(0), "ação");
+  fSnippets->Post();
+  EXPECT_EQ(fSnippets->FieldByName("tx_code_snipplet")->AsString(), "ação");
 }
 
 // ---- Combo boxes ----------------------------------------------------------------------
