@@ -70,6 +70,7 @@ inherited F_ZORV_CodeSnippets: TF_ZORV_CodeSnippets
       Height = 21
       DataField = 'ds_code_Snipplet'
       DataSource = ds_Snippets
+      MaxLength = 200
       TabOrder = 3
     end
     object dblc_id_tipo_cs: TDBLookupComboBox
@@ -96,6 +97,7 @@ inherited F_ZORV_CodeSnippets: TF_ZORV_CodeSnippets
       Font.Height = -11
       Font.Name = 'Courier New'
       Font.Style = []
+      MaxLength = 5000
       ParentFont = False
       ScrollBars = ssVertical
       TabOrder = 5

@@ -47,8 +47,11 @@ void TF_ZORV_Find_CS::bbtn_OkClick(TObject*) {
   const std::string description = cds_Snippetsds_code_Snipplet->AsString();
   TClientDataSet* groups = F_ZORV_CodeSnippets->cds_Snip_Groups;
   TClientDataSet* snippets = F_ZORV_CodeSnippets->cds_Snippets;
-  if (groups->Active()) FN_Locate(groups, "id_tipo_cs", group, true);
-  if (snippets->Active()) FN_Locate(snippets, "ds_code_Snipplet", description, true);
+  // The library's selectors show where it now is (they follow only the user's choice).
+  if (groups->Active() && FN_Locate(groups, "id_tipo_cs", group, true))
+    F_ZORV_CodeSnippets->lbcb_ds_tipo_cs->SetKeyValue(group);
+  if (snippets->Active() && FN_Locate(snippets, "ds_code_Snipplet", description, true))
+    F_ZORV_CodeSnippets->dblc_snipplet->SetKeyValue(snippets->FieldByName("ds_code_Snipplet")->AsString());
 }
 
 void TF_ZORV_Find_CS::ds_SnippetsStateChange(TObject*) { EnableGoTo(); }

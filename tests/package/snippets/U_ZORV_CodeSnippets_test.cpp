@@ -148,6 +148,22 @@ TEST_F(Library, MissingTablesLeaveAnEmptyLibraryWithoutAMessage) {
   EXPECT_TRUE(fWidgets.MessageTexts().empty());
 }
 
+// The edits take no more than the table keeps, so nothing typed is cut off unseen.
+TEST_F(Library, TheEditsStopAtTheFieldsWidths) {
+  WriteTwoGroups();
+  WriteSnippets(SnippetRow(1, "Split"));
+  RunLibrary([&](TF_ZORV_CodeSnippets& f) {
+    gesture::TypeText(f.dbe_ds_code_snipplet, std::string(250, 'd'));
+    gesture::TypeText(f.dbre_tx_code_snipplet, std::string(5100, 't'));
+    EXPECT_EQ(f.dbe_ds_code_snipplet->Text().size(), 200u);
+    EXPECT_EQ(f.dbre_tx_code_snipplet->Lines()->Strings(0).size(), 5000u);
+    gesture::PressButton(f.dbn_nav, nbPost);
+    EXPECT_EQ(f.cds_Snippetsds_code_Snipplet->AsString().size(), 200u);
+    EXPECT_EQ(f.cds_Snippetstx_code_snipplet->AsString().size(), 5000u);
+    EXPECT_EQ(f.dbre_tx_code_snipplet->Lines()->Strings(0).size(), 5000u);
+  });
+}
+
 TEST_F(Library, ChoosingADescriptionHeldTwiceGoesToTheFirst) {
   WriteTwoGroups();
   WriteSnippets(SnippetRow(1, "Split", "first") + SnippetRow(1, "Trim") + SnippetRow(1, "Split", "second"));

@@ -155,6 +155,8 @@ TEST_F(Search, IrParaBringsTheLibraryToTheGroupAndTheFirstSnippetOfThatDescripti
     EXPECT_EQ(f.cds_Snippets->Filter(), " id_tipo_cs = 2");
     EXPECT_EQ(Current(f.cds_Snippets), "2 Modal");
     EXPECT_EQ(f.cds_Snippetstx_code_snipplet->AsString(), "first");
+    EXPECT_EQ(f.lbcb_ds_tipo_cs->Text(), "Forms");
+    EXPECT_EQ(f.dblc_snipplet->Text(), "Modal");
   });
 }
 
