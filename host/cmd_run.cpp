@@ -47,13 +47,16 @@ returned are Lua arrays from 1):
   on_message(function(text, buttons) return "OK" end)
                                    answers every later message box (nil: its default button);
                                    buttons: "OK", "Cancel", "Yes", "No", "Abort", "Retry",
-                                   "Ignore", "All", "NoToAll", "YesToAll"
+                                   "Ignore", "All", "NoToAll", "YesToAll". The package's own
+                                   question box is a dialog (F_ZORV_Msg): answer it with on_modal,
+                                   its text is dlg.lbl_Mensagem.Caption
   messages()                       every message box's text so far ("\r\n" kept)
   shell()                          what the shell was asked to open so far (a link's address):
                                    {verb=, file=, parameters=} tables; nothing is really opened
   screen.cursor                    the screen's cursor ("crDefault", "crHourGlass" ...)
   tables.read(path)                a table file's rows (after its change log), each a table
-                                   of field name -> value
+                                   of field name -> value; tables.folder(): the folder of the
+                                   package's tables (beside the known ZORVIDEx_1.bpl), or nil
 
 Components (dlg.NAME inside a handler, form:component(name), a property naming one):
   reads      any published property by name (dlg.lbl_Mensagem.Caption, dlg.Width,

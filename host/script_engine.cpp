@@ -9,6 +9,7 @@
 #include "headless/headless.h"
 #include "host/ide.h"
 #include "host/modules.h"
+#include "host/package_loader.h"
 #include "host/script.h"
 #include "host/script_state.h"
 #include "rtl/exceptions.h"
@@ -686,6 +687,20 @@ int TablesRead(lua_State* L) {
   return 1;
 }
 
+// The folder of the package's tables, as the package finds it: the folder of the last
+// known package of its file name; nil when it is not known.
+int TablesFolder(lua_State* L) {
+  std::string package;
+  for (const KnownPackage& known : ReadKnownPackages())
+    if (SameText(ExtractFileName(known.Path), kDefaultPackageFile)) package = known.Path;
+  const std::string folder = package.empty() ? std::string() : LocalPath(ExtractFileDir(package));
+  if (folder.empty())
+    lua_pushnil(L);
+  else
+    lua_pushlstring(L, folder.data(), folder.size());
+  return 1;
+}
+
 void SetFunctions(lua_State* L, const luaL_Reg* functions) { luaL_setfuncs(L, functions, 0); }
 
 void OpenApi(lua_State* L) {
@@ -712,7 +727,7 @@ void OpenApi(lua_State* L) {
   lua_setmetatable(L, -2);
   lua_setglobal(L, "screen");
 
-  const luaL_Reg tables[] = {{"read", Bind<TablesRead>}, {nullptr, nullptr}};
+  const luaL_Reg tables[] = {{"read", Bind<TablesRead>}, {"folder", Bind<TablesFolder>}, {nullptr, nullptr}};
   lua_newtable(L);
   SetFunctions(L, tables);
   lua_setglobal(L, "tables");

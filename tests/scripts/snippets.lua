@@ -45,3 +45,9 @@ end)
 item:click()
 check(#messages() == 0, "no message box: " .. table.concat(messages(), " | "))
 print("snippet added, found and kept")
+
+-- The table the library wrote holds the snippet.
+local rows = tables.read(tables.folder() .. "/ZORVIDEx_CodeSnippets.xml")
+local written = false
+for _, row in ipairs(rows) do written = written or row.ds_code_Snipplet == description end
+check(written, "the snippets table holds the new snippet")
