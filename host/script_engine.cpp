@@ -815,6 +815,9 @@ bool TScriptEngine::Finish(bool loaded, const std::string& scriptName) {
   }
   fState->ReleaseHandlers();
   fError = WithWholeName(fError, scriptName);
+  // An error with no place of its own (error(x, 0), a table raised, a binary file) still
+  // names the script.
+  if (!ok && fError.compare(0, scriptName.size() + 1, scriptName + ":") != 0) fError = scriptName + ": " + fError;
   return ok;
 }
 

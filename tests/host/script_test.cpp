@@ -181,6 +181,8 @@ void PrintTo(const ScriptFailure& failure, std::ostream* os) { *os << failure.Na
 const ScriptFailure kFailures[] = {
     {"RaisedError", "local x = 1\nerror('boom')", "test.lua:2: boom"},
     {"SyntaxError", "local x = = 1", "test.lua:1:"},
+    {"ErrorWithoutPlace", "error('bare', 0)", "test.lua: bare"},
+    {"ErrorObjectNotText", "error({})", "test.lua: (error object is a table value)"},
     {"UnknownMenu", "ide.menu('Nope')", "test.lua:1: the main menu has no item 'Nope' (it has: File,"},
     {"UnknownMenuItem", "ide.menu('Test', 'Nope')", "the menu 'Test' has no item 'Nope' (it has: Ask)"},
     {"UnknownComponent",

@@ -10,6 +10,26 @@ for i, caption in ipairs(menus) do
 end
 check(zorv and tools and zorv + 1 == tools, "&ZORV stands just before &Tools: " .. table.concat(menus, " "))
 
+-- Its five commands, reached by component name or caption, with the shipped texts and
+-- shortcuts (the settings' defaults), each enabled.
+local commands = {
+  { "FMenuZORVCloseDataSets", "Fechar DataSets", "Shift+Ctrl+D" },
+  { "FMenuZORVRenameComps", "Padronizar Nomenclatura", "Shift+Ctrl+N" },
+  { "FMenuZORVCodeSnippets", "Code Snippets", "Ctrl+Alt+S" },
+  { "FMenuZORVConfig", "Configurações", "" },
+  { "FMenuZORVResourceString", "Editor de Resources", "" },
+}
+local captions = ide.menu("ZORV"):items()
+check(#captions == #commands, "five commands: " .. table.concat(captions, ", "))
+for i, command in ipairs(commands) do
+  local name, caption, shortcut = table.unpack(command)
+  local item = ide.menu("&ZORV", name)
+  check(item == ide.menu("ZORV", caption), name .. " is also found by its caption")
+  check(captions[i] == caption and item.Caption == caption, name .. "'s caption: " .. item.Caption)
+  check(item.ShortCut == shortcut, name .. "'s shortcut: " .. item.ShortCut)
+  check(item.Enabled and item.Hint ~= "", name .. " is enabled and has a hint")
+end
+
 local modules = ide.modules()
 check(modules[1]:match("Project1%.dpr$"), "the project comes first")
 check(#modules == 7, "the project and its six units: " .. #modules)
