@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/form_batch.h"
+#include "package/naming/U_ZORV_Regras_Nom.h"
 
 namespace zorv {
 
@@ -22,5 +23,18 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
 // looking. Exit codes as every batch over forms (form_batch.h).
 int CloseDataSets(const std::vector<std::string>& files, const std::string& rulesFile,
                   const TFormBatchOptions& options, std::ostream& out, std::ostream& err);
+
+// zorv rename: the naming standard's proposals on every form of the files, printed, and
+// applied through the designer unless only looking; saved with Save. Exit codes as
+// every batch over forms (form_batch.h), and 1 when the designer refused a name.
+struct TRenameRequest {
+  std::vector<std::string> Files;
+  std::vector<std::string> FormNames;  // only these forms (the form's name or its unit's); empty: all
+  TFormBatchOptions Batch;
+  TNamingOptions Options;
+  std::string NamingTable;  // empty: the package directory's ZORVIDEx_Nom.xml
+  bool CodeReferences = false;
+};
+int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace zorv

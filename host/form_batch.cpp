@@ -24,7 +24,7 @@ TIdeOptions SessionOptions(const TFormBatchOptions& options, TFormBatch* batch) 
   ide.CatalogueFiles = options.Catalogues;
   // What the IDE reports while opening is a unit or form it could not read; later, a
   // form that could not be saved.
-  ide.OnMessage = [batch](const std::string& message) { batch->Failure(message); };
+  ide.OnMessage = [batch](const std::string& message) { batch->Message(message); };
   return ide;
 }
 
@@ -63,6 +63,19 @@ void TFormBatch::Change(TFormEditor& form, const std::string& text) {
 
 void TFormBatch::Note(TFormEditor& form, const std::string& text) { fOut << Line(form, text); }
 
+void TFormBatch::Message(const std::string& message) {
+  if (fCatching)
+    fCaught.push_back(message);
+  else
+    Failure(message);
+}
+
+std::vector<std::string> TFormBatch::TakeMessages() {
+  std::vector<std::string> caught;
+  caught.swap(fCaught);
+  return caught;
+}
+
 void TFormBatch::Failure(const std::string& message) {
   fErr << "zorv: " << message << "\n";
   fFailed = true;
@@ -70,7 +83,7 @@ void TFormBatch::Failure(const std::string& message) {
 
 int TFormBatch::Finish() {
   int saved = 0;
-  if (!OnlyLooking()) {
+  if (!OnlyLooking() && fOptions.Save) {
     for (TModule* module : Ide().Modules()) {
       if (!module->Modified()) continue;
       if (module->Save(false, true)) ++saved;  // a refusal is reported as a failure
@@ -81,6 +94,8 @@ int TFormBatch::Finish() {
     fOut << (fChanges ? "; --check: the forms need to change, nothing written" : "; --check: nothing to change");
   else if (fOptions.DryRun)
     fOut << "; dry run: nothing written";
+  else if (!fOptions.Save)
+    fOut << "; nothing saved";
   else
     fOut << "; " << saved << " module(s) saved";
   fOut << "\n";

@@ -22,6 +22,7 @@ struct TFormBatchOptions {
   bool DryRun = false;  // change nothing on disk
   bool Check = false;   // change nothing on disk; exit 1 when something would change
   std::vector<std::string> Catalogues;
+  bool Save = true;  // save the changed modules when not only looking
 };
 
 // A file name as the user best reads it: relative to the working folder when it lies
@@ -51,6 +52,12 @@ public:
   void Note(TFormEditor& form, const std::string& text);
   // A failure: "zorv: message" on the error stream; the exit code becomes 2.
   void Failure(const std::string& message);
+  // While catching, the designer's messages (why it refused a change the command tried)
+  // are kept for the command to report instead of counting as failures.
+  void CatchMessages(bool catching) { fCatching = catching; }
+  std::vector<std::string> TakeMessages();
+  // What the IDE tells the batch: caught, or else a failure.
+  void Message(const std::string& message);
 
   // Saves every changed form's module (unless only looking), prints the count line
   // and returns the exit code.
@@ -66,6 +73,8 @@ private:
   int fChanges = 0;
   std::vector<const TFormEditor*> fChangedForms;
   bool fFailed = false;
+  bool fCatching = false;
+  std::vector<std::string> fCaught;
 };
 
 }  // namespace zorv

@@ -229,23 +229,31 @@ void RenameHandlers(const std::vector<TComponent*>& components,
 
 }  // namespace
 
-bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
-  if (!fForm || !Contains(component)) return Refuse("The component is no longer on the form");
+std::string TFormEditor::RenameRefusal(TComponent* component, const std::string& newName,
+                                       const std::function<TComponent*(const std::string&)>& holder) const {
+  if (!fForm || !Contains(component)) return "The component is no longer on the form";
   // A form that cannot be written takes no change: its unit would no longer match it.
-  if (fForm->IsBinary()) return Refuse(BinaryDfmReadOnlyMessage(fForm->FileName()));
+  if (fForm->IsBinary()) return BinaryDfmReadOnlyMessage(fForm->FileName());
   const std::string oldName = component->Name();
-  if (!IsValidComponentName(newName)) return Refuse("'" + newName + "' is not a valid component name");
+  if (!IsValidComponentName(newName)) return "'" + newName + "' is not a valid component name";
   TComponent* root = fForm->Root();
-  if (component == root) return Refuse("The form " + oldName + " is renamed with its unit, not in the designer");
-  if (fForm->IsInherited(component))
-    return Refuse("Cannot rename " + oldName + ": it was introduced in an ancestor form");
-  if (newName == oldName) return true;
+  if (component == root) return "The form " + oldName + " is renamed with its unit, not in the designer";
+  if (fForm->IsInherited(component)) return "Cannot rename " + oldName + ": it was introduced in an ancestor form";
+  if (newName == oldName) return {};
   // Unique among the components the form owns (a frame's inner components are the
   // frame's) and the form itself.
   TComponent* owner = component->Owner() ? component->Owner() : root;
-  TComponent* taken = owner->FindComponent(newName);
+  TComponent* taken = holder && owner == root ? holder(newName) : owner->FindComponent(newName);
   if ((taken && taken != component) || SameIdent(root->Name(), newName))
-    return Refuse("A component named " + newName + " already exists");
+    return "A component named " + newName + " already exists";
+  return {};
+}
+
+bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
+  if (std::string refused = RenameRefusal(component, newName); !refused.empty()) return Refuse(refused);
+  const std::string oldName = component->Name();
+  if (newName == oldName) return true;
+  TComponent* root = fForm->Root();
 
   // Forms inheriting this one and frames of this class placed on other open forms have
   // the component too, as inherited: they follow the rename, so the name must be free there.

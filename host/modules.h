@@ -4,6 +4,7 @@
 // and hands out the designer's handles on components (IOTAComponent).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,12 @@ public:
   // Renames a component as the designer does; false with the reason as a designer
   // message when the name is refused (nothing changes then).
   bool Rename(TComponent* component, const std::string& newName);
+  // Why the designer would refuse renaming the component on this form (empty when it
+  // would not), the form's names held as holder tells (null: as they stand; a holder
+  // gives the component that holds a name, null for a free one). Forms following this
+  // one are not looked at.
+  std::string RenameRefusal(TComponent* component, const std::string& newName,
+                            const std::function<TComponent*(const std::string&)>& holder = nullptr) const;
   // Sets a published property as the designer does; false with a message when refused.
   bool SetProperty(TComponent* component, const std::string& name, const Variant& value);
   void Select(TComponent* component, bool addToSelection);

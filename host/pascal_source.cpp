@@ -299,6 +299,66 @@ void TUnitSource::Replace(const std::vector<size_t>& tokenIndexes, const std::st
   Retokenize();
 }
 
+std::vector<TUnitSource::TChangedLine> TUnitSource::RenameReferences(
+    const std::string& className, const std::string& formVariable,
+    const std::vector<std::pair<std::string, std::string>>& renames, bool apply, bool qualifiedOnly) {
+  TClassBody body;
+  const bool hasClass = !className.empty() && FindClass(className, body);
+  // Edits from the end, so earlier offsets stay valid.
+  std::vector<std::pair<const TPasToken*, const std::string*>> edits;
+  for (size_t i = 0; i < fTokens.size(); ++i) {
+    if (hasClass && i >= body.First && i <= body.End) continue;
+    const TPasToken& t = fTokens[i];
+    if (t.TokenKind != TPasToken::Identifier) continue;
+    auto rename = std::find_if(renames.begin(), renames.end(), [&](const auto& r) { return SameIdent(r.first, t.Text); });
+    if (rename == renames.end()) continue;
+    if (i > 0 && IsSym(fTokens[i - 1], ".")) {
+      // Only a qualifier naming the form itself: another object's member keeps its name.
+      if (i < 2 || fTokens[i - 2].TokenKind != TPasToken::Identifier) continue;
+      const std::string& qualifier = fTokens[i - 2].Text;
+      const bool isForm = !formVariable.empty() && SameIdent(qualifier, formVariable);
+      if (!isForm && (qualifiedOnly || !SameIdent(qualifier, "Self"))) continue;
+    } else if (qualifiedOnly) {
+      continue;
+    }
+    edits.emplace_back(&t, &rename->second);
+  }
+  std::string text = fText;
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it) text.replace(it->first->Pos, it->first->Len, *it->second);
+
+  // The lines touched, before and after; offsets of the new text shift by each edit.
+  std::vector<TChangedLine> changed;
+  long shift = 0;
+  for (const auto& [token, to] : edits) {
+    size_t before = token->Pos;
+    size_t after = static_cast<size_t>(static_cast<long>(before) + shift);
+    shift += static_cast<long>(to->size()) - static_cast<long>(token->Len);
+    if (!changed.empty() && changed.back().Line == token->Line) {
+      size_t start = text.rfind('\n', after);
+      start = start == std::string::npos ? 0 : start + 1;
+      size_t end = text.find('\n', after);
+      changed.back().After = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      continue;
+    }
+    auto lineOf = [](const std::string& s, size_t at) {
+      size_t start = s.rfind('\n', at);
+      start = start == std::string::npos ? 0 : start + 1;
+      size_t end = s.find('\n', at);
+      std::string line = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    };
+    changed.push_back({token->Line, lineOf(fText, before), lineOf(text, after)});
+  }
+  for (TChangedLine& line : changed)
+    if (!line.After.empty() && line.After.back() == '\r') line.After.pop_back();
+  if (apply && !edits.empty()) {
+    fText = std::move(text);
+    Retokenize();
+  }
+  return changed;
+}
+
 bool TUnitSource::RenameField(const std::string& className, const std::string& oldName, const std::string& newName) {
   TClassBody body;
   if (!FindClass(className, body)) return false;

@@ -60,6 +60,22 @@ public:
   // class declares no such method.
   bool RenameMethod(const std::string& className, const std::string& oldName, const std::string& newName);
 
+  // A line of code that a rename of references changed, as it was and as it became.
+  struct TChangedLine {
+    int Line = 0;
+    std::string Before;
+    std::string After;
+  };
+  // Renames the references to the form's components in the code: identifiers outside
+  // strings and comments, standing alone or after `Self.` or `FormVariable.`, outside
+  // the form class's declaration (its fields and methods are the designer's to rename).
+  // renames: old → new names, applied at once (an old name is never renamed twice).
+  // qualifiedOnly: only `FormVariable.Name` (another unit naming the form's components).
+  // Returns each line changed; with apply false the text stays as it was.
+  std::vector<TChangedLine> RenameReferences(const std::string& className, const std::string& formVariable,
+                                             const std::vector<std::pair<std::string, std::string>>& renames,
+                                             bool apply, bool qualifiedOnly = false);
+
 private:
   struct TClassBody {
     size_t First = 0;  // token index after the class header

@@ -1,0 +1,202 @@
+// zorv rename: the naming standard over whole projects and single forms, from the
+// command line: what it prints, what it changes and saves, what the designer refuses,
+// the code references, and the exit codes.
+#include "host_fixture.h"
+
+#include <vector>
+
+#include "host/form_batch.h"
+#include "host/cli.h"
+
+using namespace zorv_test;
+
+namespace {
+
+struct CommandRun {
+  int Code;
+  std::string Out, Err;
+};
+
+CommandRun Zorv(std::vector<std::string> args) {
+  args.insert(args.begin(), "zorv");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  int code = zorv::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+  std::string out = ::testing::internal::GetCapturedStdout();
+  return {code, out, ::testing::internal::GetCapturedStderr()};
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The lines naming a rename ("FILE: CURRENT -> PROPOSED").
+int Renames(const std::string& out) {
+  int count = 0;
+  for (size_t at = out.find(" -> "); at != std::string::npos; at = out.find(" -> ", at + 1)) ++count;
+  return count;
+}
+
+struct RenameCommand : ::testing::Test {
+  CommandRun Rename(std::vector<std::string> args) {
+    args.insert(args.begin(), "rename");
+    return Zorv(args);
+  }
+  std::string File(const std::string& name) const { return Project.File(name).string(); }
+  // A file as the command's lines name it (relative to the working folder below it).
+  std::string Shown(const std::string& name) const { return zorv::ShownFileName(File(name)); }
+  const char* kFiles[10] = {"UMain.pas", "UMain.dfm", "UDM.pas", "UDM.dfm", "UBase.pas",
+                            "UBase.dfm", "UCadastro.pas", "UCadastro.dfm", "UFrameBusca.pas", "UFrameBusca.dfm"};
+  ProjectCopy Project;
+};
+
+}  // namespace
+
+TEST_F(RenameCommand, DryRunListsTheProposalsOfEveryFormAndChangesNothing) {
+  const CommandRun run = Rename({File("Project1.dpr"), "--dry-run"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  const std::string main = Shown("UMain.dfm") + ": ";
+  EXPECT_TRUE(Has(run.Out, main + "Button1 -> btn_Button1\n")) << run.Out;
+  EXPECT_TRUE(Has(run.Out, main + "DBEdit1 -> dbe_NOME\n"));  // named after its data field
+  EXPECT_TRUE(Has(run.Out, Shown("UDM.dfm") + ": cdsClientes -> cds_cdsClientes\n"));
+  // The frame's inner components are the frame's: proposed on the frame's own form only.
+  EXPECT_FALSE(Has(run.Out, main + "edtBusca"));
+  EXPECT_TRUE(Has(run.Out, Shown("UFrameBusca.dfm") + ": edtBusca -> edt_edtBusca\n"));
+  // The inherited form's ancestor components follow the ancestor's renames.
+  EXPECT_FALSE(Has(run.Out, Shown("UCadastro.dfm") + ": btnOk"));
+  EXPECT_TRUE(Has(run.Out, std::to_string(Renames(run.Out)) + " change(s) in 5 form(s); dry run: nothing written\n")) << run.Out;
+  for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
+}
+
+TEST_F(RenameCommand, CheckFailsUntilTheProjectFollowsTheStandard) {
+  EXPECT_EQ(Rename({File("Project1.dpr"), "--check"}).Code, 1);
+  for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
+
+  const CommandRun applied = Rename({File("Project1.dpr"), "--save"});
+  EXPECT_EQ(applied.Code, 0) << applied.Err;
+  EXPECT_TRUE(Has(applied.Out, std::to_string(Renames(applied.Out)) + " change(s) in 5 form(s); 5 module(s) saved\n"))
+      << applied.Out;
+
+  // The unit and the form agree: field, handler and references renamed together.
+  const std::string dfm = Project.Read("UMain.dfm"), pas = Project.Read("UMain.pas");
+  EXPECT_TRUE(Has(dfm, "object btn_Button1: TButton")) << dfm;
+  EXPECT_TRUE(Has(dfm, "OnClick = btn_Button1Click"));
+  EXPECT_TRUE(Has(dfm, "FocusControl = edt_Edit1"));
+  EXPECT_TRUE(Has(pas, "    btn_Button1: TButton;"));
+  EXPECT_TRUE(Has(pas, "procedure TFrmMain.btn_Button1Click(Sender: TObject);"));
+  EXPECT_TRUE(Has(Project.Read("UCadastro.dfm"), "inherited pnl_pnlTitulo: TPanel"));
+  // Without --code-references hand-written code keeps its names.
+  EXPECT_TRUE(Has(pas, "  Button1.Enabled := Edit1.Text <> '';"));
+
+  const CommandRun again = Rename({File("Project1.dpr"), "--check"});
+  EXPECT_EQ(again.Code, 0) << again.Out << again.Err;
+  EXPECT_TRUE(Has(again.Out, "0 change(s) in 0 form(s); --check: nothing to change\n"));
+}
+
+TEST_F(RenameCommand, WithoutSaveNothingIsWritten) {
+  const CommandRun run = Rename({File("Project1.dpr")});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(Has(run.Out, "; nothing saved\n")) << run.Out;
+  for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
+}
+
+TEST_F(RenameCommand, FormAndOptionsChooseWhatIsProposed) {
+  const CommandRun run = Rename({File("Project1.dpr"), "--dry-run", "--form", "FrmMain", "--focus-labels",
+                                 "--no-data-fields"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  const std::string main = Shown("UMain.dfm") + ": ";
+  EXPECT_TRUE(Has(run.Out, main + "Label1 -> lbl_Edit1\n")) << run.Out;  // after its focus control
+  EXPECT_TRUE(Has(run.Out, main + "DBEdit1 -> dbe_DBEdit1\n"));          // not after its field
+  EXPECT_FALSE(Has(run.Out, "UDM.dfm"));
+  EXPECT_EQ(Rename({File("Project1.dpr"), "--dry-run", "--form", "FrmNada"}).Code, 2);
+}
+
+TEST_F(RenameCommand, NamesTheDesignerRefusesAreReportedAndTheRestApplied) {
+  // Two controls of one field, a field that is no identifier, a name already taken.
+  Spit(Project.File("URefused.dfm"),
+       "object FrmRefused: TFrmRefused\n"
+       "  object DBEdit1: TDBEdit\n    DataField = 'NOME'\n  end\n"
+       "  object DBEdit2: TDBEdit\n    DataField = 'NOME'\n  end\n"
+       "  object DBEdit3: TDBEdit\n    DataField = 'VALOR TOTAL'\n  end\n"
+       "  object Button1: TButton\n  end\n"
+       "  object Edit1: TEdit\n  end\n"
+       "  object edt_Edit1: TEdit\n  end\n"
+       "end\n");
+  const std::string file = Shown("URefused.dfm") + ": ";
+  for (const std::string mode : {"--dry-run", "--save"}) {
+    const CommandRun run = Rename({File("URefused.dfm"), mode});
+    // Applied, the form still does not follow the standard.
+    EXPECT_EQ(run.Code, mode == "--save" ? 1 : 0) << mode << run.Out << run.Err;
+    EXPECT_TRUE(Has(run.Out, file + "DBEdit1 -> dbe_NOME (refused: A component named dbe_NOME already exists)") !=
+                Has(run.Out, file + "DBEdit2 -> dbe_NOME (refused: A component named dbe_NOME already exists)"))
+        << mode << run.Out;
+    EXPECT_TRUE(Has(run.Out, file + "DBEdit3 -> dbe_VALOR TOTAL (refused: 'dbe_VALOR TOTAL' is not a valid component name)"))
+        << run.Out;
+    EXPECT_TRUE(Has(run.Out, file + "Edit1 -> edt_Edit1 (refused: A component named edt_Edit1 already exists)"));
+    EXPECT_TRUE(Has(run.Out, file + "Button1 -> btn_Button1\n"));
+    EXPECT_TRUE(Has(run.Out, "3 refused by the designer\n")) << run.Out;
+  }
+  const std::string dfm = Project.Read("URefused.dfm");
+  EXPECT_TRUE(Has(dfm, "object btn_Button1: TButton"));
+  EXPECT_TRUE(Has(dfm, "object dbe_NOME: TDBEdit"));
+  EXPECT_TRUE(Has(dfm, "object DBEdit3: TDBEdit"));
+  EXPECT_TRUE(Has(dfm, "object Edit1: TEdit"));
+}
+
+TEST_F(RenameCommand, AnAncestorsComponentIsRefusedWhenTheAncestorIsNotRenamedWithIt) {
+  const CommandRun run = Rename({File("UCadastro.pas"), "--dry-run"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(Has(run.Out, Shown("UCadastro.dfm") +
+                               ": btnOk -> btn_btnOk (refused: Cannot rename btnOk: it was introduced in an ancestor form)"))
+      << run.Out;
+  EXPECT_TRUE(Has(run.Out, Shown("UCadastro.dfm") + ": edtCidade -> edt_edtCidade\n"));
+}
+
+TEST_F(RenameCommand, CodeReferencesAreRenamedOutsideStringsAndComments) {
+  Spit(Project.File("UMain.pas"),
+       Replaced(Project.Original("UMain.pas"), "  Close;\r\n",
+                "  Close;\r\n  Self.Button1.Caption := 'Button1'; { Button1 }\r\n  FrmMain.Edit2.Clear;\r\n"));
+  Spit(Project.File("UCadastro.pas"),
+       Replaced(Project.Original("UCadastro.pas"), "begin\r\n",
+                "begin\r\n  FrmMain.Button1.Enabled := DM.cdsClientes.Active;\r\n"));
+  const CommandRun run = Rename({File("Project1.dpr"), "--code-references", "--save"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(Has(run.Out, Shown("UMain.pas") + ":61: Button1.Enabled := Edit1.Text <> '';  ->  "
+                                               "btn_Button1.Enabled := edt_Edit1.Text <> '';\n"))
+      << run.Out;
+  const std::string pas = Project.Read("UMain.pas");
+  EXPECT_TRUE(Has(pas, "  edt_Edit2.Text := FormataCPF(edt_Edit1.Text);\r\n"));
+  EXPECT_TRUE(Has(pas, "  Self.btn_Button1.Caption := 'Button1'; { Button1 }\r\n")) << pas;
+  EXPECT_TRUE(Has(pas, "  FrmMain.edt_Edit2.Clear;\r\n"));
+  // Another unit naming the form's components through its variable.
+  EXPECT_TRUE(Has(Project.Read("UCadastro.pas"), "  FrmMain.btn_Button1.Enabled := DM.cds_cdsClientes.Active;\r\n"));
+}
+
+TEST_F(RenameCommand, ErrorsExitWithTwoAndNameTheFile) {
+  const CommandRun missing = Rename({File("Nada.dpr"), "--dry-run"});
+  EXPECT_EQ(missing.Code, 2);
+  EXPECT_TRUE(Has(missing.Err, "Nada.dpr")) << missing.Err;
+
+  Spit(Project.File("bad.xml"), "<not a table");
+  const CommandRun bad = Rename({File("UMain.pas"), "--dry-run", "--naming-table", File("bad.xml")});
+  EXPECT_EQ(bad.Code, 2);
+  EXPECT_TRUE(Has(bad.Err, File("bad.xml"))) << bad.Err;
+
+  const CommandRun noTable = Rename({File("UMain.pas"), "--dry-run", "--naming-table", File("none.xml")});
+  EXPECT_EQ(noTable.Code, 2);
+  EXPECT_TRUE(Has(noTable.Err, File("none.xml"))) << noTable.Err;
+  for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
+}
+
+TEST_F(RenameCommand, AnotherNamingTableIsUsedAsGiven) {
+  Spit(Project.File("mine.xml"),
+       "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+       "<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+       "<FIELD attrname=\"TX_NOMECLATURA\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
+       "<ROWDATA><ROW NM_CLASSE=\"TButton\" TX_NOMECLATURA=\"cmd\"/></ROWDATA></DATAPACKET>");
+  const std::string before = Project.Read("mine.xml");
+  const CommandRun run = Rename({File("UMain.pas"), "--dry-run", "--naming-table", File("mine.xml")});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, Shown("UMain.dfm") + ": Button1 -> cmdButton1\n1 change(s) in 1 form(s); dry run: nothing written\n");
+  EXPECT_EQ(Project.Read("mine.xml"), before);  // read, never written back
+}
