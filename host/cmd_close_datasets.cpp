@@ -13,7 +13,7 @@
 #include "host/form_batch.h"
 #include "host/modules.h"
 #include "host/package_loader.h"
-#include "package/datasets/U_ZORV_Sel_Foco.h"
+#include "package/datasets/sweep_exports.h"
 #include "vcl/classes.h"
 
 namespace zorv {

@@ -3,14 +3,17 @@
 #include <memory>
 
 #include "db/client_dataset.h"
+#include "db/db.h"
 #include "package/ide/U_Funcoes_IOTA.h"
+#include "package/ide/U_ZORV_Reg.h"
 #include "package/shared/U_ZORV_Func.h"
 #include "rtl/exceptions.h"
 #include "rtl/paths.h"
 #include "rtl/text.h"
 #include "rtl/typinfo.h"
 #include "vcl/classes.h"
-#include "db/db.h"
+#include "vcl/dialogs.h"
+#include "vcl/forms.h"
 
 namespace {
 
@@ -160,4 +163,155 @@ int ZORVIDEx_SweepForm(IOTAFormEditor* Editor, const TCloseRules* Rules, const T
     if (Failure) *Failure = e.what();
   }
   return -1;
+}
+
+// ---- The close-datasets dialog --------------------------------------------------------
+
+namespace {
+
+// Whether the automatic run told the user already, since the package was loaded, that
+// the close rules could not be read: it says so once, not before every compile.
+bool gAutomaticRulesWarned = false;
+
+void StartStep() { gAutomaticRulesWarned = false; }
+
+std::string DialogText(const std::string& key) { return FN_Get_Component_StringResource("F_ZORV_Sel_Foco", key); }
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TF_ZORV_Sel_Foco) {}
+
+ZORV_DIALOG_UNIT_WITH_STEPS(U_ZORV_Sel_Foco, TF_ZORV_Sel_Foco, F_ZORV_Sel_Foco, &StartStep, nullptr);
+
+// The "&ZORV" menu's close-datasets command: modal from the menu, the automatic run
+// when the compile notifier calls it without a sender (only while the setting is on).
+ZORV_MENU_COMMAND(CloseDataSets, [](TObject* Sender) {
+  if (Sender != nullptr)
+    PR_Executa_Modal(F_ZORV_Sel_Foco);
+  else
+    PR_Fecha_DataSets_Automatico();
+});
+
+void PR_Fecha_DataSets_Automatico() {
+  Application->CreateForm(F_ZORV_Sel_Foco);
+  try {
+    F_ZORV_Sel_Foco->SetTag(1);
+    F_ZORV_Sel_Foco->Show();
+    F_ZORV_Sel_Foco->bbtn_Ok->Click();
+  } catch (...) {
+    // Left shown, it would stay on screen over the IDE until the next compile.
+    FN_Destroi_Objeto(F_ZORV_Sel_Foco);
+    throw;
+  }
+  FN_Destroi_Objeto(F_ZORV_Sel_Foco);
+}
+
+void TF_ZORV_Sel_Foco::FormShow(TObject* Sender) {
+  TF_ZORV_Tpl_Modal::FormShow(Sender);
+  pgc_Master->SetActivePage(TS_ALVO);
+  OpenRules();
+  for (int i = 0; i < 2 && i < DBG_Lista->Columns()->Count(); ++i)
+    if (auto* column = dynamic_cast<TColumn*>(DBG_Lista->Columns()->Items(i)))
+      column->Title()->SetCaption(DialogText("DBG_Lista.Columns.Items." + IntToStr(i)));
+  prb_Prog->SetVisible(false);
+  rg_Tipo->SetItemIndex(Tag());
+  PR_Lista_Abertos();
+  rg_TipoClick(rg_Tipo);
+}
+
+// A missing rules file leaves the table closed without a word, and one that cannot be
+// read is reported by PR_Abre_DataSet; either way the user learns once per dialog that
+// the datasets will be closed but no rule applied. The automatic run opens the table
+// quietly and tells it once per start of the IDE, never in a box before every compile.
+void TF_ZORV_Sel_Foco::OpenRules() {
+  const std::string file = v_Diretorio_Package + PathDelim + kRulesFile;
+  const bool automatic = Tag() == 1;
+  if (!automatic) {
+    const bool exists = FileExists(file);
+    PR_Abre_DataSet(cds_CLDTS, kRulesFile);
+    if (!cds_CLDTS->Active() && !exists) ShowMessage(DialogText("msg_Regras_Nao_Lidas") + "\r\nFile: " + file);
+    return;
+  }
+  std::string failure;
+  try {
+    if (!FileExists(file)) throw EFOpenError("Cannot open file \"" + file + "\"");
+    cds_CLDTS->Close();
+    cds_CLDTS->SetFileName(file);
+    cds_CLDTS->Open();
+  } catch (const Exception& e) {
+    failure = e.Message();
+  }
+  if (failure.empty() || gAutomaticRulesWarned) return;
+  gAutomaticRulesWarned = true;
+  ShowMessage(failure + "\r\n" + DialogText("msg_Regras_Nao_Lidas"));
+}
+
+void TF_ZORV_Sel_Foco::PR_Lista_Abertos() {
+  TStrings* lines = clb_Units_Abertas->Items();
+  lines->Clear();
+  IPtr<IOTAModuleServices> modules = IntfCast<IOTAModuleServices>(BorlandIDEServices);
+  if (modules) {
+    const int count = modules->GetModuleCount();
+    for (int i = 0; i < count; ++i)
+      if (IPtr<IOTAModule> module = modules->GetModule(i)) lines->Add(module->GetFileName());
+  }
+  clb_Units_Abertas->SetItemIndex(lines->Count() > 0 ? 0 : -1);
+}
+
+void TF_ZORV_Sel_Foco::rg_TipoClick(TObject*) {
+  if (rg_Tipo->ItemIndex() == 0) return;
+  for (int i = 0; i < clb_Units_Abertas->Items()->Count(); ++i) clb_Units_Abertas->SetChecked(i, true);
+}
+
+void TF_ZORV_Sel_Foco::btn_OkClick(TObject*) {
+  Screen->SetCursor(crHourGlass);
+  try {
+    LoadRules();
+    PR_Aplica_Regra();
+  } catch (...) {
+    Screen->SetCursor(crDefault);
+    throw;
+  }
+  Screen->SetCursor(crDefault);
+}
+
+// The rules are taken as the table holds them now, a row being edited on the second page
+// included, so each component costs one lookup instead of a scan of the table.
+void TF_ZORV_Sel_Foco::LoadRules() {
+  fRules.reset();
+  if (!cds_CLDTS->Active()) return;
+  cds_CLDTS->CheckBrowseMode();
+  fRules = std::make_unique<TCloseRules>(cds_CLDTS);
+}
+
+void TF_ZORV_Sel_Foco::PR_Aplica_Regra() {
+  if (rg_Tipo->ItemIndex() == 0)
+    PR_Fecha_DataSets(GetActiveFormEditor());
+  else
+    PR_Fecha_Selecao();
+}
+
+void TF_ZORV_Sel_Foco::PR_Fecha_Selecao() {
+  IPtr<IOTAModuleServices> modules = IntfCast<IOTAModuleServices>(BorlandIDEServices);
+  const int count = modules ? modules->GetModuleCount() : 0;
+  prb_Prog->SetVisible(true);
+  prb_Prog->SetMax(count);
+  prb_Prog->SetPosition(0);
+  for (int i = 0; i < count; ++i) {
+    IPtr<IOTAModule> module = modules->GetModule(i);
+    if (!module) continue;
+    if (rg_Tipo->ItemIndex() == 2) {
+      PR_Fecha_DataSets(GetFormEditorFromModule(module));
+    } else {
+      // A module opened after the list was filled is not in it: passed over.
+      const int line = clb_Units_Abertas->Items()->IndexOf(module->GetFileName());
+      if (line >= 0 && clb_Units_Abertas->Checked(line)) PR_Fecha_DataSets(GetFormEditorFromModule(module));
+    }
+    prb_Prog->StepBy(1);
+    prb_Prog->Repaint();
+  }
+}
+
+void TF_ZORV_Sel_Foco::PR_Fecha_DataSets(const IPtr<IOTAFormEditor>& Editor) {
+  FN_Fecha_DataSets_Editor(Editor, fRules.get());
 }
