@@ -116,3 +116,41 @@ TEST_F(CloseDataSetsCommand, AFormThatCannotBeReadIsNamedWithItsLineAndTheOthers
   EXPECT_THAT(Out.str(), HasSubstr("8 change(s) in 1 form(s)"));
   EXPECT_EQ(Project.Read("UDM.dfm"), Project.Original("UDM.dfm"));
 }
+
+// zorv compile starts the IDE as a user does, so the package's menu build reads its
+// settings and the close-datasets command runs before the compile exactly when the
+// automatic close is on (ST_BEFORE_COMPILE 0, as shipped).
+struct CompileCommandWithThePackage : ::testing::TestWithParam<bool> {
+  CompileCommandWithThePackage() {
+    // The built package through a link, so the process holds one copy of its code
+    // whichever test loaded it first, with tables of the test's own beside the link.
+    fs::create_directories(Package);
+    for (const auto& entry : fs::directory_iterator(ZORV_OUTPUT_DIR)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("ZORVIDEx_", 0) == 0 && entry.path().extension() == ".xml")
+        fs::copy_file(entry.path(), Package / name);
+    }
+    fs::create_symlink(zorv_test::BuiltPackage(), Package / "ZORVIDEx_1.bpl");
+  }
+  ProjectCopy Project;
+  const fs::path Package = Project.Dir / "package";
+  RegistryScope Registry{"compile_close",
+                         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Known Packages]\r\n\"" +
+                             (Package / "ZORVIDEx_1.bpl").string() + "\"=\"ZORVIDExperts 1.2\"\r\n"};
+};
+
+TEST_P(CompileCommandWithThePackage, ClosesTheDataSetsBeforeTheCompileOnlyWhileTheSettingIsOn) {
+  const bool on = GetParam();
+  const fs::path settings = Package / "ZORVIDEx_Config.xml";
+  if (!on) zorv_test::Spit(settings, zorv_test::Replaced(zorv_test::Slurp(settings), "ST_BEFORE_COMPILE=\"0\"",
+                                                         "ST_BEFORE_COMPILE=\"1\""));
+  std::ostringstream out, err;
+  EXPECT_EQ(zorv::CompileProject(Project.File("Project1.dpr").string(), true, {}, out, err), 0) << err.str();
+  EXPECT_TRUE(err.str().empty()) << err.str();
+  const std::string original = Project.Original("UDM.dfm");
+  EXPECT_EQ(Project.Read("UDM.dfm"), on ? SweptDataModule(original) : original);
+  EXPECT_THAT(out.str(), HasSubstr(on ? "1 module(s) saved" : "0 module(s) saved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Setting, CompileCommandWithThePackage, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
