@@ -35,11 +35,38 @@ int HexValue(unsigned char c) {
 
 }  // namespace
 
+namespace {
+
+// What a message quotes of a file (a name, a token) is cut after 60 bytes, at a character
+// boundary: a 100 MB identifier must not make a 100 MB message.
+std::string CutLongWords(const std::string& message) {
+  constexpr size_t kLongest = 80, kKept = 60;
+  std::string out;
+  size_t i = 0;
+  while (i < message.size()) {
+    size_t end = message.find_first_of(" '", i);
+    if (end == std::string::npos) end = message.size();
+    if (end - i > kLongest) {
+      size_t cut = i + kKept;
+      while (cut > i && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+      out.append(message, i, cut - i);
+      out += "\u2026";
+    } else {
+      out.append(message, i, end - i);
+    }
+    if (end < message.size()) out += message[end];
+    i = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string DfmErrorText(const std::string& fileName, int line, const std::string& message) {
   std::string where = fileName.empty() ? std::string("form file") : fileName;
   // Objects of binary forms have no line.
   if (line > 0) where += ", line " + std::to_string(line);
-  return where + ": " + message;
+  return where + ": " + CutLongWords(message);
 }
 
 TDfmEncoding DetectDfmEncoding(std::string_view bytes) {
@@ -342,11 +369,13 @@ void TDfmLexer::ReadNumber(TDfmToken& token) {
     }
   }
   std::string text(fBytes.substr(start, fPos - start));
-  if (isFloat && fPos < fBytes.size()) {
+  // A type suffix (single, currency, date) makes any number a real one: 2.5c, 34700d.
+  if (fPos < fBytes.size() && fPos > start + (negative ? 1 : 0)) {
     char s = fBytes[fPos];
     if ((s == 's' || s == 'S' || s == 'c' || s == 'C' || s == 'd' || s == 'D') &&
         (fPos + 1 >= fBytes.size() || !IsIdentChar(fBytes[fPos + 1]))) {
       token.FloatSuffix = static_cast<char>(s | 0x20);
+      isFloat = true;
       ++fPos;
     }
   }

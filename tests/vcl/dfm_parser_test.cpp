@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScalarCase{"Float", "60.472480000000000000", TDfmValueKind::Float, "60.472480000000000000", 0, 60.47248},
         ScalarCase{"FloatExponent", "1.5E-7", TDfmValueKind::Float, "1.5E-7", 0, 1.5e-7},
         ScalarCase{"FloatSuffix", "2.5c", TDfmValueKind::Float, "2.5c", 0, 2.5},
+        ScalarCase{"IntegerWithDateSuffix", "34700d", TDfmValueKind::Float, "34700d", 0, 34700},
+        ScalarCase{"IntegerWithCurrencySuffix", "-25000C", TDfmValueKind::Float, "-25000C", 0, -25000},
         ScalarCase{"True", "True", TDfmValueKind::Identifier, "True"},
         ScalarCase{"Nil", "nil", TDfmValueKind::Identifier, "nil"},
         ScalarCase{"Colour", "clBtnFace", TDfmValueKind::Identifier, "clBtnFace"},
@@ -254,6 +256,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TextAfterEnd", "object A: TA\nend\nobject B: TB\nend",
                   "Unit1.dfm, line 3: End of file expected but identifier 'object' found"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(DfmParser, ALongTokenIsCutInTheMessage) {
+  for (const std::string& text : {std::string(100000, 'f') + " A: TA\nend", "object A: TA\n  Left = 1" + std::string(100000, 'x') +
+                                                                               "\nend"}) {
+    try {
+      ParseDfm(text, "Unit1.dfm");
+      FAIL() << "no error";
+    } catch (const EReadError& e) {
+      EXPECT_LT(e.Message().size(), 200u) << e.Message().substr(0, 300);
+      EXPECT_EQ(e.Message().rfind("Unit1.dfm, line ", 0), 0u) << e.Message().substr(0, 300);
+    }
+  }
+}
 
 TEST(DfmParser, DeepNestingIsAnErrorNotACrash) {
   std::string text;
