@@ -296,7 +296,7 @@ TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
       for (const TDfmSyntax& ancestor : ancestors) {
         Read(ancestor, ancestorRoot, context, deferred, unresolved);
       }
-      for (TComponent* c : deferred) c->Loaded();
+      NotifyLoaded(deferred);
       std::vector<TComponent*> all = {ancestorRoot};
       CollectOwned(ancestorRoot, all);
       for (TComponent* c : all) FullValues(c, "", ScopeOf(c, ancestorRoot), 0, ancestorValues[PathIn(c, ancestorRoot)]);
@@ -315,7 +315,7 @@ TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
     std::vector<TDfmUnresolvedReference> unresolved;
     for (const TDfmSyntax& ancestor : ancestors) Read(ancestor, fRoot, context, deferred, unresolved);
     Read(fSyntax, fRoot, context, deferred, unresolved);
-    for (TComponent* c : deferred) c->Loaded();
+    NotifyLoaded(deferred);
     for (const auto& u : unresolved)
       if (u.Reference.find('.') != std::string::npos) fPending.push_back(u);
   } catch (...) {

@@ -139,13 +139,14 @@ void TComponent::InsertComponent(TComponent* component) {
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
-  auto it = std::find(fComponents.begin(), fComponents.end(), component);
-  if (it == fComponents.end()) return;
+  // Searched from the end: components are destroyed last first, so taking a whole form
+  // apart stays linear in its size.
+  if (std::find(fComponents.rbegin(), fComponents.rend(), component) == fComponents.rend()) return;
   Notification(component, TOperation::opRemove);
   // The notification may have changed the list; look again.
-  it = std::find(fComponents.begin(), fComponents.end(), component);
-  if (it == fComponents.end()) return;  // a reaction already took it out
-  fComponents.erase(it);
+  auto it = std::find(fComponents.rbegin(), fComponents.rend(), component);
+  if (it == fComponents.rend()) return;  // a reaction already took it out
+  fComponents.erase(std::next(it).base());
   UnindexName(component);
   std::erase(fInsertListeners, component);
   component->fOwner = nullptr;

@@ -340,13 +340,25 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->Visible() || control->Align() != alNone) AlignControls(control);
 }
 
+namespace {
+
+// Removes item from list, searching from the end: children are destroyed last first, so
+// taking a whole form apart stays linear in its size.
+template <class T, class U>
+bool EraseFromEnd(std::vector<T*>& list, U* item) {
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it == list.rend()) return false;
+  list.erase(std::next(it).base());
+  return true;
+}
+
+}  // namespace
+
 void TWinControl::RemoveControl(TControl* control) {
-  auto it = std::find(fControls.begin(), fControls.end(), control);
-  if (it == fControls.end()) return;
+  if (std::find(fControls.rbegin(), fControls.rend(), control) == fControls.rend()) return;
   ControlRemoving(control);
-  fControls.erase(std::find(fControls.begin(), fControls.end(), control));
-  auto tab = std::find(fTabList.begin(), fTabList.end(), control);
-  if (tab != fTabList.end()) fTabList.erase(tab);
+  EraseFromEnd(fControls, control);
+  EraseFromEnd(fTabList, control);
   control->fParent = nullptr;
   if (!HasState(csDestroying)) AlignControls(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "vcl/collection.h"
+#include "vcl/controls.h"
 #include "vcl/dfm_binary.h"
 #include "vcl/dfm_format.h"
 #include "vcl/graphics.h"
@@ -110,16 +111,7 @@ public:
         if (known.insert(c).second) fOptions.DeferLoaded->push_back(c);
       return std::move(fResult);
     }
-    // Every component hears Loaded even when one of them fails; the first failure is raised.
-    std::exception_ptr failure;
-    for (TComponent* c : fLoaded) {
-      try {
-        c->Loaded();
-      } catch (...) {
-        if (!failure) failure = std::current_exception();
-      }
-    }
-    if (failure) std::rethrow_exception(failure);
+    NotifyLoaded(fLoaded);
     return std::move(fResult);
   }
 
@@ -580,6 +572,40 @@ std::string DfmRootClassName(std::string_view bytes) {
   } catch (const Exception&) {
     return "";
   }
+}
+
+void NotifyLoaded(const std::vector<TComponent*>& components) {
+  // Parents first (the stream's order), so that a child container aligns after its parent
+  // has given it its size.
+  std::vector<TWinControl*> held;
+  std::unordered_set<TWinControl*> seen;
+  auto hold = [&](TWinControl* win) {
+    if (win != nullptr && seen.insert(win).second) {
+      win->DisableAlign();
+      held.push_back(win);
+    }
+  };
+  for (TComponent* c : components)
+    if (auto* control = dynamic_cast<TControl*>(c)) {
+      hold(control->Parent());
+      hold(dynamic_cast<TWinControl*>(control));
+    }
+  std::exception_ptr failure;
+  for (TComponent* c : components) {
+    try {
+      c->Loaded();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  for (TWinControl* win : held) {
+    try {
+      win->EnableAlign();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 const TPropInfo* DfmPropertyOf(TClass cls, const std::string& name) {

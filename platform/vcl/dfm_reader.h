@@ -97,6 +97,11 @@ TDfmReadResult ReadDfmFile(const std::string& path, TComponent* root, TDfmReadOp
 TDfmSyntax LoadDfmSyntax(std::string_view bytes, const std::string& fileName = "");
 // The class name of the top object ("TF_ZORV_Config"), or "" when the text has none.
 std::string DfmRootClassName(std::string_view bytes);
+// Calls Loaded on each component, in order, every one even when one fails (the first
+// failure is raised afterwards). The parents' aligning of their children waits until the
+// last has loaded: each parent aligns once, not once for every child that loads.
+void NotifyLoaded(const std::vector<TComponent*>& components);
+
 // Reads a whole file; raises EFOpenError naming it when it cannot be read.
 std::string ReadDfmBytes(const std::string& path);
 

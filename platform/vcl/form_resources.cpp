@@ -92,12 +92,10 @@ bool InitInheritedComponent(TComponent* instance, TClass rootAncestor) {
   } catch (...) {
     failure = std::current_exception();
   }
-  for (TComponent* c : changed) {
-    try {
-      c->Loaded();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
+  try {
+    NotifyLoaded(changed);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
   }
   if (failure) std::rethrow_exception(failure);
   return true;
