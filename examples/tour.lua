@@ -13,22 +13,46 @@ local function prop(c, name)
   if ok then return value end
 end
 
--- What a dialog shows: its caption, then the captions of its labels, boxes and buttons.
+-- The parts every dialog shares (its template): the links and the two buttons.
+local template = { pnl_Back = true, pnl_down = true, lbl_Http = true, lbl_Email = true,
+                   bbtn_Ok = true, bbtn_Cancel = true }
+
+-- What a dialog shows: its caption and buttons, then the captions of its own labels,
+-- boxes and pages.
 local function describe(dlg, limit)
-  say(("  the dialog %s: \"%s\""):format(dlg.Name, dlg.Caption))
+  say(("  the dialog %s: \"%s\", buttons %s / %s"):format(dlg.Name, dlg.Caption,
+    plain(dlg.bbtn_Ok.Caption), plain(dlg.bbtn_Cancel.Caption)))
   local shown = 0
   for _, name in ipairs(dlg:components()) do
     local c = dlg:component(name)
     local caption = prop(c, "Caption")
-    if type(caption) == "string" and caption:match("%S") and prop(c, "Visible") ~= false then
+    if not template[name] and type(caption) == "string" and caption:match("%S") and prop(c, "Visible") ~= false then
       shown = shown + 1
-      if shown > (limit or 8) then
+      if shown > (limit or 6) then
         say("    ...")
         break
       end
-      say(("    %s (%s): %s"):format(name, c.ClassName, plain(caption)))
+      say(("    %s (%s): %s"):format(name, c.ClassName, plain(caption):match("^%s*(.-)%s*$")))
     end
   end
+end
+
+-- The datasets open and the connections connected on every open form, by form.
+local function open_data()
+  local count, where = 0, {}
+  for _, file in ipairs(ide.modules()) do
+    local ok, form = pcall(ide.form, file)
+    if ok then
+      local n = 0
+      for _, name in ipairs(form.root:components()) do
+        local c = form.root:component(name)
+        if prop(c, "Active") == true or prop(c, "Connected") == true then n = n + 1 end
+      end
+      if n > 0 then where[#where + 1] = ("%s %d"):format(form.name, n) end
+      count = count + n
+    end
+  end
+  return count, table.concat(where, ", ")
 end
 
 -- Every message box is answered with its default button and told.
@@ -43,7 +67,21 @@ ide.activate(ide.form("FrmCadastro").file)
 -- What the tour does in each command's dialog, by the menu item's name: the dialog's form
 -- and what to do there (by default: describe it, then cancel).
 local steps = {
-  FMenuZORVCloseDataSets = { form = "F_ZORV_Sel_Foco" },
+  FMenuZORVCloseDataSets = {
+    form = "F_ZORV_Sel_Foco",
+    -- Every open form swept: the datasets closed and the connections cut in memory.
+    act = function(dlg)
+      describe(dlg)
+      local before, where = open_data()
+      say(("  open datasets and connections: %d (%s)"):format(before, where))
+      say(("  close rules (second page): %d"):format(#dlg.DBG_Lista:rows()))
+      dlg.rg_Tipo:choose(2)
+      say("  chosen: " .. dlg.rg_Tipo:items()[3] .. "; OK")
+      dlg.bbtn_Ok:click()
+      local after = open_data()
+      say(("  open after the sweep: %d; the forms are changed in memory only"):format(after))
+    end,
+  },
   FMenuZORVRenameComps = { form = "F_ZORV_Ren_Comps" },
   FMenuZORVCodeSnippets = {
     form = "F_ZORV_CodeSnippets",
