@@ -321,7 +321,8 @@ int Show(const std::string& folder, const std::string& description, const std::s
   std::optional<int32_t> groupId;
   if (!groupGiven.empty()) {
     auto groupsFile = OpenGroups(folder);
-    const Group* group = FindGroup(ReadGroups(*groupsFile), groupGiven);
+    const std::vector<Group> groups = ReadGroups(*groupsFile);
+    const Group* group = FindGroup(groups, groupGiven);
     if (group == nullptr) throw SnippetsError(groupsFile->Path() + ": no group " + groupGiven);
     groupId = group->Id;
   }
