@@ -196,6 +196,24 @@ TEST_F(Library, LocalizarWritesTheSnippetsBackAndStaysOpen) {
   EXPECT_THAT(fWidgets.ModalLog(), ElementsAre("F_ZORV_CodeSnippets", "F_ZORV_Find_CS"));
 }
 
+TEST_F(Library, ADeletedSnippetIsGoneFromTheFileTheSearchReads) {
+  WriteTwoGroups();
+  WriteSnippets(SnippetRow(1, "Split") + SnippetRow(1, "Trim"));
+  std::string seenBySearch;
+  OnSearch([&](TF_ZORV_Find_CS& s) {
+    seenBySearch = ReadFile("ZORVIDEx_CodeSnippets.xml");
+    gesture::Click(s.bbtn_Cancel);
+  });
+  RunLibrary([&](TF_ZORV_CodeSnippets& f) {
+    fWidgets.QueueAnswer(mrOk);  // the navigator's confirmation
+    gesture::PressButton(f.dbn_nav, nbDelete);
+    EXPECT_THAT(Shown(f.cds_Snippets), ElementsAre("1 Trim"));
+    gesture::Click(f.bbtn_Ok);
+  });
+  EXPECT_EQ(seenBySearch.find("Split"), std::string::npos);
+  EXPECT_NE(seenBySearch.find("Trim"), std::string::npos);
+}
+
 TEST_F(Library, ClosingWithoutChangesLeavesTheFileByteForByte) {
   WriteTwoGroups();
   WriteSnippets(SnippetRow(1, "Split"));
