@@ -82,7 +82,30 @@ local steps = {
       say(("  open after the sweep: %d; the forms are changed in memory only"):format(after))
     end,
   },
-  FMenuZORVRenameComps = { form = "F_ZORV_Ren_Comps" },
+  FMenuZORVRenameComps = {
+    form = "F_ZORV_Ren_Comps",
+    -- The main form renamed to the standard in memory: the proposals of the summary
+    -- applied, the option to save the units left off.
+    before = function() ide.activate(ide.form("FrmMain").file) end,
+    act = function(dlg)
+      describe(dlg)
+      dlg.pgc_Master:page("TS_Padroes")
+      say(("  the naming table (second page): %d classes"):format(#dlg.DBG_Lista:rows()))
+      dlg.pgc_Master:page("TS_Opcoes")
+      dlg.chk_Salvar_Units:tick(false)
+      on_modal("F_ZORV_Mod_Comps", function(sum)
+        local rows = sum.VLE_Modf:rows()
+        say(("  the summary \"%s\": %d proposals"):format(sum.Caption, #rows))
+        for i, r in ipairs(rows) do
+          if i > 5 then say("    ...") break end
+          say(("    %s -> %s"):format(r.key, r.value))
+        end
+        sum.bbtn_Ok:click()
+        say("  OK: the names applied to FrmMain in memory (the save option is off)")
+      end)
+      dlg.bbtn_Ok:click()
+    end,
+  },
   FMenuZORVCodeSnippets = {
     form = "F_ZORV_CodeSnippets",
     -- The groups, the snippets of the first one, and a search in the snippets' texts;
@@ -121,6 +144,7 @@ local function run_step(item)
     say("  (the tour has no step for this command)")
     return
   end
+  if step.before then step.before() end
   local opened = false
   on_modal(step.form, function(dlg)
     opened = true
