@@ -1,6 +1,15 @@
 #include "package/shared/U_ZORV_Tpl_Modal.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/dbgrids.h"
 #include "package/shared/U_ZORV_Func.h"
+#include "package/shared/U_ZORV_Resource.h"
+#include "rtl/paths.h"
+#include "rtl/typinfo.h"
+#include "vcl/dialogs.h"
 #include "rtl/shell.h"
 #include "rtl/text.h"
 
@@ -41,6 +50,157 @@ void TF_ZORV_Tpl_Modal::lbl_HttpMouseLeave(TObject* Sender) {
   if (auto* label = dynamic_cast<TLabel*>(Sender)) label->Font()->SetColor(clBlack);
 }
 
-// The harvest of default texts belongs to the string-table tools; until they are
-// part of the package the double click does nothing.
-void TF_ZORV_Tpl_Modal::pnl_downDblClick(TObject*) {}
+// ---- The harvest of default texts ----------------------------------------------------
+
+TClientDataSet* v_Tabela_Strings_Aberta = nullptr;
+
+namespace {
+
+const char* const kMarkerFile = "c:\\zorv.txt";
+const char* const kStringTableFile = "ZORVIDEx_msg.xml";
+
+// A double click on the message box that a harvest's question shows would start a
+// second harvest inside the first one: it is left alone.
+bool gHarvesting = false;
+
+struct THarvestRow {
+  std::string Key;  // NM_COMPONENTE
+  std::string Text;
+};
+
+// The texts of the dialog as it shows them now, in the order they are written.
+std::vector<THarvestRow> HarvestRows(TCustomForm* form) {
+  std::vector<THarvestRow> rows = {{"Caption", form->Caption()}};
+  for (int i = 0; i < form->ComponentCount(); ++i) {
+    TComponent* component = form->Components(i);
+    if (component->Tag() == -1) continue;
+    if (auto* grid = dynamic_cast<TDBGrid*>(component)) {
+      TCollection* columns = grid->Columns();
+      for (int j = 0; j < columns->Count(); ++j) {
+        auto* column = dynamic_cast<TColumn*>(columns->Items(j));
+        rows.push_back({grid->Name() + ".Columns.Items." + std::to_string(j),
+                        column != nullptr ? column->Title()->Caption() : std::string()});
+      }
+      continue;
+    }
+    for (const char* property : {"Caption", "Hint"}) {
+      if (GetPropInfo(component, property) == nullptr) continue;
+      const std::string text = GetPropValue(component, property, true).AsString();
+      if (!Trim(text).empty()) rows.push_back({component->Name() + "." + property, text});
+    }
+  }
+  return rows;
+}
+
+// The row of that form name and key, the letters a to z compared without regard to
+// case: through the resource holder's calculated key column, or field by field in a
+// copy that has none (the editor's).
+bool LocateRow(TClientDataSet* table, const std::string& formName, const std::string& key) {
+  const std::string lookup = formName + "." + key;
+  if (table->FindField("DS_COMP") != nullptr) return FN_Locate(table, "DS_COMP", lookup, true);
+  const std::string wanted = UpperCase(lookup);
+  for (table->First(); !table->Eof(); table->Next())
+    if (UpperCase(table->FieldByName("NM_FORM")->Text() + "." + table->FieldByName("NM_COMPONENTE")->Text()) ==
+        wanted)
+      return true;
+  table->First();
+  return false;
+}
+
+// New rows go to the end of the table, in the order the dialog gives them. A row that
+// already reads exactly so is left alone, so a harvest that changes nothing does not
+// rewrite the file.
+void WriteRow(TClientDataSet* table, const std::string& formName, const THarvestRow& row) {
+  if (LocateRow(table, formName, row.Key)) {
+    if (table->FieldByName("NM_FORM")->AsString() == formName &&
+        table->FieldByName("NM_COMPONENTE")->AsString() == row.Key &&
+        table->FieldByName("TX_REFERENTE")->AsString() == row.Text)
+      return;
+    table->Edit();
+  } else {
+    table->Append();
+  }
+  table->FieldByName("NM_FORM")->SetAsString(formName);
+  table->FieldByName("NM_COMPONENTE")->SetAsString(row.Key);
+  table->FieldByName("TX_REFERENTE")->SetAsString(row.Text);
+  table->Post();
+}
+
+// The editor's copy while the harvest writes into it: a row being edited is posted
+// first (as moving to another row would), the filter is off so that every row is
+// found, and afterwards the filter and the current row come back.
+class TEditorTableScope {
+public:
+  explicit TEditorTableScope(TClientDataSet* table) : fTable(table) {
+    if (fTable->State() == dsEdit || fTable->State() == dsInsert) fTable->Post();
+    fFiltered = fTable->Filtered();
+    fCurrent = fTable->GetBookmark();
+    fTable->DisableControls();
+    fTable->SetFiltered(false);
+  }
+  ~TEditorTableScope() {
+    try {
+      if (fTable->State() == dsEdit || fTable->State() == dsInsert) fTable->Cancel();
+      fTable->SetFiltered(fFiltered);
+      if (fTable->BookmarkValid(fCurrent)) fTable->GotoBookmark(fCurrent);
+      fTable->FreeBookmark(fCurrent);
+    } catch (...) {
+      // The editor's view is left as it is; its rows are all kept.
+    }
+    fTable->EnableControls();
+  }
+
+private:
+  TClientDataSet* fTable;
+  bool fFiltered = false;
+  TBookmark fCurrent;
+};
+
+void ReportHarvestFailure(const std::string& message) {
+  ShowMessage(message + "\r\nFile: " + v_Diretorio_Package + PathDelim + kStringTableFile);
+}
+
+}  // namespace
+
+void TF_ZORV_Tpl_Modal::pnl_downDblClick(TObject* Sender) {
+  if (gHarvesting || !FileExists(kMarkerFile)) return;
+  auto text = [](const std::string& key, const std::string& otherwise) {
+    const std::string found = FN_Get_Component_StringResource("F_ZORV_Tpl_Modal", key);
+    return found.empty() ? otherwise : found;
+  };
+  if (!FN_Confirma(text("Msg.ConfirmaCaption", "Confimação"), text("Msg.Confirma", "Deseja sejar os Strings padrões ?")))
+    return;
+  PR_Grava_Strings_Padrao(Sender);
+}
+
+// The holder is made for the harvest (its creation rebuilds the in-memory table from
+// the file) and freed after it; closing its copy writes the harvested rows to the file.
+void TF_ZORV_Tpl_Modal::PR_Grava_Strings_Padrao(TObject*) {
+  if (gHarvesting) return;
+  struct THarvesting {
+    THarvesting() { gHarvesting = true; }
+    ~THarvesting() { gHarvesting = false; }
+  } harvesting;
+  const std::vector<THarvestRow> rows = HarvestRows(this);
+  const std::string formName = Name();
+  if (F_ZORV_Resource == nullptr) Application->CreateForm(F_ZORV_Resource);
+  try {
+    TClientDataSet* table = v_Tabela_Strings_Aberta != nullptr ? v_Tabela_Strings_Aberta : F_ZORV_Resource->cds_Resources;
+    try {
+      std::optional<TEditorTableScope> editor;
+      if (table == v_Tabela_Strings_Aberta) editor.emplace(table);
+      for (const THarvestRow& row : rows) WriteRow(table, formName, row);
+    } catch (const Exception& e) {
+      ReportHarvestFailure(e.Message());
+    }
+    try {
+      F_ZORV_Resource->cds_Resources->Close();
+    } catch (const Exception& e) {
+      ReportHarvestFailure(e.Message());
+    }
+  } catch (...) {
+    FN_Destroi_Objeto(F_ZORV_Resource);
+    throw;
+  }
+  FN_Destroi_Objeto(F_ZORV_Resource);
+}

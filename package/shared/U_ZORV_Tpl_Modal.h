@@ -21,6 +21,7 @@
 
 #include <string>
 
+#include "db/client_dataset.h"
 #include "package/shared/dialog_unit.h"
 #include "vcl/buttons.h"
 #include "vcl/extctrls.h"
@@ -45,10 +46,23 @@ public:
   RTL_PUBLISHED_METHOD(lbl_HttpClick, TObject* Sender);
   RTL_PUBLISHED_METHOD(lbl_HttpMouseMove, TObject* Sender, TShiftState Shift, int X, int Y);
   RTL_PUBLISHED_METHOD(lbl_HttpMouseLeave, TObject* Sender);
-  // A double click on the button bar: the harvest of the dialog's default texts into
-  // the string table (when harvesting is enabled on this machine).
+  // A double click on the button bar: on a machine with the marker file c:\zorv.txt,
+  // and once the user confirms, the harvest of the dialog's texts (PR_Grava_Strings_Padrao).
   RTL_PUBLISHED_METHOD(pnl_downDblClick, TObject* Sender);
+  // The harvest itself: every text the dialog shows now becomes a row of the string
+  // table (its caption, each data grid's column titles, each component's non-blank
+  // Caption and Hint; components tagged -1 left out), a row of the same form name and
+  // key rewritten in place, never duplicated. `zorv strings harvest` runs it on every
+  // dialog. A row that cannot be written ends the harvest with a message naming the
+  // file; the rows written before it are kept.
+  RTL_PUBLISHED_METHOD(PR_Grava_Strings_Padrao, TObject* Sender);
 };
+
+// The copy of the string table the string table editor holds while it is open, or
+// null. A harvest writes into it instead of the file: the editor writes its whole copy
+// back when it closes, which would otherwise drop the harvested rows, and the harvest
+// would otherwise see none of the editor's posted edits.
+extern TClientDataSet* v_Tabela_Strings_Aberta;
 
 // Whether a link label may hand its caption to the shell: web and mail addresses only
 // (http:, https:, mailto:, the scheme's letter case aside), so a string-table row can
