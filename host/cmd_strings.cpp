@@ -1,11 +1,13 @@
-// zorv strings export|import: the package's string table as a gettext PO catalogue for
-// translators, and a translated catalogue written back into the table.
+// zorv strings export|import|harvest: the package's string table as a gettext PO
+// catalogue for translators, a translated catalogue written back into the table, and
+// every dialog's texts harvested into it.
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "host/cli.h"
 #include "host/string_catalogue.h"
+#include "host/string_harvest.h"
 #include "rtl/exceptions.h"
 
 namespace {
@@ -20,7 +22,8 @@ std::string TableOrPackages(const std::string& named) {
 }
 
 [[maybe_unused]] const bool registered = zorv::RegisterCommand(
-    {"strings", "Export the package's string table for translators, or import a translation", [](CLI::App& command) {
+    {"strings", "Export the package's string table for translators, import a translation, or harvest the dialogs' texts",
+     [](CLI::App& command) {
        auto po = std::make_shared<std::string>();
        auto table = std::make_shared<std::string>();
        auto options = std::make_shared<zorv::ExportOptions>();
@@ -35,13 +38,17 @@ std::string TableOrPackages(const std::string& named) {
            command.add_subcommand("import", "Write a translated PO catalogue's texts into the string table");
        importer->add_option("FILE", *po, "The catalogue to read (.po)")->required();
        importer->add_option("--table", *table, "The string table file (default: the installed package's)");
+       CLI::App* harvester = command.add_subcommand(
+           "harvest", "Write the texts every dialog of the installed package shows into its string table");
        command.require_subcommand(1);
-       return [po, table, options, exporter, importer] {
+       return [po, table, options, exporter, importer, harvester] {
          if (exporter->parsed()) return zorv::ExportStrings(TableOrPackages(*table), *po, *options, std::cout, std::cerr);
          if (importer->parsed()) return zorv::ImportStrings(TableOrPackages(*table), *po, std::cout, std::cerr);
+         if (harvester->parsed()) return zorv::HarvestStrings(std::cout, std::cerr);
          return 2;
        };
      },
+     "zorv strings harvest                              # every dialog's texts into the string table\n"
      "zorv strings export --language en strings-en.po   # the string table for a translator\n"
      "zorv strings import strings-en.po                 # the translated texts back into the table"});
 
