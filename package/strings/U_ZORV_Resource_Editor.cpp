@@ -13,10 +13,25 @@ RTL_IMPLEMENT_CLASS(TF_ZORV_Resource_Editor) {}
 
 ZORV_DIALOG_UNIT(U_ZORV_Resource_Editor, TF_ZORV_Resource_Editor, F_ZORV_Resource_Editor);
 
-ZORV_MENU_COMMAND(ResourceString, [](TObject*) { PR_Executa_Modal(F_ZORV_Resource_Editor); });
+// An editor whose table could not be opened (the failure is reported as the form is
+// created) has nothing to edit: it is freed without being shown.
+ZORV_MENU_COMMAND(ResourceString, [](TObject*) {
+  Application->CreateForm(F_ZORV_Resource_Editor);
+  if (!F_ZORV_Resource_Editor->cds_Resources->Active()) {
+    FN_Destroi_Objeto(F_ZORV_Resource_Editor);
+    return;
+  }
+  try {
+    F_ZORV_Resource_Editor->ShowModal();
+  } catch (...) {
+    FN_Destroi_Objeto(F_ZORV_Resource_Editor);
+    throw;
+  }
+  FN_Destroi_Objeto(F_ZORV_Resource_Editor);
+});
 
-// The table store cannot open a file that is not there: after the message the failure
-// goes on, and the dialog does not open.
+// The table store cannot open a file that is not there: after the message with its
+// path, the store's failure goes on.
 void TF_ZORV_Resource_Editor::FormCreate(TObject*) {
   cds_Resources->Close();
   const std::string path = v_Diretorio_Package + PathDelim + "ZORVIDEx_msg.xml";
