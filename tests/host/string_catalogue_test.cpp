@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,31 @@ TEST(StringCatalogue, TheShippedTableReadsAndExportsEveryTextAsItsOwnSource) {
   ASSERT_FALSE(shipped.empty());
   const PoCatalogue po = zorv::StringTableToPo(shipped, shipped, {});
   for (const PoEntry& entry : po.Entries) EXPECT_EQ(entry.Str, "") << entry.Context;
+}
+
+// The shipped English catalogue translates every text of the shipped table, from the
+// texts the table ships now: a text added or changed without its translation shows
+// here, with the entry to write.
+TEST(StringCatalogue, TheShippedEnglishCatalogueTranslatesEveryShippedText) {
+  const std::string path = std::string(ZORV_SOURCE_DIR) + "/package/data/translations/en.po";
+  const PoCatalogue english = zorv::ParsePo(ReadFileBytes(path), path);
+  EXPECT_EQ(zorv::PoHeaderField(english.Header, "Language"), "en");
+  std::map<std::string, const PoEntry*> entries;
+  for (const PoEntry& entry : english.Entries) entries[entry.Context] = &entry;
+  const PoCatalogue shipped = zorv::StringTableToPo(zorv::ShippedStringRows(), zorv::ShippedStringRows(), {});
+  for (const PoEntry& source : shipped.Entries) {
+    auto found = entries.find(source.Context);
+    if (found == entries.end()) {
+      ADD_FAILURE() << "en.po has no entry for this text:\nmsgctxt \"" << source.Context << "\"\nmsgid \"" << source.Id
+                    << "\"\nmsgstr \"...\"";
+      continue;
+    }
+    EXPECT_EQ(found->second->Id, source.Id) << "the source text of " << source.Context << " has changed";
+    EXPECT_FALSE(found->second->Str.empty()) << source.Context << " is not translated";
+    EXPECT_FALSE(found->second->Fuzzy) << source.Context;
+    entries.erase(found);
+  }
+  for (const auto& [context, entry] : entries) ADD_FAILURE() << "en.po translates a text the table does not ship: " << context;
 }
 
 }  // namespace
