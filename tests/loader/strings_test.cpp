@@ -1,0 +1,131 @@
+// The string table tools on an installed package: zorv strings harvest over every
+// dialog, and the shipped English translation imported, then seen in the menu and the
+// dialogs at the next start.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "headless/gestures.h"
+#include "host/cli.h"
+#include "rtl/files.h"
+#include "rtl/typinfo.h"
+#include "tests/support/ide_fixture.h"
+#include "vcl/forms.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using zorv_test::IDEScope;
+using zorv_test::RegistryScope;
+
+struct CommandRun {
+  int Code;
+  std::string Out, Err;
+};
+
+CommandRun Zorv(std::vector<std::string> args) {
+  args.insert(args.begin(), "zorv");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  int code = zorv::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+  std::string out = ::testing::internal::GetCapturedStdout();
+  return {code, out, ::testing::internal::GetCapturedStderr()};
+}
+
+// The built package and its shipped tables installed in a folder of the test's own,
+// the one known package of the registry.
+class InstalledPackage : public ::testing::Test {
+protected:
+  InstalledPackage()
+      : fDir(::testing::TempDir() + "zorv_installed_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()),
+        fRegistry(::testing::UnitTest::GetInstance()->current_test_info()->name(), RegistryText(fDir)) {
+    std::filesystem::remove_all(fDir);
+    std::filesystem::create_directories(fDir);
+    for (const auto& entry : std::filesystem::directory_iterator(ZORV_OUTPUT_DIR)) {
+      const std::string name = entry.path().filename().string();
+      if (name == "ZORVIDEx_1.bpl" || (name.rfind("ZORVIDEx_", 0) == 0 && entry.path().extension() == ".xml"))
+        std::filesystem::copy_file(entry.path(), fDir + "/" + name);
+    }
+  }
+  ~InstalledPackage() override { std::filesystem::remove_all(fDir); }
+  static std::string RegistryText(const std::string& dir) {
+    return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Known Packages]\r\n\"" + dir +
+           "/ZORVIDEx_1.bpl\"=\"ZORVIDExperts 1.2\"\r\n";
+  }
+  std::string Table() const { return fDir + "/ZORVIDEx_msg.xml"; }
+
+  std::string fDir;
+  RegistryScope fRegistry;
+};
+
+TEST_F(InstalledPackage, AHarvestOnAFreshInstallAddsNothingAndRewritesNothing) {
+  const std::string before = ReadFileBytes(Table());
+  CommandRun run = Zorv({"strings", "harvest"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_THAT(run.Out, HasSubstr("into " + Table() + ": 0 texts added, 0 changed"));
+  EXPECT_EQ(ReadFileBytes(Table()), before);
+}
+
+TEST_F(InstalledPackage, AHarvestFillsATableThatLacksTheDialogsTexts) {
+  WriteFileAtomically(Table(),
+                      "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                      "<FIELD attrname=\"NM_FORM\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                      "<FIELD attrname=\"NM_COMPONENTE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                      "<FIELD attrname=\"TX_REFERENTE\" fieldtype=\"string\" WIDTH=\"400\"/></FIELDS><PARAMS/>"
+                      "</METADATA><ROWDATA><ROW NM_FORM=\"\" NM_COMPONENTE=\"bbtn_Ok.Caption\" TX_REFERENTE=\"OK\"/>"
+                      "</ROWDATA></DATAPACKET>");
+  CommandRun first = Zorv({"strings", "harvest"});
+  EXPECT_EQ(first.Code, 0) << first.Err;
+  EXPECT_THAT(first.Out, Not(HasSubstr(": 0 texts added")));
+  EXPECT_THAT(ReadFileBytes(Table()), HasSubstr("NM_FORM=\"F_ZORV_Config\" NM_COMPONENTE=\"gb_fundo.Caption\""));
+  CommandRun second = Zorv({"strings", "harvest"});
+  EXPECT_THAT(second.Out, HasSubstr(": 0 texts added, 0 changed"));
+}
+
+TEST_F(InstalledPackage, WithoutThePackageTheHarvestSaysSo) {
+  RegistryScope none("no_packages", "REGEDIT4\r\n");
+  CommandRun run = Zorv({"strings", "harvest"});
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_THAT(run.Err, HasSubstr("ZORVIDEx_1.bpl is not among the known packages"));
+}
+
+// Imported, the English catalogue shows in the menu and in the dialogs at the next start.
+TEST_F(InstalledPackage, TheEnglishTranslationImportedShowsAtTheNextStart) {
+  CommandRun run = Zorv({"strings", "import", std::string(ZORV_SOURCE_DIR) + "/package/data/translations/en.po"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+
+  IDEScope scope;
+  zorv::PackageLoader loader;
+  loader.StartUp();
+  scope.WidgetSet.Advance(1000);
+  TMenuItem* zorvMenu = nullptr;
+  TMenuItem* top = scope.Ide->GetMainMenu()->Items();
+  for (int i = 0; i < top->Count(); ++i)
+    if (top->Items(i)->Caption() == "&ZORV") zorvMenu = top->Items(i);
+  ASSERT_NE(zorvMenu, nullptr);
+  std::vector<std::string> captions;
+  for (int i = 0; i < zorvMenu->Count(); ++i) captions.push_back(zorvMenu->Items(i)->Caption());
+  EXPECT_THAT(captions, ::testing::ElementsAre("Close DataSets", "Naming Standard", "Code Snippets", "Settings",
+                                               "String Table Editor"));
+
+  std::vector<std::string> shown;
+  auto look = [&](TCustomForm& form, const char* component) {
+    shown.push_back(form.Caption() + " / " + GetStrProp(form.FindComponent(component), "Caption"));
+    gesture::PressEsc(&form);
+  };
+  scope.WidgetSet.OnModal("F_ZORV_Config", [&](TCustomForm& form) { look(form, "gb_fundo"); });
+  scope.WidgetSet.OnModal("F_ZORV_Resource_Editor", [&](TCustomForm& form) { look(form, "bbtn_Cancel"); });
+  gesture::ClickMenu(zorvMenu->Items(3));
+  gesture::ClickMenu(zorvMenu->Items(4));
+  EXPECT_THAT(shown, ::testing::ElementsAre("Settings /  Menu Options ", "String Table Editor / Close"));
+}
+
+}  // namespace
