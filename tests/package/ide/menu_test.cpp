@@ -226,6 +226,10 @@ TEST_F(MenuTest, WithoutAStringTableTheItemsAreThereWithoutTexts) {
 std::vector<std::string> gRuns;
 
 TEST_F(MenuTest, ACommandNobodyHookedDoesNothingAndSaysNothing) {
+  // The dialog units that have joined the package hooked theirs at load.
+  for (TZORVCommand c : {TZORVCommand::CloseDataSets, TZORVCommand::RenameComps, TZORVCommand::CodeSnippets,
+                         TZORVCommand::Config, TZORVCommand::ResourceString})
+    PR_Hook_Command(c, nullptr);
   Build();
   for (int i = 0; i < 5; ++i) gesture::ClickMenu(Top()->Items(i));
   EXPECT_TRUE(fWidgets.MessageTexts().empty());
