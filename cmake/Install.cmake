@@ -43,6 +43,10 @@ foreach(table ${zorv_tables})
     file(COPY_FILE \"${table}\" \"\${shipped}\")")
 endforeach()
 
+# The shipped translations of the string table, for zorv strings import.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/package/data/translations/ DESTINATION ${zorv_install_dir}/translations
+        FILES_MATCHING PATTERN "*.po")
+
 if(TARGET zorv)
   install(CODE "
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")

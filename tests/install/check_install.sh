@@ -23,4 +23,5 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 grep -q 'changed by the user' "$lib/ZORVIDEx_Config.xml" || fail "a changed table was replaced"
 [ -f "$lib/ZORVIDEx_Config.xml.new" ] || fail "the shipped table was not put beside the changed one"
 [ ! -e "$lib/ZORVIDEx_msg.xml.new" ] || fail "an unchanged table was treated as changed"
+[ -f "$lib/translations/en.po" ] || fail "the English translation is not installed"
 echo "install layout ok"

@@ -158,4 +158,19 @@ TEST_F(Harvest, ATableThatCannotTakeTheRowsIsReportedNamingTheFile) {
   EXPECT_FALSE(std::filesystem::exists(Path("ZORVIDEx_msg.xml")));
 }
 
+// A table file the store refuses to write (read-only) is reported naming it, and kept.
+TEST_F(Harvest, ATableFileThatCannotBeWrittenIsReportedAndKept) {
+  WriteStrings(kSharedRows);
+  const std::string before = ReadFile("ZORVIDEx_msg.xml");
+  PutMarker();
+  LoadStrings();
+  std::filesystem::permissions(Path("ZORVIDEx_msg.xml"), std::filesystem::perms::owner_read);
+  DoubleClickSettings(mrOk);
+  const std::vector<std::string> messages = fWidgets.MessageTexts();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_THAT(messages[0], HasSubstr("File: " + Path("ZORVIDEx_msg.xml")));
+  EXPECT_EQ(ReadFile("ZORVIDEx_msg.xml"), before);
+  EXPECT_EQ(F_ZORV_Resource, nullptr);
+}
+
 }  // namespace
