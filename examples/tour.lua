@@ -128,8 +128,33 @@ local steps = {
       say("  left with Esc: nothing changed")
     end,
   },
-  FMenuZORVConfig = { form = "F_ZORV_Config" },
-  FMenuZORVResourceString = { form = "F_ZORV_Resource_Editor" },
+  FMenuZORVConfig = {
+    form = "F_ZORV_Config",
+    -- The stored settings as the dialog shows them; left with Esc.
+    act = function(dlg)
+      describe(dlg, 3)
+      say("  close datasets before compiling: " .. (dlg.chk_before_compile.Checked and "yes" or "no"))
+      say(("  shortcuts: Fechar DataSets %s, Padronizar Nomenclatura %s, Code Snippets %s"):format(
+        dlg.hk_close_datasets.HotKey, dlg.hk_Padronizar_Nom.HotKey, dlg.hk_code_snippet.HotKey))
+      dlg:esc()
+      say("  left with Esc: nothing changed")
+    end,
+  },
+  FMenuZORVResourceString = {
+    form = "F_ZORV_Resource_Editor",
+    -- The string table: all its rows, then those of one dialog through the filter.
+    act = function(dlg)
+      describe(dlg, 3)
+      say(("  the string table: %d rows shown"):format(#dlg.dbg_Lista:rows()))
+      dlg.ckb_filtro:tick()
+      dlg.cb_Filtro:choose("F_ZORV_Config")
+      local rows = dlg.dbg_Lista:rows()
+      say(("  filtered to F_ZORV_Config: %d rows, e.g. %s = \"%s\""):format(#rows,
+        rows[1] and rows[1]["Componente"] or "-", rows[1] and rows[1]["Resource"] or ""))
+      dlg:esc()
+      say("  left with Esc: nothing changed")
+    end,
+  },
 }
 
 local function cancel(dlg)
