@@ -86,8 +86,10 @@ bool FollowsAncestor(const TRenamedInherited& renamed, TDesignedForm* form, TCom
 }
 
 struct TFormResult {
+  bool TracksCode = false;  // keep the names the code must follow (--code-references)
   int Proposals = 0;
   int Refused = 0;
+  int Applied = 0;
   std::vector<std::pair<std::string, std::string>> Renames;  // applied (or, looking, accepted), old → new
 };
 
@@ -98,13 +100,17 @@ std::string ApplyProposal(TFormBatch& batch, TFormEditor* editor, const std::str
   IPtr<IOTAComponent> component = editor->FindComponent(current);
   if (!component) return "no component named " + current;
   TComponent* live = IntfCast<INTAComponent>(component)->GetComponent();
-  std::map<std::string, std::string> before = Handlers(live);
+  std::map<std::string, std::string> before;
+  if (result.TracksCode) before = Handlers(live);
   batch.CatchMessages(true);
   const bool renamed = component->SetPropByName("Name", Variant(proposed));
   batch.CatchMessages(false);
   std::vector<std::string> messages = batch.TakeMessages();
   if (!renamed) return messages.empty() ? "the designer refused it" : messages.back();
+  ++result.Applied;
+  if (!result.TracksCode) return {};
   Compose(result.Renames, current, proposed);
+  // The handlers the designer renamed with it.
   for (const auto& [event, handler] : Handlers(live))
     if (!before[event].empty() && !SameIdent(before[event], handler)) Compose(result.Renames, before[event], handler);
   return {};
@@ -120,11 +126,13 @@ std::string TryProposal(TFormEditor* editor, TNameOverlay& overlay, const std::s
   if (refused.empty() && !SameIdent(current, proposed)) {
     overlay.Renamed(live, current, proposed);
     renamedInherited.emplace_back(editor->Form()->Root()->ClassType(), current);
-    Compose(result.Renames, current, proposed);
-    // Handlers with their default names follow the component.
-    for (const auto& [event, handler] : Handlers(live))
-      if (!handler.empty() && SameIdent(handler, DefaultHandler(current, event)))
-        Compose(result.Renames, handler, DefaultHandler(proposed, event));
+    if (result.TracksCode) {
+      Compose(result.Renames, current, proposed);
+      // Handlers with their default names follow the component.
+      for (const auto& [event, handler] : Handlers(live))
+        if (!handler.empty() && SameIdent(handler, DefaultHandler(current, event)))
+          Compose(result.Renames, handler, DefaultHandler(proposed, event));
+    }
   }
   return refused;
 }
@@ -132,6 +140,7 @@ std::string TryProposal(TFormEditor* editor, TNameOverlay& overlay, const std::s
 TFormResult RenameForm(TFormBatch& batch, TFormEditor* editor, const TNamingIndex& index, const TRenameRequest& request,
                        TRenamedInherited& renamedInherited) {
   TFormResult result;
+  result.TracksCode = request.CodeReferences;
   const bool applies = !batch.OnlyLooking();
   TComponent* root = editor->Form()->Root();
   const std::vector<TNamingProposal> proposals = FN_Propostas(root, index, request.Options);
@@ -155,7 +164,7 @@ TFormResult RenameForm(TFormBatch& batch, TFormEditor* editor, const TNamingInde
     else
       batch.Change(*editor, line + " (refused: " + refused + ")");
   }
-  if (applies && !result.Renames.empty()) editor->MarkModified();
+  if (applies && result.Applied) editor->MarkModified();
   return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "headless/gestures.h"
 #include "headless/headless.h"
+#include "headless/ws_db.h"
 #include "host/designed_form.h"
 #include "package/ide/U_Funcoes_IOTA.h"
 #include "package/naming/U_ZORV_Mod_Comps.h"
@@ -187,4 +188,25 @@ TEST_F(NamingDialog, SelectingARowSelectsItsComponent) {
     }
     gesture::Click(sum.bbtn_Cancel);
   });
+}
+
+TEST_F(NamingDialog, ARowAddedOnTheTablePageIsUsedAndWrittenBack) {
+  Run(
+      [](TF_ZORV_Ren_Comps& dlg) {
+        gesture::SwitchPage(dlg.pgc_Master, dlg.TS_Padroes);
+        gesture::Choose(dlg.dblc_nm_classe, "TEdit");  // the grid follows the class chosen
+        EXPECT_EQ(dlg.cds_Padr_NomNM_CLASSE->AsString(), "TEdit");
+        gesture::PressButton(dlg.DBNavigator1, nbInsert);
+        EXPECT_TRUE(dlg.DBG_Lista->Focused());  // the class name can be typed at once
+        const int record = dlg.cds_Padr_Nom->RecNo();
+        gesture::EditCell(dlg.DBG_Lista, 0, record, "TButton");
+        gesture::EditCell(dlg.DBG_Lista, 1, record, "cmd");
+        gesture::PressButton(dlg.DBNavigator1, nbPost);
+      },
+      [](TF_ZORV_Mod_Comps& sum) {
+        // The first row of a class in stored order still gives its prefix.
+        EXPECT_EQ(sum.VLE_Modf->Values("Button1"), "btn_Button1");
+        gesture::Click(sum.bbtn_Cancel);
+      });
+  EXPECT_NE(Project.Read("ZORVIDEx_Nom.xml").find("cmd"), std::string::npos);
 }
