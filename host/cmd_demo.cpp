@@ -12,8 +12,10 @@
 #include "host/cli.h"
 #include "headless/headless.h"
 #include "host/ide.h"
+#include "host/modules.h"
 #include "host/package_loader.h"
 #include "rtl/registry.h"
+#include "rtl/typinfo.h"
 #include "vcl/extctrls.h"
 #include "vcl/menus.h"
 
@@ -51,6 +53,29 @@ void ReportShown(THeadlessWidgetSet& widgetSet, size_t& modalSeen, size_t& messa
     std::cout << "  form shown: " << widgetSet.ModalLog()[modalSeen] << "\n";
   for (; messagesSeen < widgetSet.MessageBoxes().size(); ++messagesSeen)
     std::cout << "  message shown: " << widgetSet.MessageTexts()[messagesSeen] << "\n";
+}
+
+// The datasets open and the connections connected on the open forms, as the designer
+// holds them: "8 (DM 8)", or "none". A compile that closes them shows here.
+std::string OpenData(zorv::TIde& ide) {
+  int total = 0;
+  std::string where;
+  for (zorv::TModule* module : ide.Modules()) {
+    zorv::TFormEditor* editor = module->Form();
+    TComponent* root = editor ? editor->GetRoot() : nullptr;
+    if (root == nullptr) continue;
+    int open = 0;
+    for (int i = 0; i < root->ComponentCount(); ++i)
+      for (const char* state : {"Active", "Connected"}) {
+        const TPropInfo* info = GetPropInfo(root->Components(i), state);
+        if (info && info->Kind == TPropKind::Boolean && GetPropValue(root->Components(i), state, false).AsBoolean())
+          ++open;
+      }
+    if (open == 0) continue;
+    where += (where.empty() ? "" : ", ") + root->Name() + " " + std::to_string(open);
+    total += open;
+  }
+  return total == 0 ? "none" : std::to_string(total) + " (" + where + ")";
 }
 
 std::string Timers() { return std::to_string(TTimer::LiveTimers().size()); }
@@ -115,14 +140,17 @@ int RunDemo(const std::string& folder) {
   std::cout << "Opening " << project.filename().string() << "\n";
   ide.Open(project.string());
   std::cout << "  open modules: " << ide.GetModuleCount() << "\n";
+  std::cout << "  open datasets and connections: " << OpenData(ide) << "\n";
 
   std::cout << "A code-insight compile, told to " << ide.NotifierCount() << " notifier(s)\n";
   ide.Compile(true);
   ReportShown(widgetSet, modalSeen, messagesSeen);
+  std::cout << "  open datasets and connections: " << OpenData(ide) << "\n";
   std::cout << "Compiling the project, told to " << ide.NotifierCount() << " notifier(s)\n";
   const bool compiled = ide.Compile(false);
   ReportShown(widgetSet, modalSeen, messagesSeen);
   std::cout << "  compile " << (compiled ? "succeeded" : "failed") << "\n";
+  std::cout << "  open datasets and connections: " << OpenData(ide) << "\n";
   for (; exceptionsSeen < widgetSet.Exceptions().size(); ++exceptionsSeen) {
     ++failures;
     std::cout << "  IDE reports: " << widgetSet.Exceptions()[exceptionsSeen].Message << "\n";
