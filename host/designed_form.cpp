@@ -11,7 +11,7 @@
 #include "rtl/typinfo.h"
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_format.h"
-#include "vcl/dfm_lexer.h"
+#include "vcl/dfm_encoding.h"
 #include "vcl/dfm_writer.h"
 
 namespace zorv {

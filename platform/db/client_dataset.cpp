@@ -3,7 +3,7 @@
 #include "db/db_errors.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
-#include "db/scoped_value.h"
+#include "db/internal/scoped_value.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <pugixml.hpp>
 
 #include "db/db_errors.h"
-#include "db/db_text.h"
+#include "db/internal/db_text.h"
 #include "rtl/text.h"
 #include "db/db_values.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "rtl/text.h"
-#include "db/scoped_value.h"
+#include "db/internal/scoped_value.h"
 
 namespace zdb {
 

@@ -1,4 +1,4 @@
-#include "db/db_text.h"
+#include "db/internal/db_text.h"
 
 #include "rtl/text.h"
 

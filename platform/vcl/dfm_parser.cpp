@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "rtl/exceptions.h"
+#include "vcl/internal/dfm_lexer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vcl/dfm_lexer.h"
+#include "vcl/dfm_encoding.h"
 
 struct TDfmRange {
   size_t Begin = 0;

@@ -13,6 +13,7 @@
 #include "vcl/dfm_format.h"
 #include "vcl/graphics.h"
 #include "vcl/imglist.h"
+#include "vcl/internal/dfm_lexer.h"
 #include "rtl/files.h"
 #include "rtl/strings.h"
 #include "rtl/typinfo.h"

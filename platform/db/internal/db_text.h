@@ -3,6 +3,10 @@
 // table files. The general text routines are the run-time library's (rtl/text.h).
 #pragma once
 
+#ifndef ZORV_INSIDE_DB
+#error "db/internal headers are the db layer's own: use its public headers"
+#endif
+
 #include <string>
 #include <string_view>
 

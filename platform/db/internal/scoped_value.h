@@ -2,6 +2,10 @@
 // the scope ends, by return or by exception.
 #pragma once
 
+#ifndef ZORV_INSIDE_DB
+#error "db/internal headers are the db layer's own: use its public headers"
+#endif
+
 #include <utility>
 
 namespace zdb {

@@ -1,0 +1,155 @@
+#include "vcl/dfm_encoding.h"
+
+#include <string>
+
+namespace {
+
+// Code points of Windows-1252 bytes 0x80..0x9F (the rest of the upper half is Latin-1).
+constexpr char32_t kAnsiHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t AnsiChar(unsigned char byte) {
+  if (byte >= 0x80 && byte <= 0x9F) return kAnsiHigh[byte - 0x80];
+  return byte;
+}
+
+// What a message quotes of a file (a name, a token) is cut after 60 bytes, at a character
+// boundary: a 100 MB identifier must not make a 100 MB message.
+std::string CutLongWords(const std::string& message) {
+  constexpr size_t kLongest = 80, kKept = 60;
+  std::string out;
+  size_t i = 0;
+  while (i < message.size()) {
+    size_t end = message.find_first_of(" '", i);
+    if (end == std::string::npos) end = message.size();
+    if (end - i > kLongest) {
+      size_t cut = i + kKept;
+      while (cut > i && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+      out.append(message, i, cut - i);
+      out += "\u2026";
+    } else {
+      out.append(message, i, end - i);
+    }
+    if (end < message.size()) out += message[end];
+    i = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DfmErrorText(const std::string& fileName, int line, const std::string& message) {
+  std::string where = fileName.empty() ? std::string("form file") : fileName;
+  // Objects of binary forms have no line.
+  if (line > 0) where += ", line " + std::to_string(line);
+  return where + ": " + CutLongWords(message);
+}
+
+TDfmEncoding DetectDfmEncoding(std::string_view bytes) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return TDfmEncoding::Utf8Bom;
+  bool ascii = true;
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return TDfmEncoding::Ascii;
+  return IsValidUtf8(bytes) ? TDfmEncoding::Utf8 : TDfmEncoding::Ansi;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+char32_t NextUtf8(std::string_view text, size_t& pos) {
+  unsigned char c = static_cast<unsigned char>(text[pos]);
+  if (c < 0x80) {
+    ++pos;
+    return c;
+  }
+  int extra = c >= 0xF8 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0 || pos + static_cast<size_t>(extra) >= text.size()) {
+    ++pos;
+    return 0xFFFD;
+  }
+  char32_t cp = c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char cc = static_cast<unsigned char>(text[pos + k]);
+    if ((cc & 0xC0) != 0x80) {
+      ++pos;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  pos += extra + 1;
+  return cp;
+}
+
+std::string AnsiToUtf8(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size() + ansi.size() / 4);
+  for (char c : ansi) AppendUtf8(out, AnsiChar(static_cast<unsigned char>(c)));
+  return out;
+}
+
+int AnsiByteOf(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int i = 0; i < 32; ++i)
+    if (kAnsiHigh[i] == cp) return 0x80 + i;
+  return -1;
+}
+
+bool Utf8ToAnsi(std::string_view utf8, std::string& ansi) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    int byte = AnsiByteOf(NextUtf8(utf8, pos));
+    if (byte < 0) return false;
+    out += static_cast<char>(byte);
+  }
+  ansi = std::move(out);
+  return true;
+}
+
+char32_t DfmCharOfCode(uint32_t code) {
+  if (code <= 0xFF) return AnsiChar(static_cast<unsigned char>(code));
+  return code;
+}
+
+std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding) {
+  if (encoding == TDfmEncoding::Ansi) return AnsiToUtf8(raw);
+  if (encoding != TDfmEncoding::Utf8Bom || IsValidUtf8(raw)) return std::string(raw);
+  // A byte order mark before bytes that are not all UTF-8: the sequences that are stay,
+  // each other byte is taken as Windows-1252, so the text handed out is always UTF-8.
+  std::string out;
+  size_t i = 0;
+  while (i < raw.size()) {
+    size_t length = 1;
+    unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c >= 0xC2 && c <= 0xF4) {
+      size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      if (i + want <= raw.size() && IsValidUtf8(raw.substr(i, want))) length = want;
+    }
+    if (length > 1 || c < 0x80) out.append(raw.substr(i, length));
+    else AppendUtf8(out, AnsiChar(c));
+    i += length;
+  }
+  return out;
+}

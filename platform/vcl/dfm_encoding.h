@@ -1,0 +1,47 @@
+// The encodings text form files (.dfm) come in, and the text conversions between them.
+//
+// A text form file is one of:
+//   - ASCII only (non-ASCII characters written as #nnn codes),
+//   - raw Windows-1252 bytes (the ANSI files of older IDEs; any file that is not valid UTF-8),
+//   - UTF-8, with or without a byte order mark (after a mark, any byte that is not part
+//     of a UTF-8 sequence is read as Windows-1252).
+// Text handed out (decoded strings, identifiers) is always UTF-8; byte ranges always refer
+// to the file's own bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "rtl/text.h"
+
+enum class TDfmEncoding {
+  Ascii,    // only 7-bit bytes
+  Ansi,     // raw Windows-1252 bytes (not valid UTF-8)
+  Utf8,     // valid UTF-8 with non-ASCII bytes, no byte order mark
+  Utf8Bom,  // UTF-8 after the EF BB BF mark
+};
+
+// Which encoding the bytes are in (see above).
+TDfmEncoding DetectDfmEncoding(std::string_view bytes);
+
+// Bytes of a file in that encoding as UTF-8 text.
+std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding);
+// Windows-1252 <-> UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D (undefined in the code page)
+// map to U+0081 ... as the platform's conversion does.
+std::string AnsiToUtf8(std::string_view ansi);
+// The Windows-1252 byte of a code point, or -1 when the code page has none.
+int AnsiByteOf(char32_t codePoint);
+// Converts when every character has a byte in the code page; false otherwise.
+bool Utf8ToAnsi(std::string_view utf8, std::string& ansi);
+// The character a #nnn code stands for: codes up to 255 are Windows-1252 bytes (what
+// the older IDEs wrote), larger ones Unicode code points.
+char32_t DfmCharOfCode(uint32_t code);
+
+void AppendUtf8(std::string& out, char32_t codePoint);
+// Decodes one code point at pos (advancing it); invalid bytes decode as U+FFFD.
+char32_t NextUtf8(std::string_view text, size_t& pos);
+
+// Formats the message of a read error: "<file>, line <n>: <message>".
+std::string DfmErrorText(const std::string& fileName, int line, const std::string& message);
