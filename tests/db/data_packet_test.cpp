@@ -8,6 +8,7 @@
 #include "packet_helpers.h"
 #include "rtl/files.h"
 #include "rtl/text.h"
+#include "tests/support/expect_raises.h"
 
 using namespace zdb;
 using namespace zdb_test;
@@ -200,13 +201,8 @@ struct BadCase {
 class BadPacketTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadPacketTest, IsRejectedWithAReason) {
-  try {
-    ReadPacket(GetParam().Bytes);
-    FAIL() << "accepted";
-  } catch (const EDBClient& e) {
-    EXPECT_THAT(e.Message(), HasSubstr("Invalid data packet"));
-    EXPECT_THAT(e.Message(), HasSubstr(GetParam().Message));
-  }
+  EXPECT_RAISES(ReadPacket(GetParam().Bytes), EDBClient,
+                ::testing::AllOf(HasSubstr("Invalid data packet"), HasSubstr(GetParam().Message)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/client_dataset.h"
+#include "tests/support/temp_folder.h"
 
 namespace zdb_test {
 
@@ -35,18 +36,8 @@ inline std::string SnippetRow(int group, const std::string& description, const s
 
 class TableFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "zorv_db_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-    fDir = buffer.data();
-    fOwner = new TComponent(nullptr);
-  }
-  void TearDown() override {
-    delete fOwner;
-    std::filesystem::remove_all(fDir);
-  }
+  void SetUp() override { fOwner = new TComponent(nullptr); }
+  void TearDown() override { delete fOwner; }
 
   std::string Path(const std::string& name) const { return fDir + "/" + name; }
   std::string WriteFile(const std::string& name, const std::string& bytes) const {
@@ -73,7 +64,8 @@ protected:
     return table;
   }
 
-  std::string fDir;
+  zorv_test::TempFolder fFolder{"zorv_db"};
+  std::string fDir = fFolder.Path().string();
   TComponent* fOwner = nullptr;
   int fCount = 0;
 };

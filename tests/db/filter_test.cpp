@@ -5,6 +5,7 @@
 
 #include "packet_helpers.h"
 #include "rtl/exceptions.h"
+#include "tests/support/expect_raises.h"
 
 using namespace zdb;
 using namespace zdb_test;
@@ -44,12 +45,7 @@ void ExpectFilterRows(const std::string& text, const std::vector<int>& rows, TFi
 }
 
 void ExpectFilterRejected(const std::string& text, const std::string& message) {
-  try {
-    TFilter filter(text, Snippets());
-    ADD_FAILURE() << "accepted: " << text;
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), message) << "filter: " << text;
-  }
+  EXPECT_RAISES(TFilter(text, Snippets()), EDatabaseError, message) << "filter: " << text;
 }
 
 struct FilterCase {

@@ -4,6 +4,7 @@
 #include "host/class_catalogue.h"
 #include "rtl/typinfo.h"
 #include "vcl/classes.h"
+#include "tests/support/expect_raises.h"
 
 using namespace zorv;
 
@@ -110,12 +111,7 @@ TEST(CatalogueFile, MalformedLinesNameTheSourceAndLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TClassCatalogue catalogue;
-    try {
-      catalogue.LoadText(c.text, "user.txt");
-      FAIL() << "accepted";
-    } catch (const EReadError& e) {
-      EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
-    }
+    EXPECT_RAISES(catalogue.LoadText(c.text, "user.txt"), EReadError, ::testing::HasSubstr(c.message));
   }
   TClassCatalogue orphan;
   orphan.LoadText("TOrphan : TNoSuchParent\n", "user.txt");

@@ -11,6 +11,7 @@
 #include "db/client_dataset.h"
 #include "host/cli.h"
 #include "package/snippets/U_ZORV_Filtro_CS.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -81,23 +82,18 @@ const std::string kSnippets = SnippetsPacket(
 class CmdSnippets : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "zorv-snippets-XXXXXX").string();
-    fDir = mkdtemp(templ.data());
     fTables = (fDir / "tables").string();
     fs::create_directories(fTables);
     Spit(fDir / "tables" / "ZORVIDEx_TCs.xml", kGroups);
     Spit(fDir / "tables" / "ZORVIDEx_CodeSnippets.xml", kSnippets);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(fDir, ec);
   }
   CommandRun Snippets(std::vector<std::string> args) {
     args.insert(args.begin(), {"snippets", "--tables", fTables});
     return Zorv(args);
   }
   std::string SnippetsFile() const { return Slurp(fs::path(fTables) / "ZORVIDEx_CodeSnippets.xml"); }
-  fs::path fDir;
+  zorv_test::TempFolder fFolder{"zorv-snippets"};
+  fs::path fDir = fFolder.Path();
   std::string fTables;
 };
 
@@ -311,8 +307,8 @@ TCriterios_CS Criteria(bool description, const std::string& descriptionText, boo
 TEST_P(SnippetFilter, BuildsTheFilterAndTheStoreShowsTheMatches) {
   const FilterCase& c = GetParam();
   EXPECT_EQ(FN_Filtro_Find_CS(c.Criteria), c.Filter);
-  std::string templ = (fs::temp_directory_path() / "zorv-snippet-filter-XXXXXX").string();
-  const fs::path dir = mkdtemp(templ.data());
+  const zorv_test::TempFolder folder("zorv-snippet-filter");
+  const fs::path& dir = folder.Path();
   Spit(dir / "s.xml", kSnippets);
   {
     TComponent owner(nullptr);
@@ -326,7 +322,6 @@ TEST_P(SnippetFilter, BuildsTheFilterAndTheStoreShowsTheMatches) {
     for (table->First(); !table->Eof(); table->Next()) found.push_back(table->FieldByName("ds_code_Snipplet")->AsString());
     EXPECT_EQ(found, c.Found);
   }
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,6 +12,7 @@
 
 #include "host/ide.h"
 #include "host/modules.h"
+#include "tests/support/temp_folder.h"
 
 namespace zorv_test {
 
@@ -41,21 +42,16 @@ inline std::string Replaced(std::string text, const std::string& from, const std
 class ProjectCopy {
 public:
   explicit ProjectCopy(const fs::path& source = fs::path(ZORV_SOURCE_DIR) / "examples") {
-    std::string templ = (fs::temp_directory_path() / "zorv-host-XXXXXX").string();
-    Dir = mkdtemp(templ.data());
     for (const auto& entry : fs::directory_iterator(source))
       if (entry.is_regular_file()) fs::copy_file(entry.path(), Dir / entry.path().filename());
-  }
-  ~ProjectCopy() {
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
   }
   fs::path File(const std::string& name) const { return Dir / name; }
   std::string Read(const std::string& name) const { return Slurp(File(name)); }
   std::string Original(const std::string& name) const {
     return Slurp(fs::path(ZORV_SOURCE_DIR) / "examples" / name);
   }
-  fs::path Dir;
+  TempFolder Folder{"zorv-host"};
+  fs::path Dir = Folder.Path();
 };
 
 // An IDE session; the messages it gives are kept.

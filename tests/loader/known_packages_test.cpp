@@ -14,6 +14,7 @@
 #include "tests/support/ide_fixture.h"
 #include "rtl/files.h"
 #include "rtl/text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ TEST(KnownPackages, ExistingOnesAreLoadedInOrderAndAFailingOneIsReportedAndSkipp
 
 TEST(KnownPackages, ASecondPackageOfTheSameNameIsRefusedAndTheFirstKept) {
   // The package registered in two folders, the second spelt in other letter case.
-  const std::string copy = ::testing::TempDir() + "other/zorvidex_1.BPL";
-  std::filesystem::create_directories(::testing::TempDir() + "other");
+  const zorv_test::TempFolder other;
+  const std::string copy = other.File("zorvidex_1.BPL");
   std::filesystem::copy_file(BuiltPackage(), copy);
   RegistryScope registry("same_name", KnownPackagesExport({{BuiltPackage(), "ZORVIDExperts 1.2"},
                                                            {copy, "ZORVIDExperts 1.2"}}));

@@ -11,6 +11,8 @@
 #include <fstream>
 
 #include "rtl/exceptions.h"
+#include "tests/support/expect_raises.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -18,15 +20,6 @@ namespace fs = std::filesystem;
 
 class AtomicWrite : public testing::Test {
 protected:
-  void SetUp() override {
-    fDir = fs::temp_directory_path() / ("zorv_files_" + std::to_string(::getpid()));
-    fs::remove_all(fDir);
-    fs::create_directories(fDir);
-  }
-  void TearDown() override {
-    fs::permissions(fDir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(fDir);
-  }
   std::string P(const std::string& name) const { return (fDir / name).string(); }
   // Names in the folder, so a leftover temporary file shows.
   std::vector<std::string> Entries() const {
@@ -35,7 +28,8 @@ protected:
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path fDir;
+  zorv_test::TempFolder fFolder{"zorv_files"};
+  fs::path fDir = fFolder.Path();
 };
 
 TEST_F(AtomicWrite, CreatesAndReplacesLeavingNoTemporaryFile) {
@@ -69,12 +63,8 @@ TEST_F(AtomicWrite, FailureLeavesTheOldFileAndRaises) {
   WriteFileAtomically(P("a.xml"), "old");
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   fs::permissions(fDir, fs::perms::owner_read | fs::perms::owner_exec);
-  try {
-    WriteFileAtomically(P("a.xml"), "new");
-    FAIL() << "no exception";
-  } catch (const EFCreateError& e) {
-    EXPECT_NE(e.Message().find("Cannot create file \"" + P("a.xml") + "\""), std::string::npos) << e.Message();
-  }
+  EXPECT_RAISES(WriteFileAtomically(P("a.xml"), "new"), EFCreateError,
+                ::testing::HasSubstr("Cannot create file \"" + P("a.xml") + "\""));
   fs::permissions(fDir, fs::perms::owner_all);
   EXPECT_EQ(ReadFileBytes(P("a.xml")), "old");
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.xml"});
@@ -105,12 +95,7 @@ TEST_F(AtomicWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 TEST_F(AtomicWrite, RefusesReadOnlyFilesAndLeavesThemAlone) {
   WriteFileAtomically(P("a.dfm"), "old");
   ::chmod(P("a.dfm").c_str(), 0444);
-  try {
-    WriteFileAtomically(P("a.dfm"), "new");
-    FAIL() << "no exception";
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot save " + P("a.dfm") + ": it is read-only");
-  }
+  EXPECT_RAISES(WriteFileAtomically(P("a.dfm"), "new"), EFCreateError, "Cannot save " + P("a.dfm") + ": it is read-only");
   EXPECT_EQ(ReadFileBytes(P("a.dfm")), "old");
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.dfm"});
 }
@@ -118,12 +103,8 @@ TEST_F(AtomicWrite, RefusesReadOnlyFilesAndLeavesThemAlone) {
 TEST_F(AtomicWrite, RefusesToBreakHardLinks) {
   WriteFileAtomically(P("a.dfm"), "old");
   fs::create_hard_link(fDir / "a.dfm", fDir / "b.dfm");
-  try {
-    WriteFileAtomically(P("a.dfm"), "new");
-    FAIL() << "no exception";
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot save " + P("a.dfm") + ": it has 2 hard links, which saving would break");
-  }
+  EXPECT_RAISES(WriteFileAtomically(P("a.dfm"), "new"), EFCreateError,
+                "Cannot save " + P("a.dfm") + ": it has 2 hard links, which saving would break");
   EXPECT_EQ(ReadFileBytes(P("b.dfm")), "old");
 }
 
@@ -181,12 +162,8 @@ TEST_F(AtomicWrite, ReasonsAFileCannotBeReadAreTheSameEverywhere) {
 }
 
 TEST_F(AtomicWrite, ReadErrors) {
-  try {
-    ReadFileBytes(P("missing.xml"));
-    FAIL() << "no exception";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message().rfind("Cannot open file \"" + P("missing.xml") + "\". ", 0), 0u) << e.Message();
-  }
+  EXPECT_RAISES(ReadFileBytes(P("missing.xml")), EFOpenError,
+                ::testing::StartsWith("Cannot open file \"" + P("missing.xml") + "\". "));
   std::string bytes = "kept", error;
   EXPECT_FALSE(TryReadFileBytes(P("missing.xml"), bytes, &error));
   EXPECT_EQ(bytes, "kept");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rtl/exceptions.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ TEST(Interfaces, ReferenceCountingDestroysOnLastRelease) {
     EXPECT_EQ(object->RefCount(), 2);
     c.reset();
     EXPECT_EQ(object->RefCount(), 1);
-    a = a;  // self-assignment keeps the object
+    IPtr<ICounter>& same = a;  // through a reference, as self-assignment happens in real code
+    a = same;                  // self-assignment keeps the object
     EXPECT_EQ(a->Next(), 1);
     EXPECT_EQ(alive, 1);
   }
@@ -71,12 +73,7 @@ TEST(Interfaces, QueryInterfaceAnswersEveryListedInterfaceAndItsBases) {
     EXPECT_FALSE(Supports<IMissing>(named));
     EXPECT_FALSE(Supports<ICounter>(static_cast<IInterface*>(nullptr)));
     EXPECT_FALSE(Supports<ICounter>(IPtr<INamed>()));
-    try {
-      IntfCast<IMissing>(named);
-      FAIL() << "no exception";
-    } catch (const EIntfCastError& e) {
-      EXPECT_EQ(e.Message(), "Interface not supported");
-    }
+    EXPECT_RAISES(IntfCast<IMissing>(named), EIntfCastError, "Interface not supported");
   }
   EXPECT_EQ(alive, 0);  // the queries counted and released exactly
 }
@@ -124,11 +121,7 @@ TEST(Exceptions, AssertAndAbort) {
     EXPECT_EQ(failed.Unit(), "U_ZORV_Reg");
     EXPECT_EQ(failed.Line(), 201);
   }
-  try {
-    Assert(false, "", "U", 1);
-  } catch (const EAssertionFailed& e) {
-    EXPECT_EQ(e.Message(), "Assertion failed (U, line 1)");
-  }
+  EXPECT_RAISES(Assert(false, "", "U", 1), EAssertionFailed, "Assertion failed (U, line 1)");
   EXPECT_THROW(Abort(), EAbort);
 }
 

@@ -3,6 +3,7 @@
 #include "rtl/interfaces.h"
 #include "rtl/persistent.h"
 #include "rtl/typinfo.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -146,13 +147,10 @@ TEST(Interfaces, QueryCountAndCast) {
 }
 
 TEST(Exceptions, AssertionCarriesUnitAndLine) {
-  try {
-    Assert(false, "IOTAServices not available", "U_ZORV_Reg", 63);
-    FAIL();
-  } catch (const EAssertionFailed& e) {
-    EXPECT_EQ(e.Message(), "IOTAServices not available (U_ZORV_Reg, line 63)");
-    EXPECT_EQ(e.Line(), 63);
-  }
+  EXPECT_THAT([] { Assert(false, "IOTAServices not available", "U_ZORV_Reg", 63); },
+              ::testing::Throws<EAssertionFailed>(::testing::AllOf(
+                  ::testing::Property(&EAssertionFailed::Message, "IOTAServices not available (U_ZORV_Reg, line 63)"),
+                  ::testing::Property(&EAssertionFailed::Line, 63))));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -101,16 +102,14 @@ private:
 class DrivePaths : public testing::Test {
 protected:
   void SetUp() override {
-    fRoot = fs::temp_directory_path() / ("zorv_paths_" + std::to_string(::getpid()));
-    fs::remove_all(fRoot);
     fs::create_directories(fRoot / "cdrive" / "Program Files" / "Pkg");
     std::ofstream(fRoot / "cdrive" / "Program Files" / "Pkg" / "ZORVIDEx_1.bpl") << "x";
     std::ofstream(fRoot / "cdrive" / "zorv.txt") << "";
   }
-  void TearDown() override { fs::remove_all(fRoot); }
   std::string C() const { return (fRoot / "cdrive").string(); }
 
-  fs::path fRoot;
+  zorv_test::TempFolder fFolder{"zorv_paths"};
+  fs::path fRoot = fFolder.Path();
   ScopedEnv fNoPrefix{"WINEPREFIX", ""};
   ScopedEnv fNoDevices{"ZORV_DOSDEVICES", ""};
   ScopedEnv fNoC{"ZORV_DRIVE_C", ""};

@@ -17,6 +17,8 @@
 #include "rtl/files.h"
 #include "rtl/strings.h"
 #include "rtl/text.h"
+#include "tests/support/expect_raises.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -55,14 +57,6 @@ const char* const kKnownPackages = R"(Windows Registry Editor Version 5.00
 
 class Registry : public testing::Test {
 protected:
-  void SetUp() override {
-    fDir = fs::temp_directory_path() / ("zorv_registry_" + std::to_string(::getpid()));
-    fs::remove_all(fDir);
-    fs::create_directories(fDir);
-    fFile = (fDir / "registry.reg").string();
-  }
-  void TearDown() override { fs::remove_all(fDir); }
-
   void Put(const std::string& bytes) { std::ofstream(fFile, std::ios::binary) << bytes; }
   std::string Bytes() const { return ReadFileBytes(fFile); }
   // Identity of the file on disk: every write replaces the file, so a new inode shows one.
@@ -71,8 +65,9 @@ protected:
     return ::stat(fFile.c_str(), &info) == 0 ? info.st_ino : 0;
   }
 
-  fs::path fDir;
-  std::string fFile;
+  zorv_test::TempFolder fFolder{"zorv_registry"};
+  fs::path fDir = fFolder.Path();
+  std::string fFile = fFolder.File("registry.reg");
 };
 
 TEST_F(Registry, ReadsAVersion5ExportInUtf16) {
@@ -232,20 +227,13 @@ TEST_F(Registry, ReadErrorsAndReadOnlyKeys) {
   TRegistry reg(fFile);
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Borland\\Delphi\\6.0\\Globals"));
   EXPECT_EQ(reg.ReadString("Missing"), "");
-  auto message = [&](auto call) {
-    try {
-      call();
-    } catch (const ERegistryException& e) {
-      return e.Message();
-    }
-    return std::string("no exception");
-  };
-  EXPECT_EQ(message([&] { reg.ReadInteger("Missing"); }), "Failed to get data for 'Missing'");
-  EXPECT_EQ(message([&] { reg.ReadInteger("Path"); }), "Invalid data type for 'Path'");
-  EXPECT_EQ(message([&] { reg.ReadString("Count"); }), "Invalid data type for 'Count'");
-  EXPECT_EQ(message([&] { reg.ReadDate("Blob"); }), "Invalid data type for 'Blob'");  // not 8 bytes
-  EXPECT_EQ(message([&] { reg.ReadCurrency("Count"); }), "Invalid data type for 'Count'");
-  EXPECT_EQ(message([&] { reg.WriteString("x", "y"); }), "Failed to set data for 'x'. The key was opened read-only");
+  EXPECT_RAISES(reg.ReadInteger("Missing"), ERegistryException, "Failed to get data for 'Missing'");
+  EXPECT_RAISES(reg.ReadInteger("Path"), ERegistryException, "Invalid data type for 'Path'");
+  EXPECT_RAISES(reg.ReadString("Count"), ERegistryException, "Invalid data type for 'Count'");
+  EXPECT_RAISES(reg.ReadDate("Blob"), ERegistryException, "Invalid data type for 'Blob'");  // not 8 bytes
+  EXPECT_RAISES(reg.ReadCurrency("Count"), ERegistryException, "Invalid data type for 'Count'");
+  EXPECT_RAISES(reg.WriteString("x", "y"), ERegistryException,
+                "Failed to set data for 'x'. The key was opened read-only");
   EXPECT_EQ(reg.GetDataSize("Missing"), -1);
   EXPECT_EQ(reg.GetDataType("Missing"), rdUnknown);
 }
@@ -372,12 +360,8 @@ TEST_F(Registry, AKeyThatCannotBeCreatedIsNotOpened) {
   reg.GetValueNames(&names);
   EXPECT_EQ(names.Count(), 0);
   EXPECT_THROW(reg.CreateKey("\\X"), ERegistryException);
-  try {
-    reg.WriteString("v", "x");
-    FAIL() << "no exception";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message().rfind("Failed to set data for 'v'. Cannot create file", 0), 0u) << e.Message();
-  }
+  EXPECT_RAISES(reg.WriteString("v", "x"), ERegistryException,
+                ::testing::StartsWith("Failed to set data for 'v'. Cannot create file"));
 }
 
 TEST_F(Registry, AFailedWriteLeavesFileAndValuesAsTheyWere) {
@@ -452,13 +436,8 @@ TEST_P(DamagedRegistry, NamesFileAndLineAndLeavesTheFile) {
   Put(c.text);
   TRegistry reg(fFile);
   std::string expected = "Damaged registry file \"" + fFile + "\", line " + std::to_string(c.line) + ": ";
-  try {
-    reg.OpenKey("\\Software\\New", true);
-    FAIL() << "no exception";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message().rfind(expected, 0), 0u) << e.Message();
-    EXPECT_NE(e.Message().find(c.reason), std::string::npos) << e.Message();
-  }
+  EXPECT_RAISES(reg.OpenKey("\\Software\\New", true), ERegistryException,
+                ::testing::AllOf(::testing::StartsWith(expected), ::testing::HasSubstr(c.reason)));
   EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);
   EXPECT_EQ(Bytes(), c.text);
 }
@@ -489,12 +468,7 @@ TEST_F(Registry, DamagedUtf16File) {
   std::string bytes = Utf16File("REGEDIT4\n[HKEY_CURRENT_USER\\A]\n");
   bytes += std::string("\x00\xD8", 2);  // a lone surrogate on line 3
   Put(bytes);
-  try {
-    TRegistry(fFile).KeyExists("\\A");
-    FAIL() << "no exception";
-  } catch (const ERegistryException& e) {
-    EXPECT_NE(e.Message().find("line 3: invalid UTF-16"), std::string::npos) << e.Message();
-  }
+  EXPECT_RAISES(TRegistry(fFile).KeyExists("\\A"), ERegistryException, ::testing::HasSubstr("line 3: invalid UTF-16"));
   Put(bytes + "x");
   EXPECT_THROW(TRegistry(fFile).KeyExists("\\A"), ERegistryException);
 }

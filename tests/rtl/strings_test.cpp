@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "rtl/exceptions.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ TEST(StringList, AddInsertDeleteAndIndexErrors) {
   list.Exchange(0, 1);
   EXPECT_EQ(list.ToVector(), (Lines{"d", "c", "A"}));
 
-  try {
-    list.Strings(3);
-    FAIL();
-  } catch (const EStringListError& e) {
-    EXPECT_EQ(e.Message(), "List index out of bounds (3)");
-  }
+  EXPECT_RAISES(list.Strings(3), EStringListError, "List index out of bounds (3)");
   EXPECT_THROW(list.Strings(-1), EStringListError);
   EXPECT_THROW(list.Insert(5, "x"), EStringListError);
   EXPECT_THROW(list.Delete(3), EStringListError);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rtl/exceptions.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -100,12 +101,7 @@ TEST_F(Text, Numbers) {
   EXPECT_EQ(StrToInt("$1F"), 31);
   EXPECT_EQ(StrToInt("0x10"), 16);
   EXPECT_EQ(StrToInt("-2147483648"), INT32_MIN);
-  try {
-    StrToInt("abc");
-    FAIL() << "no exception";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
-  }
+  EXPECT_RAISES(StrToInt("abc"), EConvertError, "'abc' is not a valid integer value");
   for (const char* bad : {"", " ", "12 ", "1.5", "2147483648", "--1", "$", "0x"})
     EXPECT_THROW(StrToInt(bad), EConvertError) << '"' << bad << '"';
   EXPECT_EQ(StrToInt64("9223372036854775807"), INT64_MAX);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "rtl/exceptions.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ TEST(Variants, ConversionsAndTheirErrors) {
   EXPECT_EQ(Variant(true).AsInteger(), -1);
   EXPECT_EQ(Variant().AsInteger(), 0);
   EXPECT_DOUBLE_EQ(Variant("1.5").AsDouble(), 1.5);
-  try {
-    Variant("abc").AsInteger();
-    FAIL() << "no exception";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
-  }
+  EXPECT_RAISES(Variant("abc").AsInteger(), EConvertError, "'abc' is not a valid integer value");
   EXPECT_THROW(Variant::Null().AsInteger(), EVariantError);
   EXPECT_THROW(Variant(int64_t{1} << 40).AsInteger(), EVariantError);
   EXPECT_THROW(Variant("x").AsDouble(), EConvertError);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "vcl/classes.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -36,20 +37,9 @@ TEST(Component, NameValidation) {
   auto* b = new TComponent(&owner);
   a->SetName("btn_Ok");
   EXPECT_EQ(owner.FindComponent("BTN_OK"), a);
-  try {
-    b->SetName("BTN_ok");
-    FAIL();
-  } catch (const EComponentError& e) {
-    EXPECT_STREQ(e.what(), "A component named BTN_ok already exists");
-  }
-  for (const char* bad : {"1abc", "a b", "a-b", "é"}) {
-    try {
-      b->SetName(bad);
-      FAIL() << bad;
-    } catch (const EComponentError& e) {
-      EXPECT_EQ(std::string(e.what()), "'" + std::string(bad) + "' is not a valid component name");
-    }
-  }
+  EXPECT_RAISES(b->SetName("BTN_ok"), EComponentError, "A component named BTN_ok already exists");
+  for (const char* bad : {"1abc", "a b", "a-b", "é"})
+    EXPECT_RAISES(b->SetName(bad), EComponentError, "'" + std::string(bad) + "' is not a valid component name");
   EXPECT_EQ(b->Name(), "");
   b->SetName("_x1");
   a->SetName("btn_ok");  // its own name in another case

@@ -9,16 +9,12 @@
 #include "vcl/dfm_document.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
+#include "tests/support/expect_raises.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 std::string FixturePath(const std::string& name) { return std::string(ZORV_FIXTURES) + "/dfm/" + name; }
-
-std::string TempDir() {
-  std::string dir = testing::TempDir() + "/dfm_document";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 class DfmUnchangedSave : public testing::TestWithParam<const char*> {};
 
@@ -26,7 +22,8 @@ TEST_P(DfmUnchangedSave, IsByteIdentical) {
   std::string original = ReadFileBytes(FixturePath(GetParam()));
   TDfmDocument doc = TDfmDocument::LoadFromFile(FixturePath(GetParam()));
   EXPECT_FALSE(doc.Modified());
-  std::string copy = TempDir() + "/" + GetParam();
+  const zorv_test::TempFolder folder;
+  std::string copy = folder.File(GetParam());
   doc.SaveAs(copy);
   EXPECT_EQ(ReadFileBytes(copy), original);
 }
@@ -223,26 +220,23 @@ TEST(DfmDocument, AnIdentifierValueHoldsOnlyAnIdentifier) {
 
 TEST(DfmDocument, BinaryFormsAreReadOnlyAndNeverOverwritten) {
   std::string binary = std::string("TPF0") + "\x06TForm1" + "\x05" + "Form1" + std::string("\x00\x00", 2);
-  std::string path = TempDir() + "/Binary.dfm";
+  const zorv_test::TempFolder folder;
+  std::string path = folder.File("Binary.dfm");
   WriteFileAtomically(path, binary);
   TDfmDocument doc = TDfmDocument::LoadFromFile(path);
   EXPECT_TRUE(doc.ReadOnly());
   EXPECT_EQ(doc.Root().ClassName, "TForm1");
   const std::string message =
       path + " is a binary form file: it can be read but not saved here; save it as text in the IDE to edit it";
-  try {
-    doc.SetProperty("Form1", "Left", TDfmValue::Integer(1));
-    ADD_FAILURE() << "edited";
-  } catch (const EFilerError& e) {
-    EXPECT_EQ(e.Message(), message);
-  }
+  EXPECT_RAISES(doc.SetProperty("Form1", "Left", TDfmValue::Integer(1)), EFilerError, message);
   EXPECT_THROW(doc.Save(), EFilerError);
   EXPECT_THROW(doc.RenameComponent("Form1", "Form2"), EFilerError);
   EXPECT_EQ(ReadFileBytes(path), binary);
 }
 
 TEST(DfmDocument, SaveWritesOnlyTheEditAndClearsModified) {
-  std::string path = TempDir() + "/Unit1.dfm";
+  const zorv_test::TempFolder folder;
+  std::string path = folder.File("Unit1.dfm");
   std::string original = ReadFileBytes(FixturePath("every_value.dfm"));
   WriteFileAtomically(path, original);
   TDfmDocument doc = TDfmDocument::LoadFromFile(path);

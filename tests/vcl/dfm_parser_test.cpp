@@ -6,6 +6,7 @@
 
 #include "vcl/dfm_parser.h"
 #include "rtl/exceptions.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -211,12 +212,7 @@ struct ErrorCase {
 class DfmParseError : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(DfmParseError, NamesFileLineAndWhatWasExpected) {
-  try {
-    ParseDfm(GetParam().text, "Unit1.dfm");
-    FAIL() << "no error";
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), GetParam().message);
-  }
+  EXPECT_RAISES(ParseDfm(GetParam().text, "Unit1.dfm"), EReadError, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,6 +14,7 @@
 #include "vcl/buttons.h"
 #include "vcl/graphics.h"
 #include "rtl/typinfo.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -483,12 +484,8 @@ TEST(FormResources, LoadsTheAncestorsResourceFirstThenTheDescendants) {
   // A fault in a resource names it and creates nothing.
   const std::string compiled = *FindFormResource("TTestOkDialog");
   RegisterFormResource("TTestOkDialog", "inherited TestOkDialog: TTestOkDialog\n  inherited btn_Gone: TTestControl\n  end\nend\n");
-  try {
-    delete New<TTestOkDialog>(nullptr);
-    ADD_FAILURE() << "no error";
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), "TTestOkDialog.dfm, line 2: Ancestor component btn_Gone not found in TestOkDialog");
-  }
+  EXPECT_RAISES(delete New<TTestOkDialog>(nullptr), EReadError,
+                "TTestOkDialog.dfm, line 2: Ancestor component btn_Gone not found in TestOkDialog");
   RegisterFormResource("TTestOkDialog", compiled);
 }
 

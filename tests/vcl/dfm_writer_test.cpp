@@ -13,6 +13,7 @@
 #include "vcl/graphics.h"
 #include "rtl/files.h"
 #include "rtl/typinfo.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -155,8 +156,8 @@ TEST(DfmWriter, OnePropertysValueForTheEditModel) {
 }
 
 TEST(DfmWriter, WritesFilesAtomically) {
-  std::string dir = testing::TempDir() + "/dfm_writer";
-  std::filesystem::create_directories(dir);
+  const zorv_test::TempFolder folder;
+  const std::string dir = folder.Path().string();
   TTestForm form(nullptr);
   form.SetName("Form1");
   WriteDfmFile(dir + "/Unit1.dfm", &form, Lf());

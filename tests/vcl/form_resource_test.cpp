@@ -9,6 +9,7 @@
 #include "vcl/forms.h"
 #include "headless/gestures.h"
 #include "rtl/typinfo.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -185,12 +186,7 @@ TEST_P(FormResourceMismatch, FailsTheFormsCreationNamingTheFormFile) {
   THeadlessWidgetSet ws;
   RegisterFormResource("TF_Mismatch", GetParam().Resource);
   TF_Mismatch* form = nullptr;
-  try {
-    Application->CreateForm(form);
-    ADD_FAILURE() << "no error";
-  } catch (const EReadError& e) {
-    EXPECT_EQ(std::string(e.what()), GetParam().Error);
-  }
+  EXPECT_RAISES(Application->CreateForm(form), EReadError, GetParam().Error);
   EXPECT_EQ(form, nullptr);
   UnRegisterFormResource("TF_Mismatch");
 }

@@ -4,6 +4,7 @@
 
 #include "package/shared/package_units.h"
 #include "rtl/exceptions.h"
+#include "tests/support/expect_raises.h"
 
 namespace {
 
@@ -39,16 +40,7 @@ TEST(PackageUnits, AUnitMissingFromTheOrderStopsThePackagesStartBeforeAnyStep) {
 TEST(PackageUnits, AUnitJoinedTwiceStopsThePackagesStart) {
   JoinPackageUnit("U_ZORV_Twice", nullptr, nullptr);
   JoinPackageUnit("U_ZORV_Twice", nullptr, nullptr);
-  EXPECT_THROW(
-      {
-        try {
-          CheckPackageUnits();
-        } catch (const EPackageError& e) {
-          EXPECT_STREQ(e.what(), "Unit U_ZORV_Twice joined the package twice");
-          throw;
-        }
-      },
-      EPackageError);
+  EXPECT_RAISES(CheckPackageUnits(), EPackageError, "Unit U_ZORV_Twice joined the package twice");
   LeavePackageUnit("U_ZORV_Twice");
   EXPECT_NO_THROW(CheckPackageUnits());
 }
