@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "host/pascal_source.cpp"
+#include "host/pascal_source.h"
 
 namespace {
 // Renaming back may spell a name as another declaration of it does: letter case aside.
