@@ -14,8 +14,9 @@ class BenchFile {
 public:
   // NAME.EXTENSION becomes NAME_<pid>.EXTENSION in the temporary folder.
   BenchFile(const std::string& name, const std::string& extension)
-      : Path((std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + extension))
-                 .string()) {}
+      : Path(
+            (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + extension)).string()) {
+  }
   ~BenchFile() {
     std::error_code ignored;
     std::filesystem::remove(Path, ignored);

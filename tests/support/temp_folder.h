@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,14 +21,14 @@ public:
     std::string pattern = ::testing::TempDir() + prefix + "_XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) throw std::filesystem::filesystem_error(
-        "cannot make a temporary folder", pattern, std::error_code(errno, std::generic_category()));
+    if (mkdtemp(buffer.data()) == nullptr)
+      throw std::filesystem::filesystem_error("cannot make a temporary folder", pattern,
+                                              std::error_code(errno, std::generic_category()));
     fPath = buffer.data();
   }
   ~TempFolder() {
     std::error_code ignored;
-    std::filesystem::permissions(fPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
+    std::filesystem::permissions(fPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(fPath, ignored);
   }
   TempFolder(const TempFolder&) = delete;
