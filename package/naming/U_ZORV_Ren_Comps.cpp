@@ -7,6 +7,7 @@
 #include "package/naming/U_ZORV_Mod_Comps.h"
 #include "package/naming/U_ZORV_Regras_Nom.h"
 #include "package/shared/U_ZORV_Func.h"
+#include "rtl/paths.h"
 #include "rtl/text.h"
 #include "vcl/dialogs.h"
 
@@ -82,11 +83,17 @@ void TF_ZORV_Ren_Comps::PR_Renomea_Comps(const IPtr<IOTAFormEditor>& Editor) {
   TComponent* root = GetTComponent(Editor->GetRootComponent());
   if (root == nullptr) return;
 
+  // Without its table no class has a prefix: "Perfect!" would tell a falsehood.
+  if (!cds_Padr_Nom->Active()) {
+    ShowMessage(DialogText("msg_Sem_Tabela", "A tabela de nomenclatura não pôde ser aberta") + "\r\nFile: " +
+                v_Diretorio_Package + PathDelim + kNamingFile);
+    return;
+  }
   F_ZORV_Mod_Comps = New<TF_ZORV_Mod_Comps>(this);
   try {
     // The table indexed once: each component's lookup gives the first row of its class.
     TNamingIndex index;
-    if (cds_Padr_Nom->Active()) index.Load(cds_Padr_Nom);
+    index.Load(cds_Padr_Nom);
     TNamingOptions options;
     options.FocusLabels = ckb_focus_lbl->Checked();
     options.DataFields = chk_Ori_Data->Checked();

@@ -154,6 +154,14 @@ TEST_F(NamingDialog, NothingToProposeSaysPerfect) {
   EXPECT_FALSE(Form().GetModified());
 }
 
+TEST_F(NamingDialog, AMissingNamingTableIsSaidInsteadOfPerfect) {
+  fs::remove(Project.File("ZORVIDEx_Nom.xml"));
+  Run(nullptr, nullptr);
+  ASSERT_EQ(Widgets.MessageTexts().size(), 1u);
+  EXPECT_NE(Widgets.MessageTexts()[0].find("ZORVIDEx_Nom.xml"), std::string::npos) << Widgets.MessageTexts()[0];
+  EXPECT_FALSE(Form().GetModified());
+}
+
 TEST_F(NamingDialog, WithoutAFormInTheDesignerNothingHappens) {
   Open("UUtils.pas");
   Run(nullptr, nullptr);
