@@ -59,9 +59,17 @@ namespace {
 const char* const kMarkerFile = "c:\\zorv.txt";
 const char* const kStringTableFile = "ZORVIDEx_msg.xml";
 
-// A double click on the message box that a harvest's question shows would start a
-// second harvest inside the first one: it is left alone.
+// A double click on the message box that a harvest's question shows (or on any dialog
+// while a harvest runs) would start a second harvest inside the first one: it is left
+// alone while the question is asked and the harvest runs.
 bool gHarvesting = false;
+class THarvesting {
+public:
+  THarvesting() { gHarvesting = true; }
+  ~THarvesting() { gHarvesting = false; }
+  THarvesting(const THarvesting&) = delete;
+  THarvesting& operator=(const THarvesting&) = delete;
+};
 
 struct THarvestRow {
   std::string Key;  // NM_COMPONENTE
@@ -168,19 +176,19 @@ void TF_ZORV_Tpl_Modal::pnl_downDblClick(TObject* Sender) {
     const std::string found = FN_Get_Component_StringResource("F_ZORV_Tpl_Modal", key);
     return found.empty() ? otherwise : found;
   };
-  if (!FN_Confirma(text("Msg.ConfirmaCaption", "Confimação"), text("Msg.Confirma", "Deseja sejar os Strings padrões ?")))
-    return;
-  PR_Grava_Strings_Padrao(Sender);
+  bool confirmed = false;
+  {
+    THarvesting asking;
+    confirmed = FN_Confirma(text("Msg.ConfirmaCaption", "Confimação"), text("Msg.Confirma", "Deseja sejar os Strings padrões ?"));
+  }
+  if (confirmed) PR_Grava_Strings_Padrao(Sender);
 }
 
 // The holder is made for the harvest (its creation rebuilds the in-memory table from
 // the file) and freed after it; closing its copy writes the harvested rows to the file.
 void TF_ZORV_Tpl_Modal::PR_Grava_Strings_Padrao(TObject*) {
   if (gHarvesting) return;
-  struct THarvesting {
-    THarvesting() { gHarvesting = true; }
-    ~THarvesting() { gHarvesting = false; }
-  } harvesting;
+  THarvesting harvesting;
   const std::vector<THarvestRow> rows = HarvestRows(this);
   const std::string formName = Name();
   if (F_ZORV_Resource == nullptr) Application->CreateForm(F_ZORV_Resource);

@@ -63,6 +63,27 @@ TEST_F(Harvest, WithoutTheMarkerFileTheDoubleClickAsksNothingAndWritesNothing) {
   EXPECT_EQ(ReadFile("ZORVIDEx_msg.xml"), before);
 }
 
+TEST_F(Harvest, ADoubleClickOnTheQuestionBoxAsksNothingMore) {
+  WriteStrings(kSharedRows);
+  PutMarker();
+  LoadStrings();
+  fWidgets.OnModal("F_ZORV_Msg", [](TCustomForm& box) {
+    auto& b = static_cast<TF_ZORV_Msg&>(box);
+    gesture::DblClick(b.pnl_down);
+    gesture::Click(b.bbtn_Ok);
+  });
+  fWidgets.OnModal("F_ZORV_Config", [](TCustomForm& form) {
+    auto& f = static_cast<TF_ZORV_Config&>(form);
+    gesture::DblClick(f.pnl_down);
+    gesture::Click(f.bbtn_Cancel);
+  });
+  v_Inst_ZORVIDEx->PR_OnClick_Config(nullptr);
+  EXPECT_EQ(QuestionsAsked(), 1);
+  EXPECT_EQ(F_ZORV_Msg, nullptr);
+  EXPECT_THAT(FileRowsOf("F_ZORV_Config"), Contains("F_ZORV_Config|gb_fundo.Caption| Op\xC3\xA7\xC3\xB5" "es dos Menus "));
+  EXPECT_THAT(FileRows(), Not(Contains(HasSubstr("F_ZORV_Msg|"))));
+}
+
 TEST_F(Harvest, AnsweringCancelWritesNothing) {
   WriteStrings(kSharedRows);
   const std::string before = ReadFile("ZORVIDEx_msg.xml");
