@@ -1,12 +1,15 @@
 #include "host/cli.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "rtl/exceptions.h"
+#include "vcl/code_pages.h"
+#include "vcl/dfm_encoding.h"
 
 namespace zorv {
 namespace {
@@ -121,6 +124,17 @@ int RunCommandLine(int argc, char** argv) {
     }
   }
   return 2;
+}
+
+void AddCodePageOption(CLI::App& command) {
+  command
+      .add_option_function<int>(
+          "--codepage", [](const int& codePage) { SetDfmDefaultCodePage(codePage); },
+          "The Windows code page (1251, 936, ...) of forms whose fonts name none (else ZORV_CODEPAGE, else a guess)")
+      ->check([](const std::string& text) {
+        return IsWindowsCodePage(std::atoi(text.c_str())) ? std::string()
+                                                           : "not a Windows code page (874, 932, 936, 949, 950, 1250 to 1258)";
+      });
 }
 
 }  // namespace zorv

@@ -37,6 +37,9 @@ bool RegisterCommand(HostCommand command);
 // Longer text for `zorv COMMAND --help`, shown after the options and before the example;
 // a command's setup calls it when one line of purpose is not enough.
 void AddDetails(CLI::App& command, const std::string& text);
+// The --codepage option of a command that reads form files: the Windows code page (1251,
+// 936, ...) of forms whose fonts name none; ZORV_CODEPAGE sets it too.
+void AddCodePageOption(CLI::App& command);
 // Every command registered, by name.
 std::vector<HostCommand> RegisteredCommands();
 // The overview: what the host is, every command with its purpose, and their examples.

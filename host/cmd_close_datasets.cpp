@@ -102,6 +102,7 @@ namespace {
        app.add_flag("--check", options->Check, "Write nothing; exit 1 when anything would change")
            ->excludes(dryRun);
        app.add_option("--catalogue", options->Catalogues, "A class catalogue file of your own (repeatable)");
+       AddCodePageOption(app);
        return [=] { return CloseDataSets(*files, *rules, *options, std::cout, std::cerr); };
      },
      "zorv close-datasets examples/Project1.dpr --check   # exit 1 when a form holds an open dataset"});

@@ -72,6 +72,7 @@ namespace {
        app.add_option("project", *project, "The project file (.dpr)")->required();
        app.add_flag("--no-packages", *noPackages, "Do not load the known packages");
        app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
+       AddCodePageOption(app);
        return [=] { return CompileProject(*project, !*noPackages, *catalogues, std::cout, std::cerr); };
      },
      "zorv compile examples/Project1.dpr   # BeforeCompile and AfterCompile to the known packages, then saves"});

@@ -97,6 +97,7 @@ namespace {
        auto catalogues = std::make_shared<std::vector<std::string>>();
        app.add_option("files", *files, "Projects (.dpr), units (.pas) or forms (.dfm)")->required();
        app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
+       AddCodePageOption(app);
        return [files, catalogues] { return Inspect(*files, *catalogues, std::cout, std::cerr); };
      },
      "zorv inspect examples/Project1.dpr   # modules, file editors, designed components and their values"});

@@ -300,6 +300,7 @@ namespace {
        app.add_flag("--code-references", request->CodeReferences,
                     "Also rename the references to renamed components in the units' code");
        app.add_option("--catalogue", request->Batch.Catalogues, "A class catalogue file of your own (repeatable)");
+       AddCodePageOption(app);
        AddDetails(app,
                   "Prints one line per proposal, FILE: CURRENT -> PROPOSED, in the order the naming dialog's summary lists\n"
                   "them, then a count; a name the designer refuses is marked (refused: REASON) and not applied.\n"

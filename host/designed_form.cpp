@@ -212,6 +212,7 @@ TDfmFormat FormatOfDocument(const TDfmDocument& doc) {
                  : doc.Encoding() == TDfmEncoding::Utf8 || doc.Encoding() == TDfmEncoding::Utf8Bom
                      ? TDfmTextStyle::Utf8
                      : TDfmTextStyle::Codes;
+  format.CodePage = doc.CodePage();
   return format;
 }
 

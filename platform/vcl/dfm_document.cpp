@@ -84,6 +84,7 @@ TDfmDocument::TDfmDocument(std::string bytes, std::string fileName)
     case TDfmEncoding::Utf8Bom: fFormat.Style = TDfmTextStyle::Utf8; break;
     case TDfmEncoding::Ascii: fFormat.Style = TDfmTextStyle::Codes; break;
   }
+  fFormat.CodePage = fSyntax.CodePage;
   size_t lf = fText.find('\n');
   fFormat.LineBreak = lf != std::string::npos && (lf == 0 || fText[lf - 1] != '\r') ? "\n" : "\r\n";
 }

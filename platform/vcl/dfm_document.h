@@ -40,6 +40,7 @@ public:
   bool ReadOnly() const { return fSyntax.Binary; }
   bool Modified() const { return fModified; }
   TDfmEncoding Encoding() const { return fSyntax.Encoding; }
+  int CodePage() const { return fSyntax.CodePage; }
   const std::string& LineBreak() const { return fFormat.LineBreak; }
 
   // The object of that name, or null.

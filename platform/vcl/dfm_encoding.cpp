@@ -1,6 +1,11 @@
 #include "vcl/dfm_encoding.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <map>
 #include <string>
+
+#include "vcl/code_pages.h"
 
 namespace {
 
@@ -45,6 +50,76 @@ std::string DfmErrorText(const std::string& fileName, int line, const std::strin
   // Objects of binary forms have no line.
   if (line > 0) where += ", line " + std::to_string(line);
   return where + ": " + CutLongWords(message);
+}
+
+namespace {
+
+std::atomic<int>& DefaultCodePage() {
+  static std::atomic<int> codePage = [] {
+    const char* env = std::getenv("ZORV_CODEPAGE");
+    int value = env != nullptr ? std::atoi(env) : 0;
+    return IsWindowsCodePage(value) ? value : 0;
+  }();
+  return codePage;
+}
+
+bool IsNameByte(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// The code page the fonts' Charset values name: the most frequent one other than
+// ANSI_CHARSET's 1252, else 1252 when only that is named; 0 when none names one.
+int CodePageOfCharsets(std::string_view bytes) {
+  std::map<int, int> uses;
+  for (size_t at = bytes.find("Charset"); at != std::string_view::npos; at = bytes.find("Charset", at + 7)) {
+    if (at > 0 && IsNameByte(bytes[at - 1])) continue;
+    size_t p = at + 7;
+    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+    if (p >= bytes.size() || bytes[p] != '=') continue;
+    ++p;
+    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+    size_t end = p;
+    while (end < bytes.size() && IsNameByte(bytes[end])) ++end;
+    std::string_view value = bytes.substr(p, end - p);
+    if (value.empty()) continue;
+    int charset = value[0] >= '0' && value[0] <= '9' ? std::atoi(std::string(value).c_str()) : CharsetOfName(value);
+    if (int codePage = CodePageOfCharset(charset)) ++uses[codePage];
+  }
+  int best = 0, most = 0;
+  for (const auto& [codePage, count] : uses)
+    if (codePage != 1252 && count > most) best = codePage, most = count;
+  if (best == 0 && uses.count(1252)) best = 1252;
+  return best;
+}
+
+// The lines that hold 8-bit bytes: what a guess of their code page looks at.
+std::string EightBitLines(std::string_view bytes) {
+  std::string out;
+  size_t start = 0;
+  bool high = false;
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    if (i == bytes.size() || bytes[i] == '\n') {
+      if (high) out.append(bytes.substr(start, i - start)).append("\n");
+      start = i + 1;
+      high = false;
+    } else if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      high = true;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int DfmDefaultCodePage() { return DefaultCodePage().load(); }
+void SetDfmDefaultCodePage(int codePage) { DefaultCodePage().store(IsWindowsCodePage(codePage) ? codePage : 0); }
+
+int DfmCodePageOf(std::string_view bytes) {
+  if (int named = CodePageOfCharsets(bytes)) return named;
+  if (int set = DfmDefaultCodePage()) return set;
+  if (int guessed = GuessWindowsCodePage(EightBitLines(bytes))) return guessed;
+  return 1252;
 }
 
 TDfmEncoding DetectDfmEncoding(std::string_view bytes) {
@@ -133,8 +208,8 @@ char32_t DfmCharOfCode(uint32_t code) {
   return code;
 }
 
-std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding) {
-  if (encoding == TDfmEncoding::Ansi) return AnsiToUtf8(raw);
+std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding, int codePage) {
+  if (encoding == TDfmEncoding::Ansi) return codePage == 1252 ? AnsiToUtf8(raw) : CodePageToUtf8(raw, codePage);
   if (encoding != TDfmEncoding::Utf8Bom || IsValidUtf8(raw)) return std::string(raw);
   // A byte order mark before bytes that are not all UTF-8: the sequences that are stay,
   // each other byte is taken as Windows-1252, so the text handed out is always UTF-8.

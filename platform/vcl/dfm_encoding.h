@@ -2,7 +2,8 @@
 //
 // A text form file is one of:
 //   - ASCII only (non-ASCII characters written as #nnn codes),
-//   - raw Windows-1252 bytes (the ANSI files of older IDEs; any file that is not valid UTF-8),
+//   - raw 8-bit bytes (the ANSI files of older IDEs; any file that is not valid UTF-8), in
+//     the code page of the machine that saved it (DfmCodePageOf),
 //   - UTF-8, with or without a byte order mark (after a mark, any byte that is not part
 //     of a UTF-8 sequence is read as Windows-1252).
 // Text handed out (decoded strings, identifiers) is always UTF-8; byte ranges always refer
@@ -18,7 +19,7 @@
 
 enum class TDfmEncoding {
   Ascii,    // only 7-bit bytes
-  Ansi,     // raw Windows-1252 bytes (not valid UTF-8)
+  Ansi,     // raw 8-bit bytes of a Windows code page (not valid UTF-8)
   Utf8,     // valid UTF-8 with non-ASCII bytes, no byte order mark
   Utf8Bom,  // UTF-8 after the EF BB BF mark
 };
@@ -26,8 +27,19 @@ enum class TDfmEncoding {
 // Which encoding the bytes are in (see above).
 TDfmEncoding DetectDfmEncoding(std::string_view bytes);
 
-// Bytes of a file in that encoding as UTF-8 text.
-std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding);
+// Bytes of a file in that encoding as UTF-8 text; the 8-bit bytes of an Ansi file are in
+// codePage (a Windows code page).
+std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding, int codePage = 1252);
+
+// The code page of a form file's 8-bit text: the machine's that saved it. A font's Charset
+// names it where one does (the most frequent set other than ANSI_CHARSET: RUSSIAN_CHARSET
+// is 1251); DEFAULT_CHARSET means that machine's default, so then the default code page
+// below when one is set, else a guess from the file's own 8-bit text, else 1252.
+int DfmCodePageOf(std::string_view bytes);
+// The code page of forms whose fonts name none (0: none set, guess). Starts from the
+// environment variable ZORV_CODEPAGE.
+int DfmDefaultCodePage();
+void SetDfmDefaultCodePage(int codePage);
 // Windows-1252 <-> UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D (undefined in the code page)
 // map to U+0081 ... as the platform's conversion does.
 std::string AnsiToUtf8(std::string_view ansi);

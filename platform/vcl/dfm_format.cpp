@@ -5,24 +5,40 @@
 #include <cstdlib>
 #include <vector>
 
+#include "vcl/code_pages.h"
+
 namespace {
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), ' '); }
 
-// Whether a character may stand inside quotes as itself in this style.
-bool IsRaw(char32_t cp, TDfmTextStyle style) {
+// The bytes of a character in the code page; empty when it has none.
+std::string CodePageBytes(char32_t cp, int codePage) {
+  if (codePage == 1252) {
+    int byte = AnsiByteOf(cp);
+    return byte < 0 ? std::string() : std::string(1, static_cast<char>(byte));
+  }
+  std::string utf8, bytes;
+  AppendUtf8(utf8, cp);
+  return Utf8ToCodePage(utf8, codePage, bytes) ? bytes : std::string();
+}
+
+// Whether a character may stand inside quotes as itself in this format.
+bool IsRaw(char32_t cp, const TDfmFormat& format) {
   if (cp < ' ' || cp == '\'' || cp == 0x7F) return false;
   if (cp < 0x80) return true;
-  switch (style) {
+  switch (format.Style) {
     case TDfmTextStyle::Codes: return false;
-    case TDfmTextStyle::Ansi: return AnsiByteOf(cp) >= 0x80;
+    case TDfmTextStyle::Ansi: {
+      std::string bytes = CodePageBytes(cp, format.CodePage);
+      return !bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0x80;
+    }
     case TDfmTextStyle::Utf8: return true;
   }
   return false;
 }
 
-void AppendRaw(std::string& out, char32_t cp, TDfmTextStyle style) {
-  if (style == TDfmTextStyle::Ansi && cp >= 0x80) out += static_cast<char>(AnsiByteOf(cp));
+void AppendRaw(std::string& out, char32_t cp, const TDfmFormat& format) {
+  if (format.Style == TDfmTextStyle::Ansi && cp >= 0x80) out += CodePageBytes(cp, format.CodePage);
   else AppendUtf8(out, cp);
 }
 
@@ -66,12 +82,12 @@ void AppendString(std::string& out, const std::string& utf8, int indent, const T
   size_t i = 0, k = 0;
   while (i < length) {
     bool lineBreak = false;
-    if (IsRaw(chars[i], format.Style)) {
+    if (IsRaw(chars[i], format)) {
       out += '\'';
       do {
-        AppendRaw(out, chars[i], format.Style);
+        AppendRaw(out, chars[i], format);
         ++i;
-      } while (i < length && IsRaw(chars[i], format.Style) && i - k < 64);
+      } while (i < length && IsRaw(chars[i], format) && i - k < 64);
       out += '\'';
     } else {
       AppendCode(out, chars[i]);
@@ -143,7 +159,7 @@ void AppendValue(std::string& out, const TDfmValue& value, int indent, const TDf
 std::string FormatDfmName(const std::string& utf8, const TDfmFormat& format) {
   if (format.Style == TDfmTextStyle::Ansi) {
     std::string ansi;
-    if (Utf8ToAnsi(utf8, ansi)) return ansi;
+    if (Utf8ToCodePage(utf8, format.CodePage, ansi)) return ansi;
   }
   return utf8;
 }

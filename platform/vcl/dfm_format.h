@@ -10,8 +10,8 @@
 //   - sets "[a, b]"; floats with 18 decimals (60.472480000000000000).
 // Non-ASCII characters are written per TDfmTextStyle: as #nnn codes (the default; the
 // file stays ASCII, and every IDE reads it: nnn is the Windows-1252 byte when the code
-// page has the character, else the Unicode code point), as raw Windows-1252 bytes (ANSI
-// files), or as raw UTF-8 (UTF-8 files).
+// page has the character, else the Unicode code point), as raw bytes of the file's code page (ANSI
+// files; a character it lacks as a code), or as raw UTF-8 (UTF-8 files).
 #pragma once
 
 #include <string>
@@ -23,6 +23,7 @@ enum class TDfmTextStyle { Codes, Ansi, Utf8 };
 struct TDfmFormat {
   TDfmTextStyle Style = TDfmTextStyle::Codes;
   std::string LineBreak = "\r\n";
+  int CodePage = 1252;  // of the raw bytes of the Ansi style
 };
 
 // The text that follows "Name = " on a property line indented by indent blanks (it may

@@ -29,6 +29,7 @@ int HexValue(unsigned char c) {
 TDfmLexer::TDfmLexer(std::string_view bytes, std::string fileName)
     : fBytes(bytes), fFileName(std::move(fileName)), fEncoding(DetectDfmEncoding(bytes)) {
   if (fEncoding == TDfmEncoding::Utf8Bom) fBodyStart = fPos = 3;
+  if (fEncoding == TDfmEncoding::Ansi) fCodePage = DfmCodePageOf(bytes);
 }
 
 void TDfmLexer::Fail(int line, const std::string& message) const {
@@ -66,7 +67,7 @@ char TDfmLexer::PeekChar() const {
   return p < fBytes.size() ? fBytes[p] : '\0';
 }
 
-std::string TDfmLexer::DecodeRaw(std::string_view raw) const { return DecodeDfmText(raw, fEncoding); }
+std::string TDfmLexer::DecodeRaw(std::string_view raw) const { return DecodeDfmText(raw, fEncoding, fCodePage); }
 
 TDfmToken TDfmLexer::Next() {
   SkipBlanks();

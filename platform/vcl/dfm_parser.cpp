@@ -311,6 +311,7 @@ TDfmSyntax ParseDfm(std::string_view bytes, const std::string& fileName) {
   TDfmSyntax syntax;
   syntax.FileName = fileName;
   syntax.Encoding = parser.Lexer().Encoding();
+  syntax.CodePage = parser.Lexer().CodePage();
   syntax.Source = std::string(bytes);
   if (parser.Token().Kind == TDfmTokenKind::End) parser.Lexer().Expected(parser.Token(), "'object'");
   syntax.Root = parser.ParseObject(0);

@@ -99,6 +99,7 @@ struct TDfmObject {
 struct TDfmSyntax {
   std::string FileName;
   TDfmEncoding Encoding = TDfmEncoding::Ascii;
+  int CodePage = 1252;  // of the 8-bit bytes of an Ansi file
   bool Binary = false;  // read from a binary (TPF0) form; ranges are not meaningful
   std::string Source;   // the file's bytes (text forms), which the ranges refer to
   std::unique_ptr<TDfmObject> Root;

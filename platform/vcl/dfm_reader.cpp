@@ -275,7 +275,7 @@ private:
       return FormatDfmValue(value, 0, format);
     }
     std::string_view raw = std::string_view(fSyntax.Source).substr(value.Range.Begin, value.Range.Length());
-    return DecodeDfmText(raw, fSyntax.Encoding);
+    return DecodeDfmText(raw, fSyntax.Encoding, fSyntax.CodePage);
   }
 
   void SetProperty(TObject* instance, const std::string& name, const TDfmProperty& prop, TComponent* lookupRoot,

@@ -10,6 +10,7 @@
 #include "host/designed_form.h"
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
+#include "vcl/dfm_encoding.h"
 #include "vcl/imglist.h"
 #include "vcl/stdctrls.h"
 
@@ -54,7 +55,8 @@ TEST_P(EveryRealForm, OpensAndComesBackByteIdenticalFromASaveWithoutEdits) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, EveryRealForm, ::testing::Values("image_list.dfm", "unknown_references.dfm", "children_owned.dfm",
                                                            "unknown_containers.dfm", "vendor_plain.dfm",
-                                                           "vendor_container.dfm", "name_property.dfm"),
+                                                           "vendor_container.dfm", "name_property.dfm", "cp1251_charset.dfm",
+                                                           "cp936_charset.dfm", "cp1251_default.dfm"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string n = fs::path(info.param).stem().string();
                            std::erase_if(n, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
@@ -201,4 +203,44 @@ TEST_F(RealForms, ASaveIsRefusedWhenTheFileWouldNotReadBackToTheFormsComponents)
       {"not a form file", "object"},
   };
   for (const Case& c : cases) EXPECT_THROW(form->CheckReadsBack(c.bytes), EWriteError) << c.what;
+}
+
+// The 8-bit text of a form is in the code page of the machine that saved it: a font's
+// Charset names it, else the default set for the process, else a guess from the text.
+TEST_F(RealForms, EightBitTextIsReadAndWrittenInTheFormsCodePage) {
+  struct Case {
+    const char* file;
+    const char* caption;  // the root's, UTF-8
+    const char* typed;    // a new caption, written back in the same code page
+    const char* written;  // ... as these bytes
+  } cases[] = {
+      {"cp1251_charset.dfm", "\u0417\u0430\u043a\u0440\u044b\u0442\u044c", "\u041e\u043a",
+       "Caption = '\xCE\xEA'"},
+      {"cp936_charset.dfm", "\u6b22\u8fce", "\u5b8b\u4f53", "Caption = '\xCB\xCE\xCC\xE5'"},
+      {"cp1251_default.dfm", "\u0412\u044b\u0440\u0430\u0432\u043d\u0438\u0432\u0430\u043d\u0438\u0435 "
+                             "\u0442\u0435\u043a\u0441\u0442\u0430 \u043f\u043e \u0448\u0438\u0440\u0438\u043d\u0435 "
+                             "\u0441\u0442\u0440\u0430\u043d\u0438\u0446\u044b",
+       "\u041e\u043a", "Caption = '\xCE\xEA'"},
+  };
+  for (const Case& c : cases) {
+    TDesignedForm* form = OpenForm(c.file);
+    ASSERT_NE(form, nullptr) << c.file;
+    EXPECT_EQ(GetPropValue(form->Root(), "Caption").AsString(), c.caption) << c.file;
+    TModule* m = Ide().Find(Project.File(c.file).string());
+    ASSERT_TRUE(m->Form()->SetProperty(form->Root(), "Caption", Variant(std::string(c.typed))));
+    ASSERT_TRUE(m->Save(false, true));
+    std::string original = Slurp(kReal / c.file);
+    size_t line = original.find("Caption = '");
+    std::string expected = original.substr(0, line) + c.written + original.substr(original.find("\r\n", line));
+    EXPECT_EQ(Project.Read(c.file), expected) << c.file;
+  }
+}
+
+TEST_F(RealForms, TheDefaultCodePageSetForTheProcessGoesBeforeAGuess) {
+  SetDfmDefaultCodePage(1253);
+  TDesignedForm* greek = OpenForm("cp1251_default.dfm");
+  SetDfmDefaultCodePage(0);
+  ASSERT_NE(greek, nullptr);
+  // 0xC2 is Beta in Windows-1253.
+  EXPECT_EQ(GetPropValue(greek->Root(), "Caption").AsString().substr(0, 2), "\u0392");
 }

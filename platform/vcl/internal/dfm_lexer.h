@@ -41,6 +41,7 @@ public:
   TDfmLexer(std::string_view bytes, std::string fileName);
 
   TDfmEncoding Encoding() const { return fEncoding; }
+  int CodePage() const { return fCodePage; }  // of the 8-bit bytes of an Ansi file
   size_t BodyStart() const { return fBodyStart; }  // after a byte order mark
   const std::string& FileName() const { return fFileName; }
 
@@ -67,6 +68,7 @@ private:
   std::string_view fBytes;
   std::string fFileName;
   TDfmEncoding fEncoding;
+  int fCodePage = 1252;
   size_t fBodyStart = 0;
   size_t fPos = 0;
   int fLine = 1;
