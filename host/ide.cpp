@@ -40,6 +40,35 @@ std::string FindInDir(const fs::path& dir, const std::string& name) {
   return {};
 }
 
+// The existing file at path, each part matched with letters a to z compared without case
+// where its spelling is not on disk, as on the case-blind system a project comes from
+// ("source\Unit1.pas" finds Source/Unit1.pas); empty when some part matches nothing.
+std::string FindPath(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec)) return path.string();
+  fs::path at = path.root_path();
+  const fs::path relative = path.relative_path();
+  const std::vector<fs::path> parts(relative.begin(), relative.end());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    auto fits = [&](const fs::path& p) { return last ? fs::is_regular_file(p, ec) : fs::is_directory(p, ec); };
+    fs::path exact = at / parts[i];
+    if (parts[i] == "." || parts[i] == ".." || fits(exact)) {
+      at = exact;
+      continue;
+    }
+    fs::path match;
+    for (const auto& entry : fs::directory_iterator(at.empty() ? fs::path(".") : at, ec))
+      if (SameIdent(entry.path().filename().string(), parts[i].string()) && fits(entry.path())) {
+        match = at / entry.path().filename();
+        break;
+      }
+    if (match.empty()) return {};
+    at = match;
+  }
+  return at.string();
+}
+
 std::string Sibling(const std::string& file, const std::string& ext) {
   fs::path p(file);
   return FindInDir(p.parent_path(), p.stem().string() + ext);
@@ -352,7 +381,7 @@ TModule& TIde::OpenProject(const std::string& dprFile) {
     std::string rel = unit.FileName;
     std::replace(rel.begin(), rel.end(), '\\', '/');
     fs::path p = (dir / rel).lexically_normal();
-    std::string found = FindInDir(p.parent_path(), p.filename().string());
+    std::string found = FindPath(p);
     units.push_back(found.empty() ? p.string() : found);
   }
   module->SetUnitFiles(units);

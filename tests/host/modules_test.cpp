@@ -217,6 +217,15 @@ TEST_F(ModulesTest, AProjectInTheMachinesCodePageFindsItsUnitsAndNoHeadingIsRepo
   }
 }
 
+TEST_F(ModulesTest, AProjectFindsItsUnitsWhateverTheLetterCaseOfEachPartOfTheirPaths) {
+  fs::create_directories(Project.File("Source") / "Common");
+  fs::copy_file(Project.File("UUtils.pas"), Project.File("Source") / "Common" / "UUtils.pas");
+  Spit(Project.File("P.dpr"), "program P;\r\nuses\r\n  UUtils in 'source\\COMMON\\uutils.PAS';\r\nbegin\r\nend.\r\n");
+  Open("P.dpr");
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  EXPECT_TRUE(Ide().Find((Project.File("Source") / "Common" / "UUtils.pas").string()));
+}
+
 TEST_F(ModulesTest, SessionSetsAndEmptiesTheServiceReference) {
   ASSERT_TRUE(BorlandIDEServices);
   EXPECT_TRUE(IntfCast<IOTAServices>(BorlandIDEServices));
