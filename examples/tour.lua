@@ -93,7 +93,9 @@ local steps = {
       say(("  the naming table (second page): %d classes"):format(#dlg.DBG_Lista:rows()))
       dlg.pgc_Master:page("TS_Opcoes")
       dlg.chk_Salvar_Units:tick(false)
+      local summarised = false
       on_modal("F_ZORV_Mod_Comps", function(sum)
+        summarised = true
         local rows = sum.VLE_Modf:rows()
         say(("  the summary \"%s\": %d proposals"):format(sum.Caption, #rows))
         for i, r in ipairs(rows) do
@@ -104,6 +106,11 @@ local steps = {
         say("  OK: the names applied to FrmMain in memory (the save option is off)")
       end)
       dlg.bbtn_Ok:click()
+      -- A form that already follows the standard gets no summary, only a message.
+      if not summarised then
+        on_modal("F_ZORV_Mod_Comps", nil)
+        say("  nothing to rename: FrmMain already follows the standard")
+      end
     end,
   },
   FMenuZORVCodeSnippets = {
