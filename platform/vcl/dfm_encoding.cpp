@@ -1,6 +1,8 @@
 #include "vcl/dfm_encoding.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -124,13 +126,15 @@ int DfmCodePageOf(std::string_view bytes) {
 
 TDfmEncoding DetectDfmEncoding(std::string_view bytes) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return TDfmEncoding::Utf8Bom;
-  bool ascii = true;
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  if (ascii) return TDfmEncoding::Ascii;
+  // Eight bytes at a time: most forms are all ASCII.
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  if (i == bytes.size()) return TDfmEncoding::Ascii;
   return IsValidUtf8(bytes) ? TDfmEncoding::Utf8 : TDfmEncoding::Ansi;
 }
 

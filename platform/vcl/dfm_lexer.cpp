@@ -1,5 +1,6 @@
 #include "vcl/internal/dfm_lexer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -258,21 +259,55 @@ void TDfmLexer::ReadIdentifier(TDfmToken& token) {
   token.Text = DecodeRaw(fBytes.substr(start, fPos - start));
 }
 
-std::string TDfmLexer::ReadBinary(int& line, size_t& end) {
-  std::string digits;
-  line = fLine;
-  for (;;) {
-    if (fPos >= fBytes.size()) Fail(fLine, "'}' expected but end of file found");
-    unsigned char c = static_cast<unsigned char>(fBytes[fPos]);
-    if (c == '}') {
-      ++fPos;
-      break;
+namespace {
+
+// For each byte inside binary data: its upper-case digit, whether it is a hex digit, and
+// whether it may not stand there (neither a digit nor a blank).
+struct THexTable {
+  char Upper[256];
+  unsigned char IsDigit[256];
+  unsigned char IsBad[256];
+  THexTable() {
+    for (int c = 0; c < 256; ++c) {
+      bool hex = IsHexDigit(static_cast<unsigned char>(c));
+      Upper[c] = static_cast<char>(hex && c >= 'a' ? c - 32 : c);
+      IsDigit[c] = hex ? 1 : 0;
+      IsBad[c] = !hex && c > ' ' ? 1 : 0;
     }
-    if (c == '\n') ++fLine;
-    else if (IsHexDigit(c)) digits += static_cast<char>(c >= 'a' ? c - 32 : c);
-    else if (c > ' ') Fail(fLine, "Hexadecimal digit or '}' expected in binary data");
-    ++fPos;
   }
+};
+const THexTable kHex;
+
+}  // namespace
+
+std::string TDfmLexer::ReadBinary(int& line, size_t& end) {
+  line = fLine;
+  // Up to the closing brace in one pass without branches (a form's image data is most of
+  // its bytes); where a byte does not belong, a second pass finds it for the message.
+  size_t close = fBytes.find('}', fPos);
+  size_t stop = close == std::string_view::npos ? fBytes.size() : close;
+  std::string digits(stop - fPos + 1, '\0');
+  size_t n = 0;
+  unsigned char bad = 0;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(fBytes.data());
+  char* out = digits.data();
+  for (const unsigned char *p = bytes + fPos, *last = bytes + stop; p < last; ++p) {
+    unsigned char c = *p;
+    out[n] = kHex.Upper[c];
+    n += kHex.IsDigit[c];
+    bad |= kHex.IsBad[c];
+  }
+  if (bad) {
+    for (size_t i = fPos; i < stop && !kHex.IsBad[bytes[i]]; ++i)
+      if (bytes[i] == '\n') ++fLine;
+    Fail(fLine, "Hexadecimal digit or '}' expected in binary data");
+  }
+  fLine += static_cast<int>(std::count(fBytes.begin() + static_cast<std::ptrdiff_t>(fPos),
+                                       fBytes.begin() + static_cast<std::ptrdiff_t>(stop), '\n'));
+  fPos = stop;
+  if (close == std::string_view::npos) Fail(fLine, "'}' expected but end of file found");
+  ++fPos;
+  digits.resize(n);
   end = fPos;
   if (digits.size() % 2 != 0) Fail(fLine, "Binary data has an odd number of hexadecimal digits");
   return digits;
