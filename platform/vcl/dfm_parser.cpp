@@ -1,5 +1,6 @@
 #include "vcl/dfm_parser.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "rtl/exceptions.h"
@@ -7,7 +8,11 @@
 
 namespace {
 
-bool SameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+// The lengths first: most identifiers are no keyword.
+bool SameText(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  return a.size() == n && strncasecmp(a.data(), b, n) == 0;
+}
 
 bool IsKeyword(const TDfmToken& t, const char* word) {
   return t.Kind == TDfmTokenKind::Identifier && SameText(t.Text, word);
