@@ -264,12 +264,11 @@ int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostr
 
   TFormBatch batch(request.Batch, out, err);
   batch.Open(request.Files);
-  int proposals = 0, refused = 0;
+  int refused = 0;
   TRenamedInherited renamedInherited;
   for (TFormEditor* editor : ChosenForms(batch, request.FormNames)) {
     TFormResult result = RenameForm(batch, editor, index, request, renamedInherited);
     if (request.CodeReferences) RenameCode(batch, editor, result.Renames, out);
-    proposals += result.Proposals;
     refused += result.Refused;
   }
   if (refused) out << refused << " refused by the designer\n";

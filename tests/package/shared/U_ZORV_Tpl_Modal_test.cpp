@@ -63,11 +63,11 @@ TEST_F(TemplateTest, TheTemplateFormAsDesigned) {
   EXPECT_EQ(f->lbl_Email->Top(), 21);
   EXPECT_EQ(f->lbl_Email->Caption().rfind("mailto:", 0), 0u);
   EXPECT_THAT(f->lbl_Http->Caption(), ::testing::HasSubstr(".example.org"));
-  EXPECT_EQ(f->bbtn_Ok->BoundsRect(), TRect(192, 6, 267, 31));
+  EXPECT_EQ(f->bbtn_Ok->BoundsRect(), (TRect{192, 6, 267, 31}));
   EXPECT_TRUE(f->bbtn_Ok->Default());
   EXPECT_EQ(f->bbtn_Ok->ModalResult(), mrOk);
   EXPECT_EQ(f->bbtn_Ok->Caption(), "OK");
-  EXPECT_EQ(f->bbtn_Cancel->BoundsRect(), TRect(267, 6, 342, 31));
+  EXPECT_EQ(f->bbtn_Cancel->BoundsRect(), (TRect{267, 6, 342, 31}));
   EXPECT_TRUE(f->bbtn_Cancel->Cancel());
   EXPECT_EQ(f->bbtn_Cancel->ModalResult(), mrCancel);
 }
