@@ -69,6 +69,8 @@ TEST(Corpus, EveryAcceptedFormOpensAndASaveWithoutEditsLeavesItByteIdentical) {
         continue;
       }
       ++opened;
+      // What a save checks before it writes holds for every real form as read.
+      if (!form.Binary) m.Form()->Form()->CheckReadsBack(m.Form()->Form()->Bytes());
       bool saved = m.Save(false, true);
       std::string after = Slurp(copy);
       if (saved && after == original)
