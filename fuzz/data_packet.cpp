@@ -28,6 +28,21 @@ std::vector<std::string> Cells(const zdb::TTableData& table) {
   return cells;
 }
 
+// Field definitions and parameters, which must come back as they were read too.
+std::vector<std::string> Definitions(const zdb::TTableData& table, const zdb::TPacketInfo& info) {
+  std::vector<std::string> out;
+  for (int col = 0; col < table.ColumnCount(); ++col) {
+    const zdb::TColumn& column = table.Column(col);
+    out.push_back(column.Name + "\x01" + column.AttrName + "\x01" + column.PacketType + "\x01" + column.SubType +
+                  "\x01" + std::to_string(column.Size) + "\x01" + column.ChildXml);
+    for (const auto& [name, value] : column.OtherAttributes) out.push_back(name + "=" + value);
+  }
+  for (const auto& [name, value] : info.Params) out.push_back(name + "=" + value);
+  out.push_back(info.ParamsChildXml);
+  out.push_back(info.Version);
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();  // what the writer makes must read back
     }
     if (Cells(again) != Cells(table)) std::abort();
+    if (Definitions(again, againInfo) != Definitions(table, info)) std::abort();
     if (zdb::WriteDataPacket(again, againInfo) != written) std::abort();
   }
   return 0;

@@ -62,6 +62,25 @@ void DropStrayParamsEnd(std::string& bytes) {
   bytes.erase(stray, 9);
 }
 
+size_t ReplacementCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t pos = text.find("\xEF\xBF\xBD"); pos != std::string_view::npos; pos = text.find("\xEF\xBF\xBD", pos + 3))
+    ++count;
+  return count;
+}
+
+// The parser turns a character reference that names no character (beyond U+10FFFF, or a
+// lone surrogate) into bytes that are not UTF-8. A definition holding one could not be
+// written back the same, so the packet is refused; a surrogate pair written as two
+// references is mended into its character.
+std::string DefinitionText(std::string_view text, std::string_view where) {
+  if (IsValidUtf8(text)) return std::string(text);
+  std::string mended = RepairUtf8(text);
+  if (ReplacementCount(mended) > ReplacementCount(text))
+    Invalid(std::string(where) + " holds a character reference that names no character");
+  return mended;
+}
+
 struct TTypeInfo {
   TFieldType Type;
   int Size;
@@ -230,21 +249,36 @@ void AppendEscaped(std::string& out, std::string_view text, bool asciiOnly) {
   }
 }
 
-// Replaces characters beyond ASCII of kept XML fragments by character references.
+// Replaces characters beyond ASCII of kept XML fragments by character references. Names
+// of elements and attributes cannot be written as references, so they stay UTF-8: the
+// file is then read as UTF-8 again, and everything else in it is ASCII.
 std::string AsciiXml(const std::string& fragment) {
   // A surrogate written by a character reference is mended first, so every reference
   // names a character.
   const std::string xml = IsValidUtf8(fragment) ? fragment : RepairUtf8(fragment);
   std::string out;
   out.reserve(xml.size());
+  bool inTag = false;
+  char quote = 0;
   for (size_t pos = 0; pos < xml.size();) {
-    auto c = static_cast<unsigned char>(xml[pos]);
-    if (c < 0x80) {
-      out += xml[pos++];
+    char c = xml[pos];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (inTag) {
+        if (c == '"' || c == '\'') quote = c;
+        else if (c == '>') inTag = false;
+      } else if (c == '<') {
+        inTag = true;
+      }
+      out += c;
+      ++pos;
       continue;
     }
+    size_t start = pos;
     int32_t cp = NextUtf8Char(xml, pos);
-    out += "&#" + std::to_string(cp) + ";";
+    if (inTag && !quote) out.append(xml, start, pos - start);
+    else out += "&#" + std::to_string(cp) + ";";
   }
   return out;
 }
@@ -332,7 +366,8 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
 
   pugi::xml_node root = doc.document_element();
   if (!SameText(root.name(), "DATAPACKET")) Invalid("the document is not a DATAPACKET");
-  if (const char* version = root.attribute("Version").value(); *version) info.Version = version;
+  if (const char* version = root.attribute("Version").value(); *version)
+    info.Version = DefinitionText(version, "the packet's version");
   pugi::xml_node metadata = root.child("METADATA");
   if (!metadata) Invalid("no METADATA");
   pugi::xml_node fields = metadata.child("FIELDS");
@@ -344,16 +379,17 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
     TColumn column;
     std::string fieldName, width;
     for (pugi::xml_attribute attr : field.attributes()) {
-      std::string_view name = attr.name();
-      if (SameText(name, "attrname")) column.AttrName = attr.value();
-      else if (SameText(name, "fieldname")) fieldName = attr.value();
-      else if (SameText(name, "fieldtype")) column.PacketType = attr.value();
-      else if (SameText(name, "WIDTH")) width = attr.value();
-      else if (SameText(name, "SUBTYPE")) column.SubType = attr.value();
-      else if (SameText(name, "DECIMALS")) column.Precision = static_cast<int>(ParseInt64(attr.value()).value_or(0));
+      const std::string name = DefinitionText(attr.name(), "a field definition");
+      std::string value = DefinitionText(attr.value(), "a field definition");
+      if (SameText(name, "attrname")) column.AttrName = std::move(value);
+      else if (SameText(name, "fieldname")) fieldName = std::move(value);
+      else if (SameText(name, "fieldtype")) column.PacketType = std::move(value);
+      else if (SameText(name, "WIDTH")) width = std::move(value);
+      else if (SameText(name, "SUBTYPE")) column.SubType = std::move(value);
+      else if (SameText(name, "DECIMALS")) column.Precision = static_cast<int>(ParseInt64(value).value_or(0));
       else {
-        if (SameText(name, "required")) column.Required = SameText(attr.value(), "true");
-        column.OtherAttributes.emplace_back(attr.name(), attr.value());
+        if (SameText(name, "required")) column.Required = SameText(value, "true");
+        column.OtherAttributes.emplace_back(name, std::move(value));
       }
     }
     if (column.AttrName.empty()) Invalid("a FIELD without attrname");
@@ -369,7 +405,7 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
     column.DataType = type.Type;
     column.Size = type.Size;
     column.Kind = CellKindOf(type.Type);
-    if (field.first_child()) column.ChildXml = NodeXml(field);
+    if (field.first_child()) column.ChildXml = DefinitionText(NodeXml(field), "field " + column.Name);
     for (const TColumn& other : columns)
       if (SameText(other.AttrName, column.AttrName)) Invalid("the field " + column.Name + " is defined twice");
     columns.push_back(std::move(column));
@@ -402,10 +438,10 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
       } else if (SameText(name, "DATASET_DELTA")) {
         delta = std::string_view(attr.value()) == "1";
       } else {
-        info.Params.emplace_back(attr.name(), attr.value());
+        info.Params.emplace_back(DefinitionText(attr.name(), "PARAMS"), DefinitionText(attr.value(), "PARAMS"));
       }
     }
-    if (params.first_child()) info.ParamsChildXml = NodeXml(params);
+    if (params.first_child()) info.ParamsChildXml = DefinitionText(NodeXml(params), "PARAMS");
   }
 
   table = TTableData(std::move(columns));

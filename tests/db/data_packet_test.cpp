@@ -192,6 +192,50 @@ TEST(DataPacket, RowStatesAloneDecideWithoutALog) {
   EXPECT_THAT(RowsOf(table), ElementsAre("1|new", "3|kept"));
 }
 
+// What the reader accepts the writer writes so that it reads back the same: field
+// definitions, parameters and what PARAMS holds, in both flavours.
+struct RoundTripCase {
+  const char* Name;
+  std::string Bytes;
+};
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTripTest, DefinitionsAndParamsReadBackTheSame) {
+  TPacketInfo info;
+  TTableData table = ReadPacket(GetParam().Bytes, &info);
+  for (TPacketFlavour flavour : {TPacketFlavour::Plain, TPacketFlavour::Utf8}) {
+    TPacketInfo out = info;
+    out.Flavour = flavour;
+    const std::string written = WriteDataPacket(table, out);
+    TPacketInfo againInfo;
+    TTableData again = ReadPacket(written, &againInfo);
+    ASSERT_EQ(again.ColumnCount(), table.ColumnCount());
+    for (int col = 0; col < table.ColumnCount(); ++col) {
+      EXPECT_EQ(again.Column(col).AttrName, table.Column(col).AttrName);
+      EXPECT_EQ(again.Column(col).OtherAttributes, table.Column(col).OtherAttributes);
+    }
+    EXPECT_EQ(againInfo.Params, info.Params);
+    EXPECT_EQ(RowsOf(again), RowsOf(table));
+    EXPECT_EQ(WriteDataPacket(again, againInfo), written);
+    // What PARAMS holds reads back to the same elements and values.
+    TPacketInfo utf8 = againInfo;
+    utf8.Flavour = TPacketFlavour::Utf8;
+    TPacketInfo first = info;
+    first.Flavour = TPacketFlavour::Utf8;
+    EXPECT_EQ(WriteDataPacket(again, utf8), WriteDataPacket(table, first));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, RoundTripTest,
+    ::testing::Values(
+        RoundTripCase{"ParamsChildNameInTheCodePage", Packet(kTwoFields, "<ROW id=\"1\"/>", "<PARAMS><W \xFF=\"\"/></PARAMS>")},
+        RoundTripCase{"ParamsChildWithALineBreakReference",
+                      Packet(kTwoFields, "<ROW id=\"1\"/>", "<PARAMS><W a=\"x&#13;y&#10;z\">t&#13;u</W></PARAMS>")},
+        RoundTripCase{"ParamsAttributeWithAccents", Packet(kTwoFields, "", "<PARAMS LCID=\"1046\" nota=\"ol\xE1\"/>")}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 struct BadCase {
   const char* Name;
   std::string Bytes;
@@ -223,6 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadBase64",
                 Packet("<FIELD attrname=\"b\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>", "<ROW b=\"**\"/>"),
                 "field b"},
+        BadCase{"ReferenceBeyondUnicodeInAFieldName",
+                Packet("<FIELD attrname=\"a&#7777713;\" fieldtype=\"i4\"/>", ""), "names no character"},
         BadCase{"BadChangeLog", Packet(kTwoFields, "", "<PARAMS CHANGE_LOG=\"1 x 4\"/>"), "change log"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
