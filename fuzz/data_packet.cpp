@@ -28,6 +28,21 @@ std::vector<std::string> Cells(const zdb::TTableData& table) {
   return cells;
 }
 
+// A C1 control (U+0080 to U+009F) has no spelling in the plain flavour, whose references
+// of those numbers are Windows-1252 characters: such a table is written plain only when
+// it was read plain.
+bool HoldsC1Controls(const zdb::TTableData& table) {
+  for (uint32_t slot : table.Order())
+    for (int col = 0; col < table.ColumnCount(); ++col) {
+      if (table.IsNull(slot, col) || table.Column(col).Kind != TCellKind::Text) continue;
+      std::string_view text = table.Text(slot, col);
+      for (size_t pos = text.find('\xC2'); pos != std::string_view::npos && pos + 1 < text.size();
+           pos = text.find('\xC2', pos + 1))
+        if (static_cast<unsigned char>(text[pos + 1]) <= 0x9F) return true;
+    }
+  return false;
+}
+
 // Field definitions and parameters, which must come back as they were read too.
 std::vector<std::string> Definitions(const zdb::TTableData& table, const zdb::TPacketInfo& info) {
   std::vector<std::string> out;
@@ -55,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (zdb::TPacketFlavour flavour : {info.Flavour, zdb::TPacketFlavour::Plain, zdb::TPacketFlavour::Utf8}) {
+    if (flavour == zdb::TPacketFlavour::Plain && info.Flavour != flavour && HoldsC1Controls(table)) continue;
     zdb::TPacketInfo out = info;
     out.Flavour = flavour;
     std::string written = zdb::WriteDataPacket(table, out);

@@ -7,11 +7,18 @@
 
 namespace {
 
-// A table file's bytes; failures are the store's errors ("Cannot open file "path". reason").
-std::string ReadTableFile(const std::string& path) {
-  std::string bytes, reason;
-  if (!TryReadFileBytes(path, bytes, &reason)) throw EDBClient("Cannot open file \"" + path + "\". " + reason);
-  return bytes;
+// Reads a table file piece by piece, so the file's bytes and the table are never both held
+// whole; failures are the store's errors ("Cannot open file "path". reason").
+void ReadTableFile(const std::string& path, zdb::TTableData& table, zdb::TPacketInfo& packet) {
+  TFileReader file;
+  std::string reason;
+  if (!file.Open(path, &reason)) throw EDBClient("Cannot open file \"" + path + "\". " + reason);
+  try {
+    zdb::ReadDataPacket([&](std::string& into, size_t count) { return file.ReadMore(into, count); }, file.Size(),
+                        table, packet);
+  } catch (const EReadError& e) {
+    throw EDBClient(e.Message());
+  }
 }
 
 // Replaces a table file whole (never half written); failures are the store's errors.
@@ -60,7 +67,7 @@ void TClientDataSet::InternalOpen() {
   if (path.empty()) DatabaseError("Missing data provider or data packet", this);
   zdb::TTableData table;
   zdb::TPacketInfo packet;
-  zdb::ReadDataPacket(ReadTableFile(path), table, packet);
+  ReadTableFile(path, table, packet);
   MutableTable() = std::move(table);
   fPacket = std::move(packet);
   // Only a table read whole from its own file goes back to it.

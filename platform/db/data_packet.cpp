@@ -1,8 +1,10 @@
 #include "db/data_packet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <pugixml.hpp>
 
@@ -10,12 +12,13 @@
 #include "db/internal/db_text.h"
 #include "rtl/text.h"
 #include "db/db_values.h"
+#include "db/packet_scanner.h"
 
 namespace zdb {
 
 namespace {
 
-[[noreturn]] void Invalid(const std::string& reason) { throw EDBClient("Invalid data packet: " + reason); }
+using packet::Invalid;
 
 
 // ---- Reading ---------------------------------------------------------------------
@@ -113,7 +116,9 @@ TTypeInfo FieldTypeFromPacket(const std::string& name, const std::string& type, 
     if (sub("Formatted")) return {ftFmtMemo, 0};
     if (sub("Graphics")) return {ftGraphic, 0};
     if (sub("Ole")) return {ftParadoxOle, 0};
-    if (sub("Binary") || width == 0) return {ftBlob, 0};
+    if (sub("TypedBinary")) return {ftTypedBinary, 0};
+    // Only an untyped bin.hex of a width is a fixed run of bytes; any kind named is a blob.
+    if (sub("Binary") || width == 0 || !subType.empty()) return {ftBlob, 0};
     return {ftBytes, width};
   }
   if (is("nested")) return {ftDataSet, 0};
@@ -131,53 +136,87 @@ std::string NodeXml(const pugi::xml_node& node) {
   return out;
 }
 
-// Stores one attribute value into a cell, converting it to the column's kind.
-void StoreValue(TTableData& table, uint32_t slot, int col, const char* text, bool plainFlavour) {
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// The values an integer field of a packet can hold, by its packet type.
+std::pair<int64_t, int64_t> IntegerRange(const TColumn& column) {
+  auto is = [&](std::string_view s) { return SameText(column.PacketType, s); };
+  if (is("i1")) return {-128, 127};
+  if (is("ui1")) return {0, 255};
+  if (is("i2")) return {-32768, 32767};
+  if (is("ui2")) return {0, 65535};
+  if (is("ui4")) return {0, 4294967295LL};
+  if (is("i8")) return {INT64_MIN, INT64_MAX};
+  if (is("ui8")) return {0, INT64_MAX};
+  switch (column.DataType) {
+    case ftSmallint: return {-32768, 32767};
+    case ftWord: return {0, 65535};
+    case ftLargeint: return {INT64_MIN, INT64_MAX};
+    default: return {INT32_MIN, INT32_MAX};
+  }
+}
+
+// Text fields hold at most their declared number of characters.
+bool CutsToSize(const TColumn& column) {
+  switch (column.DataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid: return column.Size > 0;
+    default: return false;
+  }
+}
+
+// Stores one decoded attribute value into a cell, converting it to the column's kind. A
+// number, truth value or date that is empty or blank is NULL.
+void StoreValue(TTableData& table, uint32_t slot, int col, std::string_view value) {
   const TColumn& column = table.Column(col);
-  std::string_view value(text);
   auto bad = [&]() -> void {
     Invalid("the value '" + std::string(value.substr(0, 40)) + "' does not fit field " + column.Name);
   };
+  const std::string_view trimmed = column.Kind == TCellKind::Text || column.Kind == TCellKind::Blob
+                                       ? value : TrimBlanks(value);
+  if (trimmed.empty() && column.Kind != TCellKind::Text && column.Kind != TCellKind::Blob) return;
   switch (column.Kind) {
-    case TCellKind::Text: {
-      bool hasC1 = plainFlavour && value.find('\xC2') != std::string_view::npos;
-      // Character references the parser turned into what is not UTF-8 (a reference
-      // beyond the last character, or a surrogate) are repaired.
-      bool broken = !IsValidUtf8(value);
-      if (!hasC1 && !broken) {
-        table.SetText(slot, col, value);
-        return;
-      }
-      std::string text = broken ? RepairUtf8(value) : std::string(value);
-      if (hasC1) MapC1ToCp1252(text);
-      table.SetText(slot, col, text);
+    case TCellKind::Text:
+      // A text of no more bytes than the size has no more characters either.
+      if (value.size() > static_cast<size_t>(column.Size) && CutsToSize(column))
+        value = value.substr(0, Utf8PrefixBytes(value, static_cast<size_t>(column.Size)));
+      table.SetText(slot, col, value);
       return;
-    }
     case TCellKind::Integer: {
-      auto parsed = ParseInt64(value);
+      auto parsed = ParseInt64(trimmed);
       if (!parsed) bad();
+      auto [low, high] = IntegerRange(column);
+      if (*parsed < low || *parsed > high) bad();
       table.SetInteger(slot, col, *parsed);
       return;
     }
     case TCellKind::Float: {
-      auto parsed = ParseFloat(value);
+      auto parsed = ParseFloat(trimmed);
       if (!parsed) bad();
       table.SetFloat(slot, col, *parsed);
       return;
     }
     case TCellKind::Boolean:
-      if (SameText(value, "TRUE") || value == "1") table.SetBoolean(slot, col, true);
-      else if (SameText(value, "FALSE") || value == "0") table.SetBoolean(slot, col, false);
+      if (SameText(trimmed, "TRUE") || trimmed == "1") table.SetBoolean(slot, col, true);
+      else if (SameText(trimmed, "FALSE") || trimmed == "0") table.SetBoolean(slot, col, false);
       else bad();
       return;
     case TCellKind::DateTime: {
       std::optional<double> parsed;
-      if (column.DataType == ftDate) parsed = ParsePacketDate(value);
-      else if (column.DataType == ftTime) parsed = ParsePacketTime(value);
-      else parsed = ParsePacketDateTime(value);
+      if (column.DataType == ftDate) parsed = ParsePacketDate(trimmed);
+      else if (column.DataType == ftTime) parsed = ParsePacketTime(trimmed);
+      else parsed = ParsePacketDateTime(trimmed);
       // A date field given a date and time keeps the day alone, as the field holds it.
       if (!parsed && column.DataType == ftDate) {
-        parsed = ParsePacketDateTime(value);
+        parsed = ParsePacketDateTime(trimmed);
         if (parsed) parsed = std::trunc(*parsed);
       }
       if (!parsed) bad();
@@ -342,175 +381,300 @@ void PacketTypeOf(TFieldType type, std::string& fieldType, std::string& subType)
   }
 }
 
-void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
-  info = TPacketInfo();
+namespace {
+
+bool IsUtf16(std::string_view bytes) {
+  return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF') ||
+                               (bytes[0] == '<' && bytes[1] == '\0') || (bytes[0] == '\0' && bytes[1] == '<'));
+}
+
+bool ReadsAsUtf8(const std::string& encoding) {
+  return encoding.empty() || SameText(encoding, "UTF-8") || SameText(encoding, "utf8") ||
+         SameText(encoding, "US-ASCII") || SameText(encoding, "ASCII") || SameText(encoding, "UTF-16");
+}
+
+bool ReadsAsWindows1252(const std::string& encoding) {
+  return SameText(encoding, "windows-1252") || SameText(encoding, "ISO-8859-1") || SameText(encoding, "latin1") ||
+         SameText(encoding, "cp1252");
+}
+
+// UTF-16 and other code pages are converted whole before reading; the rest is read as it
+// comes.
+bool NeedsConversion(std::string_view start) {
+  if (IsUtf16(start)) return true;
+  const std::string encoding = DeclarationValue(start, "encoding");
+  return !ReadsAsUtf8(encoding) && !ReadsAsWindows1252(encoding);
+}
+
+// Turns UTF-16 and the code pages named in the declaration into bytes the scanner reads,
+// and says how it reads their bytes beyond ASCII.
+packet::TByteReading DecodeDocument(std::string& bytes, TPacketInfo& info) {
   // A byte order mark is not part of the document.
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  std::string encoding = DeclarationValue(bytes, "encoding");
-  bool declaredUtf8 = SameText(encoding, "UTF-8") || SameText(encoding, "utf8");
-  info.Flavour = declaredUtf8 ? TPacketFlavour::Utf8 : TPacketFlavour::Plain;
-  bool declaredAnsi = SameText(encoding, "windows-1252") || SameText(encoding, "ISO-8859-1") ||
-                      SameText(encoding, "latin1");
-  if (declaredAnsi || !IsValidUtf8(bytes)) {
-    bytes = Win1252ToUtf8(bytes);
-    info.RawBytes = true;
+  const bool bomLE = bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0;
+  const bool bomBE = bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0;
+  const bool bareLE = !bomLE && bytes.size() >= 4 && bytes[0] == '<' && bytes[1] == '\0';
+  const bool bareBE = !bomBE && bytes.size() >= 4 && bytes[0] == '\0' && bytes[1] == '<';
+  if (bomLE || bomBE || bareLE || bareBE) {
+    std::string units = bytes.substr(bomLE || bomBE ? 2 : 0);
+    if (bomBE || bareBE)
+      for (size_t i = 0; i + 1 < units.size(); i += 2) std::swap(units[i], units[i + 1]);
+    bytes = Utf16LEToUtf8(units);
+    info.Flavour = TPacketFlavour::Utf8;  // written back as UTF-8, which every reader of it takes
+    return packet::TByteReading::Utf8;
   }
-  DropStrayParamsEnd(bytes);
+  const std::string encoding = DeclarationValue(bytes, "encoding");
+  info.Flavour = SameText(encoding, "UTF-8") || SameText(encoding, "utf8") ? TPacketFlavour::Utf8
+                                                                            : TPacketFlavour::Plain;
+  if (ReadsAsUtf8(encoding)) return packet::TByteReading::Utf8;
+  if (ReadsAsWindows1252(encoding)) return packet::TByteReading::Windows1252;
+  std::string text;
+  if (!TryCodePageToUtf8(bytes, encoding, text)) Invalid("the encoding '" + encoding + "' is not supported");
+  bytes = std::move(text);
+  info.RawBytes = true;
+  return packet::TByteReading::Utf8;
+}
 
-  pugi::xml_document doc;
-  // Escapes only: raw line breaks in attributes are kept as they stand, and the
-  // declaration, comments and processing instructions are skipped.
-  pugi::xml_parse_result parsed =
-      doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_escapes, pugi::encoding_utf8);
-  if (!parsed) Invalid(std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
+// The document without its rows, which the XML parser reads: fields and parameters.
+std::string HeaderOf(std::string_view doc, size_t rowDataAt, std::string_view rootName,
+                     packet::TByteReading reading, TPacketInfo& info) {
+  bool fellBack = false;
+  std::string header = rowDataAt == std::string_view::npos
+                           ? packet::ToUtf8(doc, reading, &fellBack)
+                           : packet::ToUtf8(doc.substr(0, rowDataAt), reading, &fellBack) + "</" +
+                                 std::string(rootName) + ">";
+  info.RawBytes |= fellBack;
+  DropStrayParamsEnd(header);
+  return header;
+}
 
-  pugi::xml_node root = doc.document_element();
-  if (!SameText(root.name(), "DATAPACKET")) Invalid("the document is not a DATAPACKET");
-  if (const char* version = root.attribute("Version").value(); *version)
-    info.Version = DefinitionText(version, "the packet's version");
-  pugi::xml_node metadata = root.child("METADATA");
-  if (!metadata) Invalid("no METADATA");
-  pugi::xml_node fields = metadata.child("FIELDS");
-  if (!fields) Invalid("no FIELDS");
-  bool plain = info.Flavour == TPacketFlavour::Plain;
+void CheckNoDuplicateAttributes(const pugi::xml_node& node, const std::string& where) {
+  std::unordered_set<std::string_view> seen;
+  for (pugi::xml_attribute attr : node.attributes())
+    if (!seen.insert(attr.name()).second)
+      Invalid(where + " has the attribute " + std::string(attr.name()) + " twice");
+}
 
+TColumn ReadField(const pugi::xml_node& field) {
+  CheckNoDuplicateAttributes(field, "a FIELD");
+  TColumn column;
+  std::string fieldName, width;
+  for (pugi::xml_attribute attr : field.attributes()) {
+    const std::string name = DefinitionText(attr.name(), "a field definition");
+    std::string value = DefinitionText(attr.value(), "a field definition");
+    if (SameText(name, "attrname")) column.AttrName = std::move(value);
+    else if (SameText(name, "fieldname")) fieldName = std::move(value);
+    else if (SameText(name, "fieldtype")) column.PacketType = std::move(value);
+    else if (SameText(name, "WIDTH")) width = std::move(value);
+    else if (SameText(name, "SUBTYPE")) column.SubType = std::move(value);
+    else if (SameText(name, "DECIMALS")) column.Precision = static_cast<int>(ParseInt64(value).value_or(0));
+    else {
+      if (SameText(name, "required")) column.Required = SameText(value, "true");
+      column.OtherAttributes.emplace_back(name, std::move(value));
+    }
+  }
+  if (column.AttrName.empty()) Invalid("a FIELD without attrname");
+  column.Name = fieldName.empty() ? column.AttrName : fieldName;
+  if (column.PacketType.empty()) Invalid("field " + column.Name + " has no fieldtype");
+  int widthValue = 0;
+  if (!width.empty()) {
+    auto w = ParseInt64(width);
+    if (!w || *w < 0 || *w > 0x7FFFFFFF) Invalid("field " + column.Name + " has the width '" + width + "'");
+    widthValue = static_cast<int>(*w);
+  }
+  TTypeInfo type = FieldTypeFromPacket(column.Name, column.PacketType, column.SubType, widthValue);
+  column.DataType = type.Type;
+  column.Size = type.Size;
+  if (type.Size == 0) column.PacketWidth = widthValue;  // a memo's or blob's width, written back as read
+  column.Kind = CellKindOf(type.Type);
+  if (field.first_child()) column.ChildXml = DefinitionText(NodeXml(field), "field " + column.Name);
+  return column;
+}
+
+std::vector<TColumn> ReadFields(const pugi::xml_node& fields) {
   std::vector<TColumn> columns;
+  std::unordered_set<std::string> attrNames;
   for (pugi::xml_node field : fields.children("FIELD")) {
-    TColumn column;
-    std::string fieldName, width;
-    for (pugi::xml_attribute attr : field.attributes()) {
-      const std::string name = DefinitionText(attr.name(), "a field definition");
-      std::string value = DefinitionText(attr.value(), "a field definition");
-      if (SameText(name, "attrname")) column.AttrName = std::move(value);
-      else if (SameText(name, "fieldname")) fieldName = std::move(value);
-      else if (SameText(name, "fieldtype")) column.PacketType = std::move(value);
-      else if (SameText(name, "WIDTH")) width = std::move(value);
-      else if (SameText(name, "SUBTYPE")) column.SubType = std::move(value);
-      else if (SameText(name, "DECIMALS")) column.Precision = static_cast<int>(ParseInt64(value).value_or(0));
-      else {
-        if (SameText(name, "required")) column.Required = SameText(value, "true");
-        column.OtherAttributes.emplace_back(name, std::move(value));
-      }
-    }
-    if (column.AttrName.empty()) Invalid("a FIELD without attrname");
-    column.Name = fieldName.empty() ? column.AttrName : fieldName;
-    if (column.PacketType.empty()) Invalid("field " + column.Name + " has no fieldtype");
-    int widthValue = 0;
-    if (!width.empty()) {
-      auto w = ParseInt64(width);
-      if (!w || *w < 0 || *w > 0x7FFFFFFF) Invalid("field " + column.Name + " has the width '" + width + "'");
-      widthValue = static_cast<int>(*w);
-    }
-    TTypeInfo type = FieldTypeFromPacket(column.Name, column.PacketType, column.SubType, widthValue);
-    column.DataType = type.Type;
-    column.Size = type.Size;
-    column.Kind = CellKindOf(type.Type);
-    if (field.first_child()) column.ChildXml = DefinitionText(NodeXml(field), "field " + column.Name);
-    for (const TColumn& other : columns)
-      if (SameText(other.AttrName, column.AttrName)) Invalid("the field " + column.Name + " is defined twice");
+    TColumn column = ReadField(field);
+    if (!attrNames.insert(LowerCase(column.AttrName)).second)
+      Invalid("the field " + column.Name + " is defined twice");
     columns.push_back(std::move(column));
   }
+  return columns;
+}
 
-  std::vector<std::pair<int, int>> changeLog;  // (changed row, original row), 1-based
-  std::vector<int> changeKinds;
-  bool delta = false;
-  if (pugi::xml_node params = metadata.child("PARAMS")) {
-    for (pugi::xml_attribute attr : params.attributes()) {
-      std::string_view name = attr.name();
-      if (SameText(name, "CHANGE_LOG")) {
-        info.HadChangeLog = true;
-        std::vector<int64_t> numbers;
-        std::string_view rest = attr.value();
-        while (!rest.empty()) {
-          size_t start = rest.find_first_not_of(" \t\r\n");
-          if (start == std::string_view::npos) break;
-          size_t end = rest.find_first_of(" \t\r\n", start);
-          std::string_view word = rest.substr(start, end == std::string_view::npos ? rest.size() - start : end - start);
-          auto number = ParseInt64(word);
-          if (!number || *number < 0 || *number > 0x7FFFFFFF) Invalid("the change log holds '" + std::string(word) + "'");
-          numbers.push_back(*number);
-          rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-        }
-        for (size_t i = 0; i + 2 < numbers.size(); i += 3) {
-          changeLog.emplace_back(static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]));
-          changeKinds.push_back(static_cast<int>(numbers[i + 2]));
-        }
-      } else if (SameText(name, "DATASET_DELTA")) {
-        delta = std::string_view(attr.value()) == "1";
-      } else {
-        info.Params.emplace_back(DefinitionText(attr.name(), "PARAMS"), DefinitionText(attr.value(), "PARAMS"));
-      }
+// A saved change log: which rows replaced or deleted which.
+struct TChangeLog {
+  std::vector<std::pair<int, int>> Entries;  // (changed row, original row), 1-based
+  std::vector<int> Kinds;
+  bool Delta = false;
+};
+
+void ReadChangeLogNumbers(std::string_view rest, TChangeLog& log) {
+  std::vector<int64_t> numbers;
+  while (!rest.empty()) {
+    size_t start = rest.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) break;
+    size_t end = rest.find_first_of(" \t\r\n", start);
+    std::string_view word = rest.substr(start, end == std::string_view::npos ? rest.size() - start : end - start);
+    auto number = ParseInt64(word);
+    if (!number || *number < 0 || *number > 0x7FFFFFFF) Invalid("the change log holds '" + std::string(word) + "'");
+    numbers.push_back(*number);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+  }
+  for (size_t i = 0; i + 2 < numbers.size(); i += 3) {
+    log.Entries.emplace_back(static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]));
+    log.Kinds.push_back(static_cast<int>(numbers[i + 2]));
+  }
+}
+
+TChangeLog ReadParams(const pugi::xml_node& params, TPacketInfo& info) {
+  TChangeLog log;
+  if (!params) return log;
+  CheckNoDuplicateAttributes(params, "PARAMS");
+  for (pugi::xml_attribute attr : params.attributes()) {
+    std::string_view name = attr.name();
+    if (SameText(name, "CHANGE_LOG")) {
+      info.HadChangeLog = true;
+      ReadChangeLogNumbers(attr.value(), log);
+    } else if (SameText(name, "DATASET_DELTA")) {
+      log.Delta = std::string_view(attr.value()) == "1";
+    } else {
+      info.Params.emplace_back(DefinitionText(attr.name(), "PARAMS"), DefinitionText(attr.value(), "PARAMS"));
     }
-    if (params.first_child()) info.ParamsChildXml = DefinitionText(NodeXml(params), "PARAMS");
+  }
+  if (params.first_child()) info.ParamsChildXml = DefinitionText(NodeXml(params), "PARAMS");
+  return log;
+}
+
+// Every ROW of the file, each in a slot, with the row state it declares.
+struct TReadRows {
+  std::vector<uint32_t> Slots;
+  std::vector<int> States;
+  bool AnyState = false;
+};
+
+class TRowReader {
+public:
+  TRowReader(TTableData& table, packet::TByteReading reading, bool plain)
+      : fTable(table), fReading(reading), fPlain(plain), fSeen(table.ColumnCount(), 0) {
+    for (int col = 0; col < table.ColumnCount(); ++col) {
+      fByAttr.emplace(LowerCase(table.Column(col).AttrName), col);
+      if (fNested < 0 && table.Column(col).DataType == ftDataSet) fNested = col;
+    }
   }
 
-  table = TTableData(std::move(columns));
-  // Attribute name to column; rows usually list the fields in order, so try that first.
-  std::unordered_map<std::string, int> byAttr;
-  for (int col = 0; col < table.ColumnCount(); ++col) {
-    std::string key = LowerCase(table.Column(col).AttrName);
-    byAttr.emplace(key, col);
-  }
-  auto findColumn = [&](const char* name, int guess) -> int {
-    if (guess < table.ColumnCount() && std::strcmp(table.Column(guess).AttrName.c_str(), name) == 0) return guess;
-    auto it = byAttr.find(LowerCase(name));
-    return it == byAttr.end() ? -1 : it->second;
-  };
-
-  pugi::xml_node rowData = root.child("ROWDATA");
-  size_t rowCount = 0;
-  for (pugi::xml_node row = rowData.child("ROW"); row; row = row.next_sibling("ROW")) ++rowCount;
-  table.ReserveSlots(rowCount);
-  table.ReservePool(bytes.size() / 2);
-
-  // Read every ROW into a slot; the change log then decides which rows make the table.
-  std::vector<uint32_t> slots;
-  std::vector<int> states;
-  slots.reserve(rowCount);
-  bool anyState = false;
-  for (pugi::xml_node row = rowData.child("ROW"); row; row = row.next_sibling("ROW")) {
-    uint32_t slot = table.NewSlot();
+  void Read(const packet::TScannedRow& row, TReadRows& rows) {
+    const uint32_t slot = fTable.NewSlot();
+    const uint32_t stamp = static_cast<uint32_t>(rows.Slots.size()) + 1;
     int state = 0;
     int guess = 0;
-    for (pugi::xml_attribute attr : row.attributes()) {
-      const char* name = attr.name();
-      int col = findColumn(name, guess);
+    bool stateSeen = false;
+    for (const packet::TScannedAttribute& attr : row.Attributes) {
+      const int col = FindColumn(attr.Name, guess);
       if (col < 0) {
-        if (SameText(name, "RowState")) {
-          auto parsed = ParseInt64(attr.value());
+        if (SameText(attr.Name, "RowState")) {
+          if (stateSeen) Duplicate(attr.Name, stamp);
+          stateSeen = true;
+          auto parsed = ParseInt64(attr.RawValue);
           if (parsed && *parsed >= 0 && *parsed < 0x10000) state = static_cast<int>(*parsed);
-          anyState = true;
+          rows.AnyState = true;
         }
         continue;  // an attribute that names no field
       }
-      StoreValue(table, slot, col, attr.value(), plain);
+      if (fSeen[col] == stamp) Duplicate(attr.Name, stamp);
+      fSeen[col] = stamp;
       guess = col + 1;
+      if (col == fNested) continue;  // a nested table's rows are elements, not an attribute
+      StoreValue(fTable, slot, col, packet::DecodeValue(attr.RawValue, fReading, fPlain, fScratch, &fFellBack));
     }
-    slots.push_back(slot);
-    states.push_back(state);
+    // What a row holds inside it is its nested tables' rows: kept whole, written back as read.
+    if (fNested >= 0 && !TrimBlanks(row.Content).empty())
+      fTable.SetText(slot, fNested, packet::ToUtf8(row.Content, fReading, &fFellBack));
+    rows.Slots.push_back(slot);
+    rows.States.push_back(state);
   }
 
+  // A byte of the rows was read as Windows-1252.
+  bool FellBack() const { return fFellBack; }
+
+private:
+  // Rows usually list the fields in order, so the next column is tried first.
+  int FindColumn(std::string_view rawName, int guess) {
+    std::string_view name = rawName;
+    std::string decoded;
+    if (!IsAscii(rawName)) {
+      decoded = packet::ToUtf8(rawName, fReading);
+      name = decoded;
+    }
+    if (guess < fTable.ColumnCount() && fTable.Column(guess).AttrName == name) return guess;
+    auto it = fByAttr.find(LowerCase(std::string(name)));
+    return it == fByAttr.end() ? -1 : it->second;
+  }
+  static bool IsAscii(std::string_view text) {
+    for (char c : text)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  }
+  [[noreturn]] static void Duplicate(std::string_view name, uint32_t row) {
+    Invalid("row " + std::to_string(row) + " has the attribute " + std::string(name.substr(0, 40)) + " twice");
+  }
+
+  TTableData& fTable;
+  packet::TByteReading fReading;
+  bool fPlain;
+  std::unordered_map<std::string, int> fByAttr;
+  std::vector<uint32_t> fSeen;  // per column, the row that last gave it a value
+  int fNested = -1;
+  std::string fScratch;
+  bool fFellBack = false;
+};
+
+TReadRows ReadRows(packet::TRowScanner& scanner, uint64_t rowBytes, std::string_view rootName, TTableData& table,
+                   packet::TByteReading reading, TPacketInfo& info) {
+  TReadRows rows;
+  // Room for every row and its text, from the rows of the window: room never touched
+  // costs no memory, while growing would copy everything read so far.
+  size_t expected = scanner.CountRowsInWindow();
+  if (!scanner.WindowIsFinal() && scanner.BytesInWindow() > 0)
+    expected = static_cast<size_t>(static_cast<double>(expected) * 1.1 * static_cast<double>(rowBytes) /
+                                   static_cast<double>(scanner.BytesInWindow())) + 16;
+  table.ReserveSlots(expected);
+  rows.Slots.reserve(expected);
+  rows.States.reserve(expected);
+  table.ReservePool(static_cast<size_t>(rowBytes));
+  TRowReader reader(table, reading, info.Flavour == TPacketFlavour::Plain);
+  packet::TScannedRow row;
+  while (scanner.Next(row)) reader.Read(row, rows);
+  scanner.CheckEnd(rootName);
+  info.RawBytes |= reader.FellBack();
+  return rows;
+}
+
+// The change log decides which rows make the table: replaced and deleted ones do not.
+void ApplyChangeLog(TTableData& table, const TReadRows& rows, const TChangeLog& log) {
+  const std::vector<uint32_t>& slots = rows.Slots;
   std::vector<bool> dropped(slots.size(), false);
   for (size_t i = 0; i < slots.size(); ++i)
-    if (states[i] & (kRowOriginal | kRowDeleted)) dropped[i] = true;
-  for (size_t i = 0; i < changeLog.size(); ++i) {
-    auto [changed, original] = changeLog[i];
-    int kind = changeKinds[i];
+    if (rows.States[i] & (kRowOriginal | kRowDeleted)) dropped[i] = true;
+  for (size_t i = 0; i < log.Entries.size(); ++i) {
+    auto [changed, original] = log.Entries[i];
+    int kind = log.Kinds[i];
     if (changed < 1 || static_cast<size_t>(changed) > slots.size()) continue;
     if (kind & kRowDeleted) dropped[changed - 1] = true;
     if (original >= 1 && static_cast<size_t>(original) <= slots.size() && original != changed) {
       dropped[original - 1] = true;
       // In a delta packet the after-image carries only the fields that changed.
-      if (delta && (kind & kRowModified))
+      if (log.Delta && (kind & kRowModified))
         for (int col = 0; col < table.ColumnCount(); ++col)
           if (table.IsNull(slots[changed - 1], col) && !table.IsNull(slots[original - 1], col))
             table.CopyCell(slots[original - 1], slots[changed - 1], col);
     }
   }
-  if (delta && changeLog.empty() && anyState) {
+  if (log.Delta && log.Entries.empty() && rows.AnyState) {
     // No log: an after-image follows its before-image.
     for (size_t i = 1; i < slots.size(); ++i)
-      if ((states[i] & kRowModified) && (states[i - 1] & kRowOriginal))
+      if ((rows.States[i] & kRowModified) && (rows.States[i - 1] & kRowOriginal))
         for (int col = 0; col < table.ColumnCount(); ++col)
           if (table.IsNull(slots[i], col) && !table.IsNull(slots[i - 1], col))
             table.CopyCell(slots[i - 1], slots[i], col);
@@ -519,6 +683,79 @@ void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
     if (dropped[i]) table.ClearSlot(slots[i]);
     else table.AppendRow(slots[i]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kPieceBytes = 1 << 20;
+
+void ReadPacketFrom(std::string buffer, const TPacketBytes& more, uint64_t sizeHint, TTableData& table,
+                    TPacketInfo& info) {
+  info = TPacketInfo();
+  bool ended = !more;
+  auto readMore = [&](size_t count) {
+    if (!ended && !more(buffer, count)) ended = true;
+    return !ended;
+  };
+  while (buffer.size() < 4096 && readMore(kPieceBytes)) {
+  }
+  if (NeedsConversion(buffer))
+    while (readMore(std::max(kPieceBytes, buffer.size()))) {
+    }
+  const packet::TByteReading reading = DecodeDocument(buffer, info);
+
+  // The header ends where the rows start; a header longer than what was read reads more.
+  std::string_view rootView;
+  size_t rowDataAt = packet::FindRowData(buffer, rootView);
+  while (rowDataAt == std::string_view::npos && readMore(std::max(kPieceBytes, buffer.size())))
+    rowDataAt = packet::FindRowData(buffer, rootView);
+  const std::string rootName(rootView);
+
+  pugi::xml_document doc;
+  {
+    std::string header = HeaderOf(buffer, rowDataAt, rootName, reading, info);
+    // Escapes only: raw line breaks in attributes are kept as they stand, and the
+    // declaration, comments and processing instructions are skipped.
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(header.data(), header.size(), pugi::parse_escapes, pugi::encoding_utf8);
+    if (!parsed) Invalid(std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
+  }
+  pugi::xml_node root = doc.document_element();
+  if (!SameText(root.name(), "DATAPACKET")) Invalid("the document is not a DATAPACKET");
+  for (pugi::xml_node next = root.next_sibling(); next; next = next.next_sibling())
+    if (next.type() == pugi::node_element) Invalid("a second root element after the packet");
+  CheckNoDuplicateAttributes(root, "DATAPACKET");
+  if (const char* version = root.attribute("Version").value(); *version)
+    info.Version = DefinitionText(version, "the packet's version");
+  pugi::xml_node metadata = root.child("METADATA");
+  if (!metadata) Invalid("no METADATA");
+  pugi::xml_node fields = metadata.child("FIELDS");
+  if (!fields) Invalid("no FIELDS");
+
+  table = TTableData(ReadFields(fields));
+  const TChangeLog log = ReadParams(metadata.child("PARAMS"), info);
+  doc.reset();  // the rows are read straight from the bytes
+  TReadRows rows;
+  if (rowDataAt != std::string_view::npos) {
+    const uint64_t known = ended ? buffer.size() : std::max<uint64_t>(sizeHint, buffer.size());
+    const uint64_t rowBytes = known - rowDataAt;
+    packet::TRowScanner scanner(std::move(buffer), rowDataAt, ended ? packet::TMoreBytes() : more);
+    rows = ReadRows(scanner, rowBytes, rootName, table, reading, info);
+  }
+  ApplyChangeLog(table, rows, log);
+}
+
+}  // namespace
+
+void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info) {
+  const uint64_t size = bytes.size();
+  ReadPacketFrom(std::move(bytes), TPacketBytes(), size, table, info);
+}
+
+void ReadDataPacket(const TPacketBytes& more, uint64_t sizeHint, TTableData& table, TPacketInfo& info) {
+  ReadPacketFrom(std::string(), more, sizeHint, table, info);
 }
 
 std::string WriteDataPacket(const TTableData& table, const TPacketInfo& info) {
@@ -545,6 +782,7 @@ std::string WriteDataPacket(const TTableData& table, const TPacketInfo& info) {
     if (!subType.empty()) AppendAttribute(out, "SUBTYPE", subType, ascii);
     int width = column.Size;
     if (column.DataType == ftWideString) width *= 2;
+    if (width <= 0) width = column.PacketWidth;
     if (width > 0) AppendAttribute(out, "WIDTH", std::to_string(width), ascii);
     if (column.Precision > 0) AppendAttribute(out, "DECIMALS", std::to_string(column.Precision), ascii);
     bool requiredWritten = false;
@@ -577,14 +815,25 @@ std::string WriteDataPacket(const TTableData& table, const TPacketInfo& info) {
   out += "</METADATA><ROWDATA>";
   for (uint32_t slot : table.Order()) {
     out += "<ROW";
+    std::string_view nestedRows;
     for (int col : written) {
       if (table.IsNull(slot, col)) continue;
       const TColumn& column = table.Column(col);
+      if (column.DataType == ftDataSet) {
+        nestedRows = table.Text(slot, col);  // elements inside the row, not an attribute
+        continue;
+      }
       const std::string& attrName = column.AttrName.empty() ? column.Name : column.AttrName;
       if (column.Kind == TCellKind::Text) AppendAttribute(out, attrName, table.Text(slot, col), ascii);
       else AppendAttribute(out, attrName, FormatCell(table, slot, col), ascii);
     }
-    out += "/>";
+    if (nestedRows.empty()) {
+      out += "/>";
+    } else {
+      out += '>';
+      out += ascii ? AsciiXml(std::string(nestedRows)) : std::string(nestedRows);
+      out += "</ROW>";
+    }
   }
   out += "</ROWDATA></DATAPACKET>";
   return out;

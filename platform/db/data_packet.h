@@ -2,6 +2,8 @@
 // a table back in the flavour it was read in.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,9 +29,15 @@ struct TPacketInfo {
   std::string ParamsChildXml;
 };
 
+// Appends up to count more bytes of a packet to into; false at its end.
+using TPacketBytes = std::function<bool(std::string& into, size_t count)>;
+
 // Reads a packet from the bytes of a file. The result holds the rows as they stand after
 // a saved change log is applied. Raises EDBClient "Invalid data packet: <reason>".
 void ReadDataPacket(std::string bytes, TTableData& table, TPacketInfo& info);
+// The same from bytes read piece by piece (a file of sizeHint bytes): only a window of the
+// rows' bytes is held besides the table.
+void ReadDataPacket(const TPacketBytes& more, uint64_t sizeHint, TTableData& table, TPacketInfo& info);
 // The packet on one line, as the platform writes it.
 std::string WriteDataPacket(const TTableData& table, const TPacketInfo& info);
 

@@ -28,6 +28,7 @@ struct TColumn {
   // What a data packet said about the field, kept so a table is written the way it was read.
   std::string PacketType;  // "string", "i4" ...
   std::string SubType;     // "Text", "Money" ...
+  int PacketWidth = 0;     // WIDTH of a kind whose size is no width (memo, blob), kept as read
   std::vector<std::pair<std::string, std::string>> OtherAttributes;  // in file order
   std::string ChildXml;    // child elements (PARAM, a nested table's FIELDS), as XML
 };

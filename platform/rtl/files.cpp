@@ -1,5 +1,7 @@
 #include "rtl/files.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,7 +127,11 @@ std::string FileUnreadableReason(const std::string& path) {
   return S_ISREG(info.st_mode) ? "" : "Not a regular file";
 }
 
-bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* error) {
+TFileReader::~TFileReader() {
+  if (fFd >= 0) ::close(fFd);
+}
+
+bool TFileReader::Open(const std::string& path, std::string* error) {
   std::string local = LocalPath(path);
   if (local.empty()) {
     if (error) *error = "The drive is not mapped to a folder";
@@ -144,20 +150,43 @@ bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* 
     ::close(fd);
     return false;
   }
-  std::string data;
-  char buffer[65536];
+  if (fFd >= 0) ::close(fFd);
+  fFd = fd;
+  fSize = static_cast<uint64_t>(info.st_size);
+  fPath = path;
+  return true;
+}
+
+bool TFileReader::ReadMore(std::string& into, size_t count) {
+  if (fFd < 0 || count == 0) return false;
+  const size_t start = into.size();
+  into.resize(start + count);
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::read(fFd, into.data() + start, count);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      if (error) *error = Reason(errno);
-      ::close(fd);
-      return false;
+      fReason = Reason(errno);
+      into.resize(start);
+      throw EReadError("Cannot read file \"" + fPath + "\". " + fReason);
     }
-    if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
+    into.resize(start + static_cast<size_t>(n));
+    return n > 0;
   }
-  ::close(fd);
+}
+
+bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* error) {
+  TFileReader reader;
+  if (!reader.Open(path, error)) return false;
+  std::string data;
+  // Room for the whole file at once: growing a large string would copy it again and again.
+  data.reserve(static_cast<size_t>(reader.Size()) + 1);
+  try {
+    while (reader.ReadMore(data, std::max<size_t>(65536, static_cast<size_t>(reader.Size()) + 1 - data.size()))) {
+    }
+  } catch (const EReadError&) {
+    if (error) *error = reader.ReadFailure();
+    return false;
+  }
   bytes = std::move(data);
   return true;
 }

@@ -3,6 +3,7 @@
 // never half of one. Paths may be Windows drive paths or use '\' (see paths.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The file's bytes. Raises EFOpenError "Cannot open file "path". reason" when it cannot
@@ -10,6 +11,31 @@
 std::string ReadFileBytes(const std::string& path);
 // As ReadFileBytes, but false (with the reason) instead of an exception.
 bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* error = nullptr);
+
+// A regular file read a piece at a time, for files too large to hold twice. Opening gives
+// the reasons of TryReadFileBytes.
+class TFileReader {
+public:
+  TFileReader() = default;
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
+  ~TFileReader();
+
+  bool Open(const std::string& path, std::string* error = nullptr);
+  // The size the file had when it was opened.
+  uint64_t Size() const { return fSize; }
+  // Appends up to count more bytes to into; false at the end of the file. A read that
+  // fails raises EReadError "Cannot read file "path". reason".
+  bool ReadMore(std::string& into, size_t count);
+  // Why the last read failed.
+  const std::string& ReadFailure() const { return fReason; }
+
+private:
+  int fFd = -1;
+  uint64_t fSize = 0;
+  std::string fPath;
+  std::string fReason;
+};
 
 // Why path cannot be read as a file, in the words every command uses ("The drive is not
 // mapped to a folder", "No such file or directory", "Not a regular file", "Too many

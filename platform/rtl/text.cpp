@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -479,6 +480,17 @@ std::string Utf8ToWin1252(const std::string& text) {
 }
 
 // ---- UTF-16 -------------------------------------------------------------------------
+
+bool TryCodePageToUtf8(std::string_view bytes, const std::string& codePage, std::string& utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(codePage.c_str(), &status), ucnv_close);
+  if (U_FAILURE(status) || !converter) return false;
+  icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
+  if (U_FAILURE(status)) return false;
+  utf8.clear();
+  text.toUTF8String(utf8);
+  return true;
+}
 
 std::string Utf16LEToUtf8(const std::string& bytes) {
   std::string out;

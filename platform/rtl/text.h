@@ -108,6 +108,11 @@ char32_t Win1252Char(unsigned char byte);
 // Characters that Windows-1252 cannot hold become '?'; ill-formed UTF-8 bytes too.
 std::string Utf8ToWin1252(const std::string& text);
 
+// ---- Other code pages ---------------------------------------------------------------
+// Bytes in a code page named as XML declarations and form files name them ("windows-1251",
+// "Shift_JIS") to UTF-8; false when the name is not one the converter knows.
+bool TryCodePageToUtf8(std::string_view bytes, const std::string& codePage, std::string& utf8);
+
 // ---- UTF-16 -------------------------------------------------------------------------
 // Little-endian UTF-16 bytes to UTF-8 and back; unpaired surrogates become U+FFFD.
 std::string Utf16LEToUtf8(const std::string& bytes);

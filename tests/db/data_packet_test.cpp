@@ -1,6 +1,8 @@
 // Reading and writing the client dataset's XML data packets.
 #include "db/data_packet.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -236,6 +238,99 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"ParamsAttributeWithAccents", Packet(kTwoFields, "", "<PARAMS LCID=\"1046\" nota=\"ol\xE1\"/>")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// What real packets hold is read as its writer meant it.
+struct ReadCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> Rows;
+};
+
+class ReadCaseTest : public ::testing::TestWithParam<ReadCase> {};
+
+// The bytes a few at a time, as a slow file gives them: every piece ends somewhere inside
+// the markup.
+TTableData ReadTrickling(const std::string& bytes, size_t piece) {
+  size_t given = 0;
+  TTableData table;
+  TPacketInfo info;
+  ReadDataPacket(
+      [&](std::string& into, size_t count) {
+        const size_t n = std::min({piece, count, bytes.size() - given});
+        into.append(bytes, given, n);
+        given += n;
+        return n > 0;
+      },
+      bytes.size(), table, info);
+  return table;
+}
+
+TEST_P(ReadCaseTest, ReadsTheRowsAndWritesThemBackTheSame) {
+  TPacketInfo info;
+  TTableData table = ReadPacket(GetParam().Bytes, &info);
+  EXPECT_EQ(RowsOf(table), GetParam().Rows);
+  for (size_t piece : {1, 7, 64}) EXPECT_EQ(RowsOf(ReadTrickling(GetParam().Bytes, piece)), GetParam().Rows) << piece;
+  TPacketInfo again;
+  EXPECT_EQ(RowsOf(ReadPacket(WriteDataPacket(table, info), &again)), GetParam().Rows);
+}
+
+std::string Declared(const std::string& encoding, const std::string& rows) {
+  return "<?xml version=\"1.0\" encoding=\"" + encoding + "\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
+         "<METADATA><FIELDS>" + kTwoFields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows +
+         "</ROWDATA></DATAPACKET>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, ReadCaseTest,
+    ::testing::Values(
+        ReadCase{"OneStrayByteInUtf8", Declared("UTF-8", "<ROW id=\"1\" nm=\"Configura\xC3\xA7\xC3\xA3o\"/><ROW id=\"2\" nm=\"caf\xE9\"/>"),
+                 {"1|Configuração", "2|café"}},
+        ReadCase{"StrayByteWithoutDeclaration", Packet(kTwoFields, "<ROW id=\"1\" nm=\"a\xC3\xA7\xE9\"/>"), {"1|açé"}},
+        ReadCase{"Windows1251", Declared("windows-1251", "<ROW id=\"1\" nm=\"\xCF\xF0\xE8\xE2\xE5\xF2\"/>"),
+                 {"1|Привет"}},
+        ReadCase{"ShiftJis", Declared("Shift_JIS", "<ROW id=\"1\" nm=\"\x93\xFA\x96\x7B\"/>"), {"1|日本"}},
+        ReadCase{"Utf16WithByteOrderMark", "\xFF\xFE" + Utf8ToUtf16LE(Declared("UTF-16", "<ROW id=\"1\" nm=\"Ação\"/>")),
+                 {"1|Ação"}},
+        ReadCase{"EmptyAndBlankPaddedIntegers", Packet(kTwoFields, "<ROW id=\"\" nm=\"a\"/><ROW id=\" 5 \" nm=\"b\"/>"),
+                 {"NULL|a", "5|b"}},
+        ReadCase{"ValueWiderThanItsField", Packet(kTwoFields, "<ROW id=\"1\" nm=\"abcdefghijklmnopqrst\xC3\xA7xyz\"/>"),
+                 {"1|abcdefghijklmnopqrst"}},
+        ReadCase{"CommentsAndSingleQuotesAmongRows",
+                 Packet(kTwoFields, "<!-- made by hand --><ROW id='1' nm='a&amp;b'/>\r\n<ROW id=\"2\" nm=\"&#x1F600;\"></ROW>"),
+                 {"1|a&b", "2|😀"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(DataPacket, NestedTableRowsAreKept) {
+  const std::string rows = "<ROW id=\"1\"><det><ROWdet x=\"Ol&#225;\"/><ROWdet x=\"2\"/></det></ROW><ROW id=\"2\"/>";
+  TPacketInfo info;
+  TTableData table = ReadPacket(
+      Packet("<FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"det\" fieldtype=\"nested\">"
+             "<FIELDS><FIELD attrname=\"x\" fieldtype=\"string\" WIDTH=\"9\"/></FIELDS></FIELD>",
+             rows),
+      &info);
+  ASSERT_EQ(table.RowCount(), 2u);
+  for (TPacketFlavour flavour : {TPacketFlavour::Plain, TPacketFlavour::Utf8}) {
+    info.Flavour = flavour;
+    const std::string written = WriteDataPacket(table, info);
+    EXPECT_THAT(written, HasSubstr("<ROW id=\"1\"><det><ROWdet x=\"Ol"));
+    EXPECT_THAT(written, HasSubstr("<ROWdet x=\"2\"/></det></ROW><ROW id=\"2\"/>"));
+    EXPECT_EQ(RowsOf(ReadPacket(written)), RowsOf(table));
+  }
+}
+
+TEST(DataPacket, PicturesAndMemosKeepTheirKindAndWidth) {
+  TPacketInfo info;
+  TTableData table = ReadPacket(
+      Packet("<FIELD attrname=\"pic\" fieldtype=\"bin.hex\" SUBTYPE=\"TypedBinary\" WIDTH=\"1\"/>"
+             "<FIELD attrname=\"memo\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\" WIDTH=\"4000\"/>",
+             "<ROW pic=\"" + Base64Encode(std::string(16384, '\x42')) + "\" memo=\"long text\"/>"),
+      &info);
+  EXPECT_EQ(table.Column(0).DataType, ftTypedBinary);
+  EXPECT_EQ(table.Text(table.SlotAt(0), 0).size(), 16384u);
+  const std::string written = WriteDataPacket(table, info);
+  EXPECT_THAT(written, HasSubstr("SUBTYPE=\"TypedBinary\" WIDTH=\"1\""));
+  EXPECT_THAT(written, HasSubstr("SUBTYPE=\"Text\" WIDTH=\"4000\""));
+}
+
 struct BadCase {
   const char* Name;
   std::string Bytes;
@@ -245,8 +340,9 @@ struct BadCase {
 class BadPacketTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadPacketTest, IsRejectedWithAReason) {
-  EXPECT_RAISES(ReadPacket(GetParam().Bytes), EDBClient,
-                ::testing::AllOf(HasSubstr("Invalid data packet"), HasSubstr(GetParam().Message)));
+  const auto reason = ::testing::AllOf(HasSubstr("Invalid data packet"), HasSubstr(GetParam().Message));
+  EXPECT_RAISES(ReadPacket(GetParam().Bytes), EDBClient, reason);
+  EXPECT_RAISES(ReadTrickling(GetParam().Bytes, 5), EDBClient, reason) << "read a few bytes at a time";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -269,6 +365,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "field b"},
         BadCase{"ReferenceBeyondUnicodeInAFieldName",
                 Packet("<FIELD attrname=\"a&#7777713;\" fieldtype=\"i4\"/>", ""), "names no character"},
+        BadCase{"SmallintOutOfRange", Packet("<FIELD attrname=\"n\" fieldtype=\"i2\"/>", "<ROW n=\"70000\"/>"),
+                "'70000' does not fit field n"},
+        BadCase{"ByteOutOfRange", Packet("<FIELD attrname=\"n\" fieldtype=\"i1\"/>", "<ROW n=\"300\"/>"), "field n"},
+        BadCase{"AttributeTwiceInARow", Packet(kTwoFields, "<ROW id=\"1\"/><ROW id=\"1\" id=\"2\"/>"),
+                "row 2 has the attribute id twice"},
+        BadCase{"AttributeTwiceInAField", Packet("<FIELD attrname=\"a\" attrname=\"b\" fieldtype=\"i4\"/>", ""),
+                "twice"},
+        BadCase{"SecondRoot", Packet(kTwoFields, "") + "<DATAPACKET/>", "second root"},
+        BadCase{"RowsCutShort", [] {
+                  std::string whole = Packet(kTwoFields, "<ROW id=\"1\"/><ROW id=\"2\"/>");
+                  return whole.substr(0, whole.size() - 30);
+                }(), "offset"},
+        BadCase{"UnknownEncoding", Declared("x-no-such-code-page", ""), "encoding 'x-no-such-code-page' is not supported"},
         BadCase{"BadChangeLog", Packet(kTwoFields, "", "<PARAMS CHANGE_LOG=\"1 x 4\"/>"), "change log"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
