@@ -46,7 +46,10 @@ TClientDataSet::~TClientDataSet() {
     try {
       DoClose();
     } catch (...) {
-      // A destructor cannot report; the file keeps what it held before.
+      // A destructor cannot raise: the failed write-back (the file keeps what it held
+      // before) is shown as the application shows any error, so the user knows the
+      // change was not saved.
+      HandleExceptionInApplication(this);
     }
   }
 }

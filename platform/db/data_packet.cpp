@@ -162,17 +162,6 @@ std::pair<int64_t, int64_t> IntegerRange(const TColumn& column) {
   }
 }
 
-// Text fields hold at most their declared number of characters.
-bool CutsToSize(const TColumn& column) {
-  switch (column.DataType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftGuid: return column.Size > 0;
-    default: return false;
-  }
-}
-
 // Stores one decoded attribute value into a cell, converting it to the column's kind. A
 // number, truth value or date that is empty or blank is NULL.
 void StoreValue(TTableData& table, uint32_t slot, int col, std::string_view value) {
@@ -185,10 +174,7 @@ void StoreValue(TTableData& table, uint32_t slot, int col, std::string_view valu
   if (trimmed.empty() && column.Kind != TCellKind::Text && column.Kind != TCellKind::Blob) return;
   switch (column.Kind) {
     case TCellKind::Text:
-      // A text of no more bytes than the size has no more characters either.
-      if (value.size() > static_cast<size_t>(column.Size) && CutsToSize(column))
-        value = value.substr(0, Utf8PrefixBytes(value, static_cast<size_t>(column.Size)));
-      table.SetText(slot, col, value);
+      table.SetText(slot, col, TextForColumn(column, value));
       return;
     case TCellKind::Integer: {
       auto parsed = ParseInt64(trimmed);

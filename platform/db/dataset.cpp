@@ -385,9 +385,16 @@ void TDataSet::Last() {
 int TDataSet::MoveBy(int distance) {
   CheckActive();
   CheckBrowseMode();
+  long size = static_cast<long>(fView.size());
+  // At the end (or the start) the cursor stays: no scroll happens, so no scroll event fires.
+  const bool canMove = distance > 0 ? fCursor + 1 < size : distance < 0 && fCursor > 0;
+  if (!canMove) {
+    if (distance > 0) fEof = true;
+    if (distance < 0) fBof = true;
+    return 0;
+  }
   Fire(BeforeScroll);
   int moved = 0;
-  long size = static_cast<long>(fView.size());
   if (distance > 0 && !fEof) {
     fBof = false;
     while (moved < distance) {

@@ -192,7 +192,10 @@ void TField::StoreBoolean(bool value) {
 
 void TField::StoreText(const std::string& value) {
   uint32_t slot = BeginWrite();
-  fDataSet->fTable.SetText(slot, fColumn, value);
+  // A field declared wider than its table's column still stores what the column holds, so
+  // the file says what its WIDTH allows.
+  zdb::TTableData& table = fDataSet->fTable;
+  table.SetText(slot, fColumn, zdb::TextForColumn(table.Column(fColumn), value));
   EndWrite();
 }
 

@@ -45,6 +45,18 @@ TCellKind CellKindOf(TFieldType type) {
 
 namespace zdb {
 
+std::string_view TextForColumn(const TColumn& column, std::string_view text) {
+  // A text of no more bytes than the size has no more characters either.
+  if (column.Size <= 0 || text.size() <= static_cast<size_t>(column.Size)) return text;
+  switch (column.DataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid: return text.substr(0, Utf8PrefixBytes(text, static_cast<size_t>(column.Size)));
+    default: return text;
+  }
+}
+
 void TTableData::SetColumns(std::vector<TColumn> columns) {
   if (fSlotCount != 0) throw std::logic_error("columns of a table holding records");
   fColumns = std::move(columns);

@@ -33,6 +33,10 @@ struct TColumn {
   std::string ChildXml;    // child elements (PARAM, a nested table's FIELDS), as XML
 };
 
+// The text a column of a declared size holds: at most that many characters (strings,
+// fixed characters, wide strings, GUIDs); other texts whole.
+std::string_view TextForColumn(const TColumn& column, std::string_view text);
+
 inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 
 class TTableData {

@@ -69,5 +69,14 @@ private:
 // Assert(condition, message) of the platform, with the unit and line it reports.
 void Assert(bool condition, const std::string& message, const std::string& unit, int line);
 
+class TObject;
+
+// Shows the exception being handled (call it inside a catch block) the way the application
+// shows any. The application object sets it; code below the forms layer that cannot pass
+// an error on (a destructor) reports through it. Without an application the message goes
+// to standard error.
+extern void (*ApplicationHandleException)(TObject* sender);
+void HandleExceptionInApplication(TObject* sender);
+
 // Silent exception used to leave a routine without a report.
 [[noreturn]] void Abort();

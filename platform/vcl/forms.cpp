@@ -389,9 +389,15 @@ TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
 
 RTL_IMPLEMENT_CLASS(TApplication) {}
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+  // Errors the layers below the forms cannot raise (a table's write-back in its
+  // destructor) are shown as this application shows any.
+  if (!::ApplicationHandleException)
+    ::ApplicationHandleException = [](TObject* sender) { Application->HandleException(sender); };
+}
 
 TApplication::~TApplication() {
+  if (Application == this) ::ApplicationHandleException = nullptr;
   Destroying();
   fMainForm = nullptr;
 }

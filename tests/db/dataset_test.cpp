@@ -59,13 +59,17 @@ TEST_F(DataSetTest, OpeningLoadsTheFileAndPutsTheCursorOnTheFirstRecord) {
 
 TEST_F(DataSetTest, NextPassesTheLastRecordToEofAndEveryMoveScrolls) {
   TClientDataSet* t = OpenTable("s.xml", Snippets());
-  int scrolls = 0;
+  int scrolls = 0, beforeScrolls = 0;
   t->AfterScroll = [&](TDataSet*) { ++scrolls; };
+  t->BeforeScroll = [&](TDataSet*) { ++beforeScrolls; };
   std::vector<int> seen;
   for (t->First(); !t->Eof(); t->Next()) seen.push_back(t->RecNo());
   EXPECT_THAT(seen, ElementsAre(1, 2, 3, 4, 5));
   EXPECT_EQ(t->RecNo(), 5) << "Eof stays on the last record";
-  EXPECT_EQ(scrolls, 6) << "First and five Next";
+  EXPECT_EQ(scrolls, 5) << "First and the four Next that moved; the Next at the last record stays";
+  EXPECT_EQ(beforeScrolls, 5);
+  EXPECT_EQ(t->MoveBy(3), 0);
+  EXPECT_EQ(scrolls, 5) << "a move at the end scrolls nothing";
   t->Prior();
   EXPECT_EQ(t->RecNo(), 4);
   EXPECT_FALSE(t->Eof());
@@ -399,6 +403,48 @@ TEST_F(DataSetTest, DestroyingTheOwnerWritesTheTableBack) {
   fOwner = new TComponent(nullptr);
   EXPECT_EQ(ReadFile("s.xml").find("Form create"), std::string::npos);
   EXPECT_THAT(ReadFile("s.xml"), HasSubstr("Form show"));
+}
+
+TEST_F(DataSetTest, AChangeThatCannotBeWrittenWhenTheOwnerGoesIsReportedNamingTheFile) {
+  static std::vector<std::string> reported;
+  reported.clear();
+  auto* previous = ApplicationHandleException;
+  ApplicationHandleException = [](TObject*) {
+    try {
+      throw;
+    } catch (const Exception& e) {
+      reported.push_back(e.Message());
+    }
+  };
+  TClientDataSet* t = OpenTable("s.xml", Snippets());
+  t->Delete();
+  const std::string before = ReadFile("s.xml");
+  std::filesystem::permissions(Path("s.xml"), std::filesystem::perms::owner_read);  // read-only now
+  delete fOwner;
+  fOwner = new TComponent(nullptr);
+  ApplicationHandleException = previous;
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_THAT(reported[0], HasSubstr("s.xml"));
+  EXPECT_EQ(ReadFile("s.xml"), before) << "the old file is intact";
+}
+
+TEST_F(DataSetTest, AFieldWiderThanItsColumnStoresWhatTheFileCanHold) {
+  WriteFile("w.xml", MakePacket("<FIELD attrname=\"nm\" fieldtype=\"string\" WIDTH=\"20\"/>",
+                                "<ROW nm=\"" + std::string(25, 'o') + "\"/>"));
+  TClientDataSet* t = NewTable("cds_Wide", "w.xml");
+  auto* name = new TStringField(fOwner);
+  name->SetFieldName("nm");
+  name->SetSize(60);
+  name->SetDataSet(t);
+  t->Open();
+  EXPECT_EQ(name->AsString(), std::string(20, 'o')) << "a longer value in the file is cut at reading";
+  t->Edit();
+  name->SetAsString(std::string(50, 'x'));
+  t->Post();
+  EXPECT_EQ(name->AsString(), std::string(20, 'x'));
+  t->Close();
+  EXPECT_THAT(ReadFile("w.xml"), HasSubstr("WIDTH=\"20\"/></FIELDS>"));
+  EXPECT_THAT(ReadFile("w.xml"), HasSubstr("nm=\"" + std::string(20, 'x') + "\"/>"));
 }
 
 TEST_F(DataSetTest, CreateDataSetMakesANewUtf8FileOfTheDeclaredFields) {
