@@ -169,8 +169,8 @@ TEST_F(OpenSearchTest, TheScanFreezesControlsButFiresAfterScrollAtEveryMove) {
   std::vector<std::string> scrolls;
   table->AfterScroll = [&](TDataSet* d) { scrolls.push_back(d->FieldByName("NM_CLASSE")->AsString()); };
   EXPECT_FALSE(Locate(table, "NM_CLASSE", "TMemo", true));
-  EXPECT_THAT(scrolls, ElementsAre("TLabel", "TButton", "TEdit", "TButton", "TBitBtn", "TBitBtn", "TLabel"))
-      << "First, four Next to the last, the Next past it, the bookmark";
+  EXPECT_THAT(scrolls, ElementsAre("TLabel", "TButton", "TEdit", "TButton", "TBitBtn", "TLabel"))
+      << "First, four Next to the last, the bookmark (the Next past the last moves nothing)";
   EXPECT_EQ(followed, 2) << "bound controls follow when unfrozen and on the return to the first record";
   EXPECT_FALSE(table->ControlsDisabled());
 }
