@@ -43,12 +43,16 @@ TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner) {}
 TClientDataSet::~TClientDataSet() {
   BeginDestroy();
   if (State() != dsInactive) {
+    const std::string raisedBefore = fRaisedWriteFailure;
     try {
       DoClose();
-    } catch (...) {
+    } catch (const Exception& e) {
       // A destructor cannot raise: the failed write-back (the file keeps what it held
       // before) is shown as the application shows any error, so the user knows the
-      // change was not saved.
+      // change was not saved; unless a Close already raised that very failure to its
+      // caller, who told the user.
+      if (e.Message() != raisedBefore) HandleExceptionInApplication(this);
+    } catch (...) {
       HandleExceptionInApplication(this);
     }
   }
@@ -79,7 +83,12 @@ void TClientDataSet::InternalOpen() {
 
 void TClientDataSet::InternalClose() {
   if (fOpenedPath.empty() || !(TableChanged() || fWriteNew)) return;
-  WriteTableFile(fOpenedPath, zdb::WriteDataPacket(Table(), fPacket));
+  try {
+    WriteTableFile(fOpenedPath, zdb::WriteDataPacket(Table(), fPacket));
+  } catch (const Exception& e) {
+    fRaisedWriteFailure = e.Message();
+    throw;
+  }
   fOpenedPath.clear();
   fWriteNew = false;
 }

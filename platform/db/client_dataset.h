@@ -44,5 +44,6 @@ private:
   std::string fLoadPath;     // LoadFromFile's file, for the next open only
   bool fCreating = false;
   bool fWriteNew = false;    // a created table is written even when unchanged
+  std::string fRaisedWriteFailure;  // the last write-back failure a Close raised
   zdb::TPacketInfo fPacket;
 };

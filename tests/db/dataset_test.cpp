@@ -422,10 +422,21 @@ TEST_F(DataSetTest, AChangeThatCannotBeWrittenWhenTheOwnerGoesIsReportedNamingTh
   std::filesystem::permissions(Path("s.xml"), std::filesystem::perms::owner_read);  // read-only now
   delete fOwner;
   fOwner = new TComponent(nullptr);
-  ApplicationHandleException = previous;
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_THAT(reported[0], HasSubstr("s.xml"));
   EXPECT_EQ(ReadFile("s.xml"), before) << "the old file is intact";
+
+  // A failure a Close already raised to its caller is not shown a second time.
+  reported.clear();
+  ApplicationHandleException = [](TObject*) { reported.push_back("again"); };
+  t = OpenTable("r.xml", Snippets());
+  t->Delete();
+  std::filesystem::permissions(Path("r.xml"), std::filesystem::perms::owner_read);
+  EXPECT_THAT(ErrorOf([&] { t->Close(); }), HasSubstr("r.xml"));
+  delete fOwner;
+  fOwner = new TComponent(nullptr);
+  ApplicationHandleException = previous;
+  EXPECT_TRUE(reported.empty());
 }
 
 TEST_F(DataSetTest, AFieldWiderThanItsColumnStoresWhatTheFileCanHold) {
