@@ -1,6 +1,8 @@
 // Fuzzes the data packet reader and writer: any bytes either raise the store's error or
-// read into a table; what the writer makes of that table reads back to the same rows,
-// in both flavours, and writes the same bytes again.
+// read into a table; the bytes read a few at a time give the same table; what the writer
+// makes of that table reads back to the same rows, in both flavours, and writes the same
+// bytes again.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -68,6 +70,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zdb::ReadDataPacket(bytes, table, info);
   } catch (const Exception&) {
     return 0;
+  }
+  // Read a few bytes at a time, as from a file, the same table comes out.
+  {
+    const size_t piece = size > 0 ? data[0] % 13 + 1 : 1;
+    size_t given = 0;
+    zdb::TTableData pieces;
+    zdb::TPacketInfo piecesInfo;
+    try {
+      zdb::ReadDataPacket(
+          [&](std::string& into, size_t count) {
+            const size_t n = std::min({piece, count, bytes.size() - given});
+            into.append(bytes, given, n);
+            given += n;
+            return n > 0;
+          },
+          bytes.size(), pieces, piecesInfo);
+    } catch (const Exception&) {
+      std::abort();  // what reads whole reads in pieces
+    }
+    if (Cells(pieces) != Cells(table) || Definitions(pieces, piecesInfo) != Definitions(table, info)) std::abort();
   }
   for (zdb::TPacketFlavour flavour : {info.Flavour, zdb::TPacketFlavour::Plain, zdb::TPacketFlavour::Utf8}) {
     if (flavour == zdb::TPacketFlavour::Plain && info.Flavour != flavour && HoldsC1Controls(table)) continue;
