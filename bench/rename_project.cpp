@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -118,7 +119,30 @@ void BM_RenameDryRun(benchmark::State& state) {
   Run(state, {"rename", "--dry-run", "--naming-table", (fs::path(zorv::HostDirectory()) / "ZORVIDEx_Nom.xml").string()});
 }
 
+// Opening the project of 1,000 forms against the project of 100 (the time of the batch
+// commands' first step): growth is the ratio of the two, at most 12 for linear cost.
+void BM_InspectGrowth(benchmark::State& state) {
+  auto seconds = [](const std::string& project) {
+    auto start = std::chrono::steady_clock::now();
+    int code = Zorv({"inspect", project});
+    return code == 0 ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1.0;
+  };
+  const std::string small = Project(100), large = Project(1000);
+  double growth = 0;
+  for (auto _ : state) {
+    double t100 = seconds(small), t1000 = seconds(large);
+    if (t100 <= 0 || t1000 < 0) {
+      state.SkipWithError("the command failed");
+      return;
+    }
+    growth = t1000 / t100;
+  }
+  state.counters["growth_1000_over_100"] = growth;
+  state.counters["target_max"] = 12;
+}
+
 BENCHMARK(BM_Inspect)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InspectGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RenameDryRun)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -65,6 +65,7 @@ public:
   // References to other modules that were not open when the form was read: "DM.Table1".
   // Each is kept as text on its component (an extra property) until resolved.
   void ResolvePending(const TFormLoadContext& context);
+  bool HasPending() const { return !fPending.empty(); }
 
   // The form file's bytes as they would be written now (the bytes read when nothing
   // changed). Raises EWriteError for a binary form.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "host/class_catalogue.h"
 #include "host/designed_form.h"
@@ -168,24 +169,28 @@ public:
   }
 
 private:
+  // The unit itself first, then the project's units, then the units it uses found beside
+  // it: looked at in that order and only as far as needed (the used units are searched for
+  // on disk, which a project of many forms must not do for every form).
   std::string DeclaringUnit(const std::string& name, const std::string& fromPas) {
-    std::vector<std::string> candidates;
-    if (!fromPas.empty()) candidates.push_back(fromPas);
+    auto declares = [&](const std::string& file) {
+      try {
+        return Source(file).HasClass(name);
+      } catch (const Exception&) {
+        return false;
+      }
+    };
+    if (!fromPas.empty() && declares(fromPas)) return fromPas;
     if (TModule* project = fIde->Project())
-      for (const std::string& f : project->GetUnitFileNames()) candidates.push_back(f);
+      for (const std::string& f : project->GetUnitFileNames())
+        if (declares(f)) return f;
     if (!fromPas.empty()) {
       std::string text;
       if (TryReadFileBytes(fromPas, text))
         for (const std::string& unit : UsedUnits(text)) {
           std::string file = FindInDir(fs::path(fromPas).parent_path(), unit + ".pas");
-          if (!file.empty()) candidates.push_back(file);
+          if (!file.empty() && declares(file)) return file;
         }
-    }
-    for (const std::string& file : candidates) {
-      try {
-        if (Source(file).HasClass(name)) return file;
-      } catch (const Exception&) {
-      }
     }
     return {};
   }
@@ -329,17 +334,25 @@ void TIde::Message(const std::string& text) {
 }
 
 TModule* TIde::Find(const std::string& fileName) const {
-  std::string full = FullName(fileName);
-  for (TModule* m : fModuleList) {
-    if (FullName(m->GetFileName()) == full) return m;
-    if (m->Form() && FullName(m->Form()->GetFileName()) == full) return m;
+  auto it = fByFullName.find(FullName(fileName));
+  return it == fByFullName.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+// The full names a module is found by: its file's and its form file's.
+std::vector<std::string> TIde::FullNames(TModule* module) {
+  std::vector<std::string> names = {FullName(module->GetFileName())};
+  if (module->Form()) {
+    std::string form = FullName(module->Form()->GetFileName());
+    if (form != names.front()) names.push_back(form);
   }
-  return nullptr;
+  return names;
 }
 
 void TIde::Adopt(TModule* module) {
   fModules.emplace_back(static_cast<IOTAModule*>(module));
   fModuleList.push_back(module);
+  // In the order opened, as the list: the first one open under a name is found.
+  for (const std::string& name : FullNames(module)) fByFullName[name].push_back(module);
 }
 
 TModule& TIde::Open(const std::string& fileName) {
@@ -427,9 +440,11 @@ TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) 
   }
   Adopt(module);
   // References to this module's components from forms already open.
-  if (module->Form())
+  if (module->Form()) {
+    const TFormLoadContext context = fClasses->Context("");
     for (TModule* m : fModuleList)
-      if (m != module && m->Form()) m->Form()->Form()->ResolvePending(fClasses->Context(""));
+      if (m != module && m->Form() && m->Form()->Form()->HasPending()) m->Form()->Form()->ResolvePending(context);
+  }
   return *module;
 }
 
@@ -437,24 +452,79 @@ void TIde::Activate(TModule* module) {
   if (module && std::find(fModuleList.begin(), fModuleList.end(), module) != fModuleList.end()) fCurrent = module;
 }
 
-void TIde::Close(TModule* module) {
+void TIde::Close(TModule* module) { Close(module, nullptr); }
+
+void TIde::Close(TModule* module, const TReferrers* referrers) {
   auto it = std::find(fModuleList.begin(), fModuleList.end(), module);
   if (it == fModuleList.end()) return;
   size_t index = static_cast<size_t>(it - fModuleList.begin());
   IPtr<IOTAModule> hold = fModules[index];
   fModuleList.erase(it);
   fModules.erase(fModules.begin() + static_cast<long>(index));
+  for (const std::string& name : FullNames(module)) {
+    auto named = fByFullName.find(name);
+    if (named == fByFullName.end()) continue;
+    std::erase(named->second, module);
+    if (named->second.empty()) fByFullName.erase(named);
+  }
   if (fProject == module) fProject = nullptr;
   if (fCurrent == module) fCurrent = fModuleList.empty() ? nullptr : fModuleList.back();
-  if (module->Form() && module->Form()->Form())
+  if (module->Form() && module->Form()->Form()) {
+    const TDesignedForm& closing = *module->Form()->Form();
+    static const std::set<const TDesignedForm*> none;
+    const std::set<const TDesignedForm*>* from = nullptr;  // null: any form
+    if (referrers) {
+      auto found = referrers->find(&closing);
+      from = found == referrers->end() ? &none : &found->second;
+    }
     for (TModule* m : fModuleList)
-      if (m->Form() && m->Form()->Form()) m->Form()->Form()->Unlink(*module->Form()->Form());
+      if (m->Form() && m->Form()->Form() && (!from || from->count(m->Form()->Form())))
+        m->Form()->Form()->Unlink(closing);
+  }
   module->Detach();
 }
 
+TIde::TReferrers TIde::Referrers() const {
+  std::map<const TComponent*, const TDesignedForm*> forms;  // by root
+  for (TModule* m : fModuleList)
+    if (m->Form() && m->Form()->Form() && m->Form()->Form()->Root())
+      forms.emplace(m->Form()->Form()->Root(), m->Form()->Form());
+  std::map<TClass, std::vector<const TPropInfo*>> references;  // each class's reference properties
+  TReferrers referrers;
+  for (const auto& [root, form] : forms) {
+    for (TComponent* c : form->Components()) {
+      auto known = references.find(c->ClassType());
+      if (known == references.end()) {
+        std::vector<const TPropInfo*> props;
+        for (const TPropInfo* p : c->ClassType()->AllProperties())
+          if (p->Kind == TPropKind::Object && !p->OwnedObject && p->GetObject && p->SetObject) props.push_back(p);
+        known = references.emplace(c->ClassType(), std::move(props)).first;
+      }
+      for (const TPropInfo* p : known->second) {
+        const TComponent* target = nullptr;
+        try {
+          target = dynamic_cast<const TComponent*>(p->GetObject(c));
+        } catch (const Exception&) {
+        }
+        // The form whose root owns the target, directly or through its owners.
+        for (const TComponent* o = target; o; o = o->Owner())
+          if (auto at = forms.find(o); at != forms.end()) {
+            if (at->second != form) referrers[at->second].insert(form);
+            break;
+          }
+      }
+    }
+  }
+  return referrers;
+}
+
 void TIde::CloseAll() {
+  // Which forms refer to which, found once: closing every module unlinks only the forms
+  // that refer to the one closing, not every form for each (closing changes no other
+  // reference, so what was found holds to the end).
+  const TReferrers referrers = Referrers();
   // Last opened first: forms that refer to others go before them.
-  while (!fModuleList.empty()) Close(fModuleList.back());
+  while (!fModuleList.empty()) Close(fModuleList.back(), &referrers);
 }
 
 bool TIde::Compile(bool codeInsight) {

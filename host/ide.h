@@ -10,7 +10,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ class TModule;
 class TFormEditor;
 class TIde;
 class TFormClasses;
+class TDesignedForm;
 
 struct TIdeOptions {
   // What compiling a project does beyond the notifications; true when it succeeded.
@@ -124,6 +127,13 @@ private:
   TModule& OpenUnit(const std::string& pasFile, const std::string& dfmFile);
   TModule& OpenProject(const std::string& dprFile);
   void Adopt(TModule* module);
+  static std::vector<std::string> FullNames(TModule* module);
+  // For each open form, the other open forms with a component referring to one of its
+  // components.
+  using TReferrers = std::map<const TDesignedForm*, std::set<const TDesignedForm*>>;
+  TReferrers Referrers() const;
+  // referrers null: every open form may refer to the closing module's form.
+  void Close(TModule* module, const TReferrers* referrers);
   void BuildMainMenu();
   void DestroyMainMenu();
 
@@ -132,6 +142,8 @@ private:
   int fNextNotifier = 0;
   std::vector<IPtr<IOTAModule>> fModules;  // holds them
   std::vector<TModule*> fModuleList;       // the same, as the host's objects
+  // The open modules by the full names of their files (Find, without a walk over them all).
+  std::map<std::string, std::vector<TModule*>> fByFullName;
   TModule* fCurrent = nullptr;
   TModule* fProject = nullptr;
   TFormClasses* fClasses = nullptr;
