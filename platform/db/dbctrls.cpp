@@ -46,8 +46,7 @@ void Wire(TControlFieldLink& link, C* control, void (C::*show)(), std::function<
 RTL_IMPLEMENT_CLASS(TDBEdit) {
   PublishWindowed(b);
   b.Property<bool>("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, Variant(true));
-  b.Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase,
-                        {"ecNormal", "ecUpperCase", "ecLowerCase"}, ecNormal);
+  b.Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, EditCharCaseNames(), ecNormal);
   publish::Color(b, clWindow);
   PublishDataField(b);
   b.Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
@@ -88,8 +87,7 @@ RTL_IMPLEMENT_CLASS(TDBRichEdit) {
   b.Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
   b.Property<bool>("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText, Variant(false));
   b.Property<bool>("ReadOnly", &TDBRichEdit::DBReadOnly, &TDBRichEdit::SetDBReadOnly, Variant(false));
-  b.Enum<TScrollStyle>("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,
-                       {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, ssNone);
+  b.Enum<TScrollStyle>("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars, ScrollStyleNames(), ssNone);
   publish::TabStop(b, true);
   b.Property<bool>("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, Variant(true));
   b.Property<bool>("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, Variant(true));
@@ -131,8 +129,7 @@ RTL_IMPLEMENT_CLASS(TDBComboBox) {
   b.SubObject<TStrings>("Items", &TCustomListControl::Items);
   b.Property<bool>("ReadOnly", &TDBComboBox::DBReadOnly, &TDBComboBox::SetDBReadOnly, Variant(false));
   b.Property<bool>("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted, Variant(false));
-  b.Enum<TComboBoxStyle>("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle,
-                         {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+  b.Enum<TComboBoxStyle>("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle, ComboBoxStyleNames(),
                          csDropDown);
   publish::TabStop(b, true);
   b.Event<TNotifyEvent>("OnChange", &TCustomComboBox::OnChange);

@@ -281,30 +281,7 @@ void THotKey::UserPress(uint16_t key, TShiftState shift) {
 RTL_IMPLEMENT_CLASS(TCustomRichEdit) {}
 
 RTL_IMPLEMENT_CLASS(TRichEdit) {
-  publish::Align(b);
-  publish::Anchors(b);
-  publish::Color(b, clWindow);
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  b.SubObject<TStrings>("Lines", &TCustomMemo::Lines);
-  b.Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
-  publish::ParentColor(b, false);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
+  publish::MemoPropertiesToParentShowHint(b);
   b.Property<bool>("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText, Variant(false));
-  b.Property<bool>("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, Variant(false));
-  b.Enum<TScrollStyle>("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,
-                       {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, ssNone);
-  publish::ShowHint(b);
-  publish::TabOrder(b);
-  publish::TabStop(b, true);
-  publish::Visible(b);
-  b.Property<bool>("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, Variant(true));
-  b.Property<bool>("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, Variant(true));
-  b.Event<TNotifyEvent>("OnChange", &TCustomEdit::OnChange);
-  publish::ClickEvents(b);
-  publish::FocusEvents(b);
-  publish::KeyEvents(b);
-  publish::MouseEvents(b);
+  publish::MemoPropertiesFromReadOnly(b);
 }

@@ -485,4 +485,24 @@ void KeyEvents(TClassBuilder<T>& b) {
   b.template Event<TKeyEvent>("OnKeyUp", &TWinControl::OnKeyUp);
 }
 
+// What a container of controls (TPanel, TGroupBox, TScrollBox) publishes from Color on,
+// in name order; each puts its own properties (Align, Caption ...) before.
+template <class T>
+void ContainerPropertiesFromColor(TClassBuilder<T>& b, bool parentColor) {
+  Color(b, clBtnFace);
+  Constraints(b);
+  Enabled(b);
+  Font(b);
+  ParentColor(b, parentColor);
+  ParentFont(b);
+  ParentShowHint(b);
+  ShowHint(b);
+  TabOrder(b);
+  TabStop(b, false);
+  Visible(b);
+  ClickEvents(b);
+  FocusEvents(b);
+  MouseEvents(b);
+}
+
 }  // namespace publish

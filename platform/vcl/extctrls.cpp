@@ -59,20 +59,7 @@ RTL_IMPLEMENT_CLASS(TPanel) {
   b.Property<int>("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, Variant(1));
   b.Property<int>("BorderWidth", &TCustomPanel::BorderWidth, &TCustomPanel::SetBorderWidth, Variant(0));
   publish::Caption(b);
-  publish::Color(b, clBtnFace);
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  publish::ParentColor(b, false);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
-  publish::ShowHint(b);
-  publish::TabOrder(b);
-  publish::TabStop(b, false);
-  publish::Visible(b);
-  publish::ClickEvents(b);
-  publish::FocusEvents(b);
-  publish::MouseEvents(b);
+  publish::ContainerPropertiesFromColor(b, false);
 }
 
 // ---- TImage -------------------------------------------------------------------------

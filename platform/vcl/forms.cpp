@@ -364,20 +364,7 @@ RTL_IMPLEMENT_CLASS(TScrollBox) {
   publish::Align(b);
   publish::Anchors(b);
   publish::AutoSize(b, false);
-  publish::Color(b, clBtnFace);
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  publish::ParentColor(b, true);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
-  publish::ShowHint(b);
-  publish::TabOrder(b);
-  publish::TabStop(b, false);
-  publish::Visible(b);
-  publish::ClickEvents(b);
-  publish::FocusEvents(b);
-  publish::MouseEvents(b);
+  publish::ContainerPropertiesFromColor(b, true);
 }
 
 TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {

@@ -153,8 +153,7 @@ RTL_IMPLEMENT_CLASS(TMaskEdit) {
   publish::Anchors(b);
   b.Property<bool>("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, Variant(true));
   publish::AutoSize(b, true);
-  b.Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase,
-                        {"ecNormal", "ecUpperCase", "ecLowerCase"}, ecNormal);
+  b.Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, EditCharCaseNames(), ecNormal);
   publish::Color(b, clWindow);
   b.Property<std::string>("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask, Variant(""));
   publish::Constraints(b);

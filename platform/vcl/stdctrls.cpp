@@ -9,6 +9,22 @@ const std::vector<std::string>& AlignmentNames() {
   return names;
 }
 
+const std::vector<std::string>& EditCharCaseNames() {
+  static const std::vector<std::string> names{"ecNormal", "ecUpperCase", "ecLowerCase"};
+  return names;
+}
+
+const std::vector<std::string>& ScrollStyleNames() {
+  static const std::vector<std::string> names{"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
+  return names;
+}
+
+const std::vector<std::string>& ComboBoxStyleNames() {
+  static const std::vector<std::string> names{"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed",
+                                              "csOwnerDrawVariable"};
+  return names;
+}
+
 namespace {
 
 // A rough text extent for a font: what AutoSize and word wrap are computed from.
@@ -233,8 +249,7 @@ RTL_IMPLEMENT_CLASS(TEdit) {
   publish::Anchors(b);
   b.Property<bool>("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, Variant(true));
   publish::AutoSize(b, true);
-  b.Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase,
-                        {"ecNormal", "ecUpperCase", "ecLowerCase"}, ecNormal);
+  b.Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, EditCharCaseNames(), ecNormal);
   publish::Color(b, clWindow);
   publish::Constraints(b);
   publish::Enabled(b);
@@ -287,31 +302,8 @@ void TCustomMemo::SetText(const std::string& value) {
 }
 
 RTL_IMPLEMENT_CLASS(TMemo) {
-  publish::Align(b);
-  publish::Anchors(b);
-  publish::Color(b, clWindow);
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  b.SubObject<TStrings>("Lines", &TCustomMemo::Lines);
-  b.Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
-  publish::ParentColor(b, false);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
-  b.Property<bool>("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, Variant(false));
-  b.Enum<TScrollStyle>("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,
-                       {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, ssNone);
-  publish::ShowHint(b);
-  publish::TabOrder(b);
-  publish::TabStop(b, true);
-  publish::Visible(b);
-  b.Property<bool>("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, Variant(true));
-  b.Property<bool>("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, Variant(true));
-  b.Event<TNotifyEvent>("OnChange", &TCustomEdit::OnChange);
-  publish::ClickEvents(b);
-  publish::FocusEvents(b);
-  publish::KeyEvents(b);
-  publish::MouseEvents(b);
+  publish::MemoPropertiesToParentShowHint(b);
+  publish::MemoPropertiesFromReadOnly(b);
 }
 
 // ---- Buttons ------------------------------------------------------------------------
@@ -425,20 +417,7 @@ RTL_IMPLEMENT_CLASS(TGroupBox) {
   publish::Align(b);
   publish::Anchors(b);
   publish::Caption(b);
-  publish::Color(b, clBtnFace);
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  publish::ParentColor(b, true);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
-  publish::ShowHint(b);
-  publish::TabOrder(b);
-  publish::TabStop(b, false);
-  publish::Visible(b);
-  publish::ClickEvents(b);
-  publish::FocusEvents(b);
-  publish::MouseEvents(b);
+  publish::ContainerPropertiesFromColor(b, true);
 }
 
 // ---- Lists --------------------------------------------------------------------------
@@ -553,8 +532,7 @@ RTL_IMPLEMENT_CLASS(TComboBox) {
   publish::ParentShowHint(b);
   publish::ShowHint(b);
   b.Property<bool>("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted, Variant(false));
-  b.Enum<TComboBoxStyle>("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle,
-                         {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+  b.Enum<TComboBoxStyle>("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle, ComboBoxStyleNames(),
                          csDropDown);
   publish::TabOrder(b);
   publish::TabStop(b, true);

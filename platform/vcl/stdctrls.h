@@ -17,7 +17,11 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
 
+// The names of the enumerations' values, in their order, as form files write them.
 const std::vector<std::string>& AlignmentNames();
+const std::vector<std::string>& EditCharCaseNames();
+const std::vector<std::string>& ScrollStyleNames();
+const std::vector<std::string>& ComboBoxStyleNames();
 
 // ---- Labels -------------------------------------------------------------------------
 
@@ -339,6 +343,41 @@ namespace publish {
 template <class T>
 TPropInfo& Alignment(TClassBuilder<T>& b, TAlignment defaultValue) {
   return b.template Enum<TAlignment>("Alignment", &T::Alignment, &T::SetAlignment, AlignmentNames(), defaultValue);
+}
+
+// The published properties of a memo (TMemo, TRichEdit), in two runs so a class can put
+// its own between them in name order: up to ParentShowHint, then from ReadOnly on.
+template <class T>
+void MemoPropertiesToParentShowHint(TClassBuilder<T>& b) {
+  Align(b);
+  Anchors(b);
+  Color(b, clWindow);
+  Constraints(b);
+  Enabled(b);
+  Font(b);
+  b.template SubObject<TStrings>("Lines", &TCustomMemo::Lines);
+  b.template Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
+  ParentColor(b, false);
+  ParentFont(b);
+  ParentShowHint(b);
+}
+
+template <class T>
+void MemoPropertiesFromReadOnly(TClassBuilder<T>& b) {
+  b.template Property<bool>("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, Variant(false));
+  b.template Enum<TScrollStyle>("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,
+                                ScrollStyleNames(), ssNone);
+  ShowHint(b);
+  TabOrder(b);
+  TabStop(b, true);
+  Visible(b);
+  b.template Property<bool>("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, Variant(true));
+  b.template Property<bool>("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, Variant(true));
+  b.template Event<TNotifyEvent>("OnChange", &TCustomEdit::OnChange);
+  ClickEvents(b);
+  FocusEvents(b);
+  KeyEvents(b);
+  MouseEvents(b);
 }
 
 }  // namespace publish
