@@ -27,18 +27,12 @@ void TF_ZORV_Tpl_Modal::FormShow(TObject*) {
   SetAutoSize(true);
 }
 
-bool FN_Link_Allowed(const std::string& Target) {
-  for (const char* scheme : {"http://", "https://", "mailto:"}) {
-    const std::string prefix(scheme);
-    if (Target.size() > prefix.size() && SameText(Target.substr(0, prefix.size()), prefix)) return true;
-  }
-  return false;
-}
-
-// Anything but a web or mail address is refused without a word, as a failing shell is.
+// Only web and mail addresses go to the shell, so a string-table row that gave the label
+// another caption can never make a click run a program or open a local file. Anything
+// else is refused without a word, as a failing shell is.
 void TF_ZORV_Tpl_Modal::lbl_HttpClick(TObject* Sender) {
   auto* label = dynamic_cast<TLabel*>(Sender);
-  if (label == nullptr || !FN_Link_Allowed(label->Caption())) return;
+  if (label == nullptr || !IsWebOrMailAddress(label->Caption())) return;
   ShellExecuteA(Peer(), "open", label->Caption().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -64,9 +64,4 @@ public:
 // would otherwise see none of the editor's posted edits.
 extern TClientDataSet* v_Tabela_Strings_Aberta;
 
-// Whether a link label may hand its caption to the shell: web and mail addresses only
-// (http:, https:, mailto:, the scheme's letter case aside), so a string-table row can
-// never make a click run a program or open a local file.
-bool FN_Link_Allowed(const std::string& Target);
-
 extern TF_ZORV_Tpl_Modal* F_ZORV_Tpl_Modal;

@@ -1,7 +1,16 @@
 #include "rtl/shell.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
+
+#include "rtl/text.h"
+
+extern char** environ;
 
 namespace {
 
@@ -65,6 +74,30 @@ TShellHandler SetShellHandler(TShellHandler handler) {
   std::lock_guard guard(state.lock);
   std::swap(state.handler, handler);
   return handler;
+}
+
+bool IsWebOrMailAddress(const std::string& target) {
+  for (const char* scheme : {"http://", "https://", "mailto:"}) {
+    const std::string prefix(scheme);
+    if (target.size() > prefix.size() && SameText(target.substr(0, prefix.size()), prefix)) return true;
+  }
+  return false;
+}
+
+HINSTANCE OpenWithDesktop(const TShellRequest& request) {
+  if (!IsWebOrMailAddress(request.file)) return SE_ERR_NOASSOC;
+  if (!request.verb.empty() && !SameText(request.verb, "open")) return SE_ERR_NOASSOC;
+  const char* configured = std::getenv("ZORV_OPENER");
+  std::string program = configured && *configured ? configured : "xdg-open";
+  std::string target = request.file;
+  char* argv[] = {program.data(), target.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return SE_ERR_NOASSOC;
+  // The opener hands the address to the browser or mail program and ends.
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return SE_ERR_NOASSOC;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 42 : SE_ERR_NOASSOC;
 }
 
 std::vector<TShellRequest> RecordedShellRequests() {

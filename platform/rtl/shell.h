@@ -51,6 +51,19 @@ HINSTANCE ShellExecuteA(HWND parent, const char* verb, const char* file, const c
 // recording.
 TShellHandler SetShellHandler(TShellHandler handler);
 
+// Whether a target is a web or mail address: http://, https:// or mailto: (the scheme's
+// letter case aside) followed by something. Such a target can only show a page or start
+// a mail; anything else (a program, a local file, another scheme) could run code.
+bool IsWebOrMailAddress(const std::string& target);
+
+// The desktop's opener as a shell handler: a web or mail address opened with the "open"
+// verb (or none) is handed to the desktop's opener program (xdg-open, or the program the
+// environment variable ZORV_OPENER names) as its one argument, run directly with an
+// argument vector, never through a shell command line. Anything else is refused
+// (SE_ERR_NOASSOC) without running anything; an opener that cannot be started or fails
+// gives SE_ERR_NOASSOC too. A widgetset with a desktop installs it with SetShellHandler.
+HINSTANCE OpenWithDesktop(const TShellRequest& request);
+
 // The requests recorded while no handler was installed, oldest first.
 std::vector<TShellRequest> RecordedShellRequests();
 // The same, one DescribeShellRequest line each.

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -54,6 +61,34 @@ TEST_F(Shell, AnInstalledHandlerGetsTheRequestAndGivesTheResult) {
   EXPECT_TRUE(SetShellHandler(nullptr));  // back to recording
   ShellExecuteA(nullptr, "open", "https://x", nullptr, nullptr, SW_SHOWNORMAL);
   EXPECT_EQ(RecordedShellRequests().size(), 1u);
+}
+
+// The desktop's opener gets a web or mail address as its one argument, with no shell
+// between that could read anything in it; anything else never reaches it.
+TEST_F(Shell, TheDesktopOpenerGetsOnlyWebAndMailAddressesAsOneArgument) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("zorv_opener_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string log = (dir / "args").string();
+  const std::string opener = (dir / "opener").string();
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log << "'\n";
+  chmod(opener.c_str(), 0755);
+  setenv("ZORV_OPENER", opener.c_str(), 1);
+  const std::string tricky = "https://example.org/a?b=1&c=$(touch " + (dir / "ran").string() + ");x";
+  EXPECT_GT(OpenWithDesktop({nullptr, "open", tricky, "", "", SW_SHOWNORMAL}), 32);
+  EXPECT_GT(OpenWithDesktop({nullptr, "", "MAILTO:suporte@example.org", "", "", SW_SHOWNORMAL}), 32);
+  for (const char* refused : {"file:///etc/passwd", "/bin/sh", "calc.exe", "javascript:x", "https://", ""})
+    EXPECT_EQ(OpenWithDesktop({nullptr, "open", refused, "", "", SW_SHOWNORMAL}), SE_ERR_NOASSOC) << refused;
+  EXPECT_EQ(OpenWithDesktop({nullptr, "print", "https://example.org", "", "", SW_SHOWNORMAL}), SE_ERR_NOASSOC);
+  std::ifstream in(log);
+  std::stringstream lines;
+  lines << in.rdbuf();
+  EXPECT_EQ(lines.str(), "1|" + tricky + "\n1|MAILTO:suporte@example.org\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+  // An opener that cannot be started is a failed call.
+  setenv("ZORV_OPENER", (dir / "missing").c_str(), 1);
+  EXPECT_EQ(OpenWithDesktop({nullptr, "open", "https://example.org", "", "", SW_SHOWNORMAL}), SE_ERR_NOASSOC);
+  unsetenv("ZORV_OPENER");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
