@@ -33,6 +33,14 @@ bool AnsiSameStr(const std::string& a, const std::string& b);
 // AnsiSameText holds for them (in the locale current when the keys were made), so texts
 // can be found by that comparison through a hash or a sorted index.
 std::string AnsiSameTextKey(const std::string& s);
+// Whether, in the user's current locale, AnsiSameText of two texts made only of
+// printable ASCII characters (32 to 126) is SameText (the letters a to z folded). It is
+// in most locales; it is not where the locale ties letters together (Turkish i and I,
+// Hungarian "ccs" and "cscs"). Lets an index key such texts without the locale's
+// collation, which costs far more.
+bool AnsiSameTextIsSameTextForAscii();
+// Every character is a printable ASCII one (32 to 126); true for the empty text.
+bool IsPrintableAscii(std::string_view s);
 // Locale-independent full case folding, for names compared without regard to case
 // (registry keys). Text that is not valid UTF-8 folds the letters a to z only.
 std::string FoldCase(std::string_view s);

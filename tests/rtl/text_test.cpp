@@ -52,6 +52,26 @@ TEST_F(Text, SameTextKeysAgreeWithTheLocaleComparison) {
     EXPECT_EQ(AnsiSameTextKey(a) == AnsiSameTextKey(b), AnsiSameText(a, b)) << a << " / " << b;
 }
 
+// Where the locale ties letters together, printable ASCII texts are not compared letter
+// by letter and an index must use the locale's keys.
+TEST_F(Text, SameTextStandsForTheLocaleComparisonOfAsciiOnlyWhereItIs) {
+  const std::vector<std::pair<std::string, bool>> locales = {
+      {"pt_BR", true}, {"en_US", true}, {"de_DE", true}, {"es_ES", true}, {"C", true},
+      {"tr_TR", false}, {"hu_HU", false}, {"cs_CZ", false}};
+  for (const auto& [locale, agrees] : locales) {
+    SetUserLocale(locale);
+    EXPECT_EQ(AnsiSameTextIsSameTextForAscii(), agrees) << locale;
+  }
+  SetUserLocale("tr_TR");
+  EXPECT_FALSE(AnsiSameText("lbl_i", "LBL_I"));
+  SetUserLocale("hu_HU");
+  EXPECT_TRUE(AnsiSameText("ccs", "cscs"));
+  EXPECT_TRUE(IsPrintableAscii("bbtn_Ok.Caption ~"));
+  EXPECT_TRUE(IsPrintableAscii(""));
+  EXPECT_FALSE(IsPrintableAscii("a\x01"));
+  EXPECT_FALSE(IsPrintableAscii("a\xC3\xA7"));
+}
+
 TEST_F(Text, TrimCutsCharactersZeroTo32) {
   const std::string padded = std::string("\0\t \r\n", 5) + "a b" + "\x1F \x01";
   EXPECT_EQ(Trim(padded), "a b");
