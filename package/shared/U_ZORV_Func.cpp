@@ -110,41 +110,131 @@ void TResourceStrings::SetRow(int index, TResourceStringRow row) {
 
 void TResourceStrings::Clear() {
   fRows.clear();
-  fIndex.clear();
+  fPlainSlots.clear();
+  fPlainCount = 0;
+  fCollationIndex.clear();
+  fAllByCollation.clear();
+  fAllIndexed = false;
   fIndexed = false;
 }
 
-size_t TResourceStrings::THashKey::operator()(const TKey& key) const {
-  const size_t form = std::hash<std::string>()(key.Form);
-  return form ^ (std::hash<std::string>()(key.Key) + 0x9e3779b97f4a7c15ull + (form << 6) + (form >> 2));
+bool TResourceStrings::Plain(const std::string& formName, const std::string& key) {
+  return IsPrintableAscii(formName) && IsPrintableAscii(key);
 }
 
-// The locale's comparison key of each text: equal keys exactly when the texts are the
+namespace {
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// FNV-1a over the folded names, a 0 between them (printable ASCII has none).
+uint64_t PlainHash(const std::string& formName, const std::string& key) {
+  uint64_t hash = 1469598103934665603ull;
+  auto add = [&hash](char c) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  };
+  for (char c : formName) add(FoldAscii(c));
+  add('\0');
+  for (char c : key) add(FoldAscii(c));
+  return hash ^ (hash >> 29);
+}
+
+bool SameFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+// The first slot, from the names' own, that is free or holds a row of the same names.
+size_t TResourceStrings::PlainSlot(const std::string& formName, const std::string& key) const {
+  const size_t mask = fPlainSlots.size() - 1;
+  for (size_t slot = PlainHash(formName, key) & mask;; slot = (slot + 1) & mask) {
+    const int row = fPlainSlots[slot];
+    if (row < 0) return slot;
+    const TResourceStringRow& held = fRows[static_cast<size_t>(row)];
+    if (SameFolded(held.NM_COMPONENTE, key) && SameFolded(held.NM_FORM, formName)) return slot;
+  }
+}
+
+void TResourceStrings::AddPlain(int row) const {
+  const TResourceStringRow& added = fRows[static_cast<size_t>(row)];
+  int& slot = fPlainSlots[PlainSlot(added.NM_FORM, added.NM_COMPONENTE)];
+  if (slot < 0) ++fPlainCount;
+  slot = row;
+}
+
+int TResourceStrings::FindPlain(const std::string& formName, const std::string& key) const {
+  if (fPlainCount == 0) return -1;
+  return fPlainSlots[PlainSlot(formName, key)];
+}
+
+// The locale's comparison key of each name: equal keys exactly when the names are the
 // same without regard to letter case. An empty form name keeps a key of its own, so it
-// matches only rows without one (the locale's comparison may hold some non-empty
-// names, made of characters it ignores, for the same as an empty one).
-TResourceStrings::TKey TResourceStrings::MakeKey(const std::string& formName, const std::string& key) {
-  return TKey{formName.empty() ? std::string() : AnsiSameTextKey(formName), AnsiSameTextKey(key)};
+// matches only rows without one (the locale's comparison may hold some non-empty names,
+// made of characters it ignores, for the same as an empty one). A collation key has no
+// character 0 but its last, which keeps the two apart.
+std::string TResourceStrings::CollationKey(const std::string& formName, const std::string& key) {
+  return (formName.empty() ? std::string(1, '\0') : AnsiSameTextKey(formName) + '\0') + AnsiSameTextKey(key);
+}
+
+int TResourceStrings::Lookup(const TIndex& index, const std::string& key) {
+  auto it = index.find(key);
+  return it == index.end() ? -1 : it->second;
 }
 
 void TResourceStrings::Reindex() const {
-  fIndex.clear();
+  fPlainSlots.clear();
+  fPlainCount = 0;
+  fCollationIndex.clear();
+  fAllByCollation.clear();
+  fAllIndexed = false;
   fIndexLocale = UserLocaleName();
+  fFoldPlain = AnsiSameTextIsSameTextForAscii();
   // Later rows overwrite earlier ones: the last match wins. The spare row is left out.
   const int last = Length() - 1;
-  fIndex.reserve(static_cast<size_t>(std::max(0, last)));
+  // At most half the slots in use, so a search ends at a free slot soon.
+  size_t slots = 16;
+  while (fFoldPlain && slots < 2 * static_cast<size_t>(std::max(0, last))) slots *= 2;
+  fPlainSlots.assign(slots, -1);
   for (int i = 0; i < last; ++i) {
     const TResourceStringRow& row = fRows[static_cast<size_t>(i)];
-    fIndex[MakeKey(row.NM_FORM, row.NM_COMPONENTE)] = i;
+    if (fFoldPlain && Plain(row.NM_FORM, row.NM_COMPONENTE))
+      AddPlain(i);
+    else
+      fCollationIndex[CollationKey(row.NM_FORM, row.NM_COMPONENTE)] = i;
   }
   fIndexed = true;
 }
 
+void TResourceStrings::IndexAllByCollation() const {
+  fAllByCollation.reserve(fPlainCount + fCollationIndex.size());
+  for (int i = 0; i < Length() - 1; ++i) {
+    const TResourceStringRow& row = fRows[static_cast<size_t>(i)];
+    fAllByCollation[CollationKey(row.NM_FORM, row.NM_COMPONENTE)] = i;
+  }
+  fAllIndexed = true;
+}
+
+// Plain names find plain rows by their folded key and the other rows by their collation
+// key; the later of the two rows wins. Other names are looked up among all the rows by
+// their collation keys.
 std::string TResourceStrings::Find(const std::string& formName, const std::string& key) const {
   if (Length() < 2) return "";
   if (!fIndexed || fIndexLocale != UserLocaleName()) Reindex();
-  auto it = fIndex.find(MakeKey(formName, key));
-  return it == fIndex.end() ? std::string() : fRows[static_cast<size_t>(it->second)].TX_REFERENTE;
+  int row = -1;
+  if (!fFoldPlain) {
+    row = Lookup(fCollationIndex, CollationKey(formName, key));
+  } else if (Plain(formName, key)) {
+    row = FindPlain(formName, key);
+    if (!fCollationIndex.empty()) row = std::max(row, Lookup(fCollationIndex, CollationKey(formName, key)));
+  } else {
+    if (!fAllIndexed) IndexAllByCollation();
+    row = Lookup(fAllByCollation, CollationKey(formName, key));
+  }
+  return row < 0 ? std::string() : fRows[static_cast<size_t>(row)].TX_REFERENTE;
 }
 
 std::string FN_Get_Component_StringResource(const std::string& FormName, const std::string& Key) {

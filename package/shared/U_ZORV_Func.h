@@ -77,8 +77,11 @@ struct TResourceStringRow {
 // The string table in memory: its rows in table order plus one spare row at the end
 // that stays empty and that lookups never visit. Finding a text costs the same whatever
 // the table's size: an index by form name and key (each compared without regard to
-// letter case by the user's locale) remembers the last row of each pair. The index is
-// made again when rows change or the user's locale does.
+// letter case by the user's locale) remembers the last row of each pair. Names made of
+// printable ASCII characters, as component and form names are, are indexed with the
+// letters a to z folded where the locale compares them so (most locales); other names,
+// and every name in the other locales, by the locale's collation keys. The index is made
+// again when rows change or the user's locale does.
 class TResourceStrings {
 public:
   int Length() const { return static_cast<int>(fRows.size()); }
@@ -94,18 +97,27 @@ public:
   std::string Find(const std::string& formName, const std::string& key) const;
 
 private:
-  struct TKey {
-    std::string Form;
-    std::string Key;
-    bool operator==(const TKey& other) const { return Form == other.Form && Key == other.Key; }
-  };
-  struct THashKey {
-    size_t operator()(const TKey& key) const;
-  };
-  static TKey MakeKey(const std::string& formName, const std::string& key);
+  using TIndex = std::unordered_map<std::string, int>;
+  static bool Plain(const std::string& formName, const std::string& key);
+  static std::string CollationKey(const std::string& formName, const std::string& key);
+  static int Lookup(const TIndex& index, const std::string& key);
+  void IndexAllByCollation() const;
+  // The plain rows' index: open addressing over row numbers, hashed and compared by
+  // the names with the letters a to z folded (nothing is copied).
+  size_t PlainSlot(const std::string& formName, const std::string& key) const;
+  void AddPlain(int row) const;
+  int FindPlain(const std::string& formName, const std::string& key) const;
 
   std::vector<TResourceStringRow> fRows;
-  mutable std::unordered_map<TKey, int, THashKey> fIndex;
+  // Rows of plain names in the plain index (only while fFoldPlain), the others by
+  // CollationKey.
+  mutable std::vector<int> fPlainSlots;  // row numbers, -1 for a free slot
+  mutable size_t fPlainCount = 0;
+  mutable TIndex fCollationIndex;
+  // Every row by CollationKey, made when a name that is not plain is looked up.
+  mutable TIndex fAllByCollation;
+  mutable bool fAllIndexed = false;
+  mutable bool fFoldPlain = false;
   mutable bool fIndexed = false;
   mutable std::string fIndexLocale;
 };

@@ -34,7 +34,8 @@ public:
   // DS_COMP := NM_FORM "." NM_COMPONENTE.
   RTL_PUBLISHED_METHOD(cds_ResourcesCalcFields, TDataSet* DataSet);
 
-private:
+  // Makes v_Resource_Strings anew from cds_Resources, from its current record to its
+  // end, and indexes it (FormCreate's last steps); an unopened table leaves it as it was.
   void CopyStringTable();
 };
 
