@@ -176,6 +176,22 @@ TEST_F(ResourceStringsTest, TheLookupFollowsTheUserLocaleChangingAfterTheLoad) {
             AnsiSameText("lbl_i.Caption", "lbl_I.Caption") ? "i" : "");
 }
 
+// A name the locale holds for the same as a plain one, though written otherwise
+// (full-width letters, a letter and its accent apart), takes part in "last row wins".
+TEST_F(ResourceStringsTest, NamesWrittenOtherwiseMatchPlainOnesAsTheLocaleComparesThem) {
+  const std::string wide = "bbtn_\xEF\xBC\xAF\xEF\xBD\x8B.Caption";  // full-width O and k
+  ASSERT_TRUE(AnsiSameText(wide, "bbtn_Ok.Caption"));
+  Load(MsgRow("F_ZORV_Config", "bbtn_Ok.Caption", "plain") + MsgRow("F_ZORV_Config", wide, "wide") +
+       MsgRow("F_ZORV_Ren_Comps", wide, "wide first") + MsgRow("F_ZORV_Ren_Comps", "BBTN_OK.caption", "plain last") +
+       MsgRow("F_ZORV_Acao", "lbl_e\xCC\x81.Caption", "decomposed"));
+  EXPECT_EQ(FN_Get_Component_StringResource("F_ZORV_Config", "bbtn_Ok.Caption"), "wide");
+  EXPECT_EQ(FN_Get_Component_StringResource("F_ZORV_Ren_Comps", "bbtn_Ok.Caption"), "plain last");
+  EXPECT_EQ(FN_Get_Component_StringResource("F_ZORV_Ren_Comps", wide), "plain last");
+  EXPECT_EQ(FN_Get_Component_StringResource("F_ZORV_Config", wide), "wide");
+  EXPECT_EQ(FN_Get_Component_StringResource("F_ZORV_ACAO", "LBL_\xC3\x89.CAPTION"), "decomposed");
+  EXPECT_EQ(FN_Get_Component_StringResource("F_ZORV_Acao", "lbl_e.Caption"), "");
+}
+
 // ---- PR_International -------------------------------------------------------------------
 
 // The parts of a dialog PR_International treats each its own way.
