@@ -32,7 +32,11 @@ public:
   std::string DataField() const { return fLink.FieldName(); }
   void SetDataField(const std::string& name) { fLink.SetFieldName(name); }
   bool DBReadOnly() const { return fLink.ReadOnly(); }
-  void SetDBReadOnly(bool value) { fLink.SetReadOnly(value); }
+  void SetDBReadOnly(bool value) {
+    if (value == fLink.ReadOnly()) return;
+    fLink.SetReadOnly(value);
+    this->Changed(TPeerChange::Style, "ReadOnly");
+  }
   TField* Field() const { return fLink.Field(); }
 
 protected:
@@ -167,7 +171,7 @@ public:
   TDataSource* DataSource() const { return fLink.DataSource(); }
   void SetDataSource(TDataSource* source);
   TNavButtonSet VisibleButtons() const { return fVisible; }
-  void SetVisibleButtons(TNavButtonSet buttons) { fVisible = buttons; }
+  void SetVisibleButtons(TNavButtonSet buttons) { SetShown(fVisible, buttons, TPeerChange::Style, "VisibleButtons"); }
   bool ConfirmDelete() const { return fConfirmDelete; }
   void SetConfirmDelete(bool value) { fConfirmDelete = value; }
   bool IsVisible(TNavigateBtn button) const { return (fVisible >> button & 1u) != 0; }

@@ -25,12 +25,37 @@ void TColumn::SetFieldName(const std::string& name) {
   Changed(true);
 }
 
+void TColumn::SetWidth(int width) {
+  if (width == fWidth) return;
+  fWidth = width;
+  Changed(false);
+}
+
 void TColumn::SetVisible(bool value) {
   fVisible = value;
   Changed(true);
 }
 
 // ---- TDBGrid ------------------------------------------------------------------------------
+
+namespace {
+
+// The grid's columns: a column added, removed or changed changes what the grid shows.
+class TGridColumns : public TCollection {
+public:
+  explicit TGridColumns(TDBGrid* grid) : TCollection(TColumn::StaticClass(), grid), fGrid(grid) {}
+
+protected:
+  void Update(TCollectionItem* item) override {
+    TCollection::Update(item);
+    fGrid->Changed(TPeerChange::Items, "Columns");
+  }
+
+private:
+  TDBGrid* fGrid;
+};
+
+}  // namespace
 
 const std::vector<std::string>& DBGridOptionNames() {
   static const std::vector<std::string> names = {
@@ -67,7 +92,7 @@ RTL_IMPLEMENT_CLASS(TDBGrid) {
 }
 
 TDBGrid::TDBGrid(TComponent* owner)
-    : TCustomGrid(owner), fColumns(std::make_unique<TCollection>(TColumn::StaticClass(), this)) {
+    : TCustomGrid(owner), fColumns(std::make_unique<TGridColumns>(this)) {
   Sync();
 }
 
@@ -83,7 +108,9 @@ void TDBGrid::Notification(TComponent* component, TOperation operation) {
 }
 
 void TDBGrid::SetDBOptions(TDBGridOptions options) {
+  bool changed = options != fDBOptions;
   fDBOptions = options;
+  if (changed) Changed(TPeerChange::Style, "Options");
   TGridOptions grid = Options() & ~static_cast<TGridOptions>(goRowSelect | goEditing);
   if (options & dgRowSelect) grid |= goRowSelect;
   if ((options & dgEditing) && !(options & dgRowSelect)) grid |= goEditing;

@@ -31,7 +31,7 @@ public:
   void SetFieldName(const std::string& name);
   TColumnTitle* Title() const { return fTitle.get(); }
   int Width() const { return fWidth; }
-  void SetWidth(int width) { fWidth = width; }
+  void SetWidth(int width);
   bool Visible() const { return fVisible; }
   void SetVisible(bool value);
   bool ReadOnly() const { return fReadOnly; }
@@ -78,7 +78,7 @@ public:
   TDBGridOptions DBOptions() const { return fDBOptions; }
   void SetDBOptions(TDBGridOptions options);
   bool ReadOnly() const { return fReadOnly; }
-  void SetReadOnly(bool value) { fReadOnly = value; }
+  void SetReadOnly(bool value) { SetShown(fReadOnly, value, TPeerChange::Style, "ReadOnly"); }
   bool RowSelect() const { return (fDBOptions & dgRowSelect) != 0; }
 
   // What the grid shows: its data columns (the declared visible columns, or every

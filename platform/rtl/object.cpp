@@ -175,6 +175,12 @@ TClass FindClass(const std::string& name) {
   return cls;
 }
 
+std::vector<TClass> RegisteredClasses() {
+  std::vector<TClass> classes;
+  for (const auto& entry : Registry()) classes.push_back(entry.second);
+  return classes;
+}
+
 TMetaClass* SynthesizeClass(const std::string& name, TClass parent) {
   if (TClass existing = GetClass(name)) return const_cast<TMetaClass*>(existing);
   auto* meta = new TMetaClass(name, parent);

@@ -154,6 +154,8 @@ void RegisterClass(TClass cls);
 void UnRegisterClass(TClass cls);
 TClass GetClass(const std::string& name);   // null when unknown
 TClass FindClass(const std::string& name);  // raises EClassNotFound when unknown
+// Every registered class, by name.
+std::vector<TClass> RegisteredClasses();
 // Creates (and registers) a class with no C++ type of its own; returns the existing
 // class when one of that name is registered.
 TMetaClass* SynthesizeClass(const std::string& name, TClass parent);

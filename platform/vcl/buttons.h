@@ -20,13 +20,13 @@ public:
   TBitmap* Glyph() const { return fGlyph.get(); }
   void SetGlyph(TBitmap* glyph) { fGlyph->Assign(glyph); }
   int NumGlyphs() const { return fNumGlyphs; }
-  void SetNumGlyphs(int value) { fNumGlyphs = value; }
+  void SetNumGlyphs(int value) { SetShown(fNumGlyphs, value, TPeerChange::Style, "NumGlyphs"); }
   TButtonLayout Layout() const { return fLayout; }
-  void SetLayout(TButtonLayout value) { fLayout = value; }
+  void SetLayout(TButtonLayout value) { SetShown(fLayout, value, TPeerChange::Style, "Layout"); }
   int Margin() const { return fMargin; }
-  void SetMargin(int value) { fMargin = value; }
+  void SetMargin(int value) { SetShown(fMargin, value, TPeerChange::Style, "Margin"); }
   int Spacing() const { return fSpacing; }
-  void SetSpacing(int value) { fSpacing = value; }
+  void SetSpacing(int value) { SetShown(fSpacing, value, TPeerChange::Style, "Spacing"); }
 
   // Closes the form for the close kind, after OnClick.
   void Click() override;

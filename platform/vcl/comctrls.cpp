@@ -58,6 +58,9 @@ void TTabSheet::SetPageIndex(int index) {
   pages.erase(std::find(pages.begin(), pages.end(), this));
   index = std::clamp(index, 0, static_cast<int>(pages.size()));
   pages.insert(pages.begin() + index, this);
+  // The tabs' order is the page control's to show.
+  fPageControl->Changed(TPeerChange::Items, "Pages");
+  Changed(TPeerChange::Value, "PageIndex");
 }
 
 // ---- TPageControl -------------------------------------------------------------------
@@ -127,7 +130,7 @@ void TPageControl::SetActivePage(TTabSheet* page) {
   if (old != nullptr) FireEvent(old->OnHide, old);
   ShowActive();
   if (page != nullptr) FireEvent(page->OnShow, page);
-  Changed(TPeerChange::Value);
+  Changed(TPeerChange::Value, "ActivePage");
 }
 
 void TPageControl::ShowActive() {
@@ -199,14 +202,18 @@ RTL_IMPLEMENT_CLASS(TProgressBar) {
 TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 150, 16); }
 
 void TProgressBar::SetMin(int value) {
+  if (value == fMin) return;
   fMin = value;
   if (fMax < fMin) fMax = fMin;
+  Changed(TPeerChange::Value, "Min");
   SetPosition(fPosition);
 }
 
 void TProgressBar::SetMax(int value) {
+  if (value == fMax) return;
   fMax = value;
   if (fMin > fMax) fMin = fMax;
+  Changed(TPeerChange::Value, "Max");
   SetPosition(fPosition);
 }
 
@@ -214,7 +221,7 @@ void TProgressBar::SetPosition(int value) {
   if (!IsLoading()) value = std::clamp(value, fMin, fMax);
   if (value == fPosition) return;
   fPosition = value;
-  Changed(TPeerChange::Value);
+  Changed(TPeerChange::Value, "Position");
   if (!IsLoading()) Repaint();
 }
 
@@ -250,7 +257,7 @@ void THotKey::SetHotKey(int value) {
   value &= 0xFFFF;
   if (value == fHotKey) return;
   fHotKey = value;
-  Changed(TPeerChange::Value);
+  Changed(TPeerChange::Value, "HotKey");
 }
 
 void THotKey::UserPress(uint16_t key, TShiftState shift) {

@@ -196,12 +196,17 @@ void TControl::SetHint(const std::string& value) {
 
 void TControl::SetShowHint(bool value) {
   fParentShowHint = false;
+  if (value == fShowHint) return;
   fShowHint = value;
+  Changed(TPeerChange::Hint);
 }
 
 void TControl::SetParentShowHint(bool value) {
   fParentShowHint = value;
-  if (value && fParent != nullptr) fShowHint = fParent->ShowHint();
+  if (value && fParent != nullptr && fShowHint != fParent->ShowHint()) {
+    fShowHint = fParent->ShowHint();
+    Changed(TPeerChange::Hint);
+  }
 }
 
 void TControl::SetCursor(TCursor value) {
@@ -255,8 +260,12 @@ void TControl::ParentColorChanged() {
   if (auto* self = dynamic_cast<TWinControl*>(this)) self->ColorChanged();
 }
 
-void TControl::Changed(TPeerChange change) {
-  if (fPeer != nullptr) WidgetSet().UpdatePeer(this, change);
+void TControl::HandleNeeded() {
+  if (fPeer == nullptr) fPeer = WidgetSet().CreatePeer(this);
+}
+
+void TControl::Changed(TPeerChange change, std::string_view property) {
+  if (fPeer != nullptr) WidgetSet().UpdatePeer(this, change, property);
 }
 
 void TControl::Repaint() { WidgetSet().Repaint(this); }
@@ -338,6 +347,14 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->fParentColor) control->ParentColorChanged();
   if (control->fParentShowHint) control->fShowHint = ShowHint();
   if (control->Visible() || control->Align() != alNone) AlignControls(control);
+  // A control joining a parent on screen comes on screen too.
+  if (HandleAllocated()) control->HandleNeeded();
+}
+
+void TWinControl::HandleNeeded() {
+  TControl::HandleNeeded();
+  if (!HandleAllocated()) return;
+  for (TControl* child : fControls) child->HandleNeeded();
 }
 
 namespace {

@@ -195,9 +195,21 @@ public:
   // The control's on-screen object, as its widgetset created it (null without one).
   void* Peer() const { return fPeer; }
   void SetPeer(void* peer) { fPeer = peer; }
-  // Tells the widgetset the control changed, when it has a peer.
-  void Changed(TPeerChange change);
+  bool HandleAllocated() const { return fPeer != nullptr; }
+  // Asks the widgetset for a peer when the control has none (a windowed control's
+  // children get theirs too); a widgetset that shows nothing gives none.
+  virtual void HandleNeeded();
+  // Tells the widgetset the control changed, when it has a peer. property: the
+  // published property, for the kinds several properties share (see vcl/widgetset.h).
+  void Changed(TPeerChange change, std::string_view property = {});
   void Invalidate() { Changed(TPeerChange::Other); }
+  // Stores a value a user sees and tells the peer; nothing when the value is the same.
+  template <class V, class W>
+  void SetShown(V& field, const W& value, TPeerChange change, std::string_view property) {
+    if (field == value) return;
+    field = value;
+    Changed(change, property);
+  }
   // Paints at once (the widgetset is asked even without a peer).
   void Repaint();
 
@@ -330,6 +342,7 @@ public:
   void Loaded() override;
   void GetChildren(const TGetChildProc& proc, TComponent* root) const override;
   void SetBounds(int left, int top, int width, int height) override;
+  void HandleNeeded() override;
   void SetAutoSize(bool value) override;
 
   // Focus moving in or out (run by the form).

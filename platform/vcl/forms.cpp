@@ -172,6 +172,8 @@ void TCustomForm::VisibleChanged() {
     if (fPosition == poScreenCenter || fPosition == poDesktopCenter ||
         ((fPosition == poMainFormCenter || fPosition == poOwnerFormCenter) && Application->MainForm() == nullptr))
       SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+    // A form on screen has its peers (a widgetset that shows nothing makes none).
+    HandleNeeded();
     WidgetSet().ShowForm(this);
     if (fActiveControl == nullptr) {
       // The first control in tab order that can take the focus gets it.
@@ -223,13 +225,18 @@ void TCustomForm::ControlRemoving(TControl* control) {
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {
   TCustomControl::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == fMenu) fMenu = nullptr;
+  if (operation == TOperation::opRemove && component == fMenu) {
+    fMenu = nullptr;
+    Changed(TPeerChange::Style, "Menu");
+  }
 }
 
 void TCustomForm::SetMenu(TMainMenu* menu) {
   if (fMenu != nullptr) fMenu->RemoveFreeNotification(this);
+  if (menu == fMenu) return;
   fMenu = menu;
   if (menu != nullptr) menu->FreeNotification(this);
+  Changed(TPeerChange::Style, "Menu");
 }
 
 namespace {
@@ -294,6 +301,7 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
   // The client area keeps its size; the outer size follows the new borders.
   int cw = ClientWidth(), ch = ClientHeight();
   fBorderStyle = value;
+  Changed(TPeerChange::Style, "BorderStyle");
   SetBounds(Left(), Top(), cw + BorderWidth(), ch + BorderHeight());
 }
 

@@ -40,11 +40,11 @@ public:
   virtual int FixedRows() const { return fFixedRows; }
   virtual void SetFixedRows(int value);
   int DefaultColWidth() const { return fDefaultColWidth; }
-  void SetDefaultColWidth(int value) { fDefaultColWidth = value; }
+  void SetDefaultColWidth(int value) { SetShown(fDefaultColWidth, value, TPeerChange::Style, "DefaultColWidth"); }
   int DefaultRowHeight() const { return fDefaultRowHeight; }
-  void SetDefaultRowHeight(int value) { fDefaultRowHeight = value; }
+  void SetDefaultRowHeight(int value) { SetShown(fDefaultRowHeight, value, TPeerChange::Style, "DefaultRowHeight"); }
   TGridOptions Options() const { return fOptions; }
-  void SetOptions(TGridOptions value) { fOptions = value; }
+  void SetOptions(TGridOptions value) { SetShown(fOptions, value, TPeerChange::Style, "Options"); }
 
   // The current cell. Moving it asks SelectCell (OnSelectCell), which may refuse.
   int Col() const { return fCol; }

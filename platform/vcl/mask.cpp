@@ -98,6 +98,7 @@ bool TCustomMaskEdit::IsMasked() const { return !Parse(fEditMask).Slots.empty();
 void TCustomMaskEdit::SetEditMask(const std::string& value) {
   if (value == fEditMask) return;
   fEditMask = value;
+  Changed(TPeerChange::Style, "EditMask");
   if (!IsLoading() && IsMasked()) SetText(GetText());
 }
 

@@ -36,13 +36,13 @@ public:
   bool WordWrap() const { return fWordWrap; }
   void SetWordWrap(bool value);
   TTextLayout Layout() const { return fLayout; }
-  void SetLayout(TTextLayout value) { fLayout = value; Invalidate(); }
+  void SetLayout(TTextLayout value) { SetShown(fLayout, value, TPeerChange::Style, "Layout"); }
   TAlignment Alignment() const { return fAlignment; }
-  void SetAlignment(TAlignment value) { fAlignment = value; Invalidate(); }
+  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"); }
   bool Transparent() const { return fTransparent; }
-  void SetTransparent(bool value) { fTransparent = value; }
+  void SetTransparent(bool value) { SetShown(fTransparent, value, TPeerChange::Style, "Transparent"); }
   bool ShowAccelChar() const { return fShowAccelChar; }
-  void SetShowAccelChar(bool value) { fShowAccelChar = value; }
+  void SetShowAccelChar(bool value) { SetShown(fShowAccelChar, value, TPeerChange::Style, "ShowAccelChar"); }
   void SetAutoSize(bool value) override;
 
 protected:
@@ -75,9 +75,9 @@ public:
   TWinControl* FocusControl() const { return fFocusControl; }
   void SetFocusControl(TWinControl* control);
   TAlignment Alignment() const { return fAlignment; }
-  void SetAlignment(TAlignment value) { fAlignment = value; }
+  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"); }
   TStaticBorderStyle BorderStyle() const { return fBorderStyle; }
-  void SetBorderStyle(TStaticBorderStyle value) { fBorderStyle = value; }
+  void SetBorderStyle(TStaticBorderStyle value) { SetShown(fBorderStyle, value, TPeerChange::Style, "BorderStyle"); }
 
 protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -105,9 +105,9 @@ public:
   int MaxLength() const { return fMaxLength; }
   void SetMaxLength(int value) { fMaxLength = value; }
   bool ReadOnly() const { return fReadOnly; }
-  void SetReadOnly(bool value) { fReadOnly = value; }
+  void SetReadOnly(bool value) { SetShown(fReadOnly, value, TPeerChange::Style, "ReadOnly"); }
   std::string PasswordChar() const { return fPasswordChar; }
-  void SetPasswordChar(const std::string& value) { fPasswordChar = value; }
+  void SetPasswordChar(const std::string& value) { SetShown(fPasswordChar, value, TPeerChange::Style, "PasswordChar"); }
   TEditCharCase CharCase() const { return fCharCase; }
   void SetCharCase(TEditCharCase value);
   bool AutoSelect() const { return fAutoSelect; }
@@ -154,9 +154,9 @@ public:
   std::string GetText() const override;
   void SetText(const std::string& value) override;
   TScrollStyle ScrollBars() const { return fScrollBars; }
-  void SetScrollBars(TScrollStyle value) { fScrollBars = value; }
+  void SetScrollBars(TScrollStyle value) { SetShown(fScrollBars, value, TPeerChange::Style, "ScrollBars"); }
   bool WordWrap() const { return fWordWrap; }
-  void SetWordWrap(bool value) { fWordWrap = value; }
+  void SetWordWrap(bool value) { SetShown(fWordWrap, value, TPeerChange::Style, "WordWrap"); }
   bool WantReturns() const { return fWantReturns; }
   void SetWantReturns(bool value) { fWantReturns = value; }
   bool WantsKey(uint16_t key) const override { return key == VK_RETURN && fWantReturns; }
@@ -191,7 +191,7 @@ public:
   explicit TButton(TComponent* owner);
 
   bool Default() const { return fDefault; }
-  void SetDefault(bool value) { fDefault = value; }
+  void SetDefault(bool value) { SetShown(fDefault, value, TPeerChange::Style, "Default"); }
   bool Cancel() const { return fCancel; }
   void SetCancel(bool value) { fCancel = value; }
   int ModalResult() const { return fModalResult; }
@@ -220,7 +220,7 @@ public:
   void SetAllowGrayed(bool value) { fAllowGrayed = value; }
   // taRightJustify: the text right of the box (the default); taLeftJustify: left of it.
   TAlignment Alignment() const { return fAlignment; }
-  void SetAlignment(TAlignment value) { fAlignment = value; Invalidate(); }
+  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"); }
   // The user's click: the next state (unchecked, checked, grayed when allowed).
   virtual void Toggle();
   void UserClick() override { Toggle(); }
@@ -289,7 +289,7 @@ public:
   explicit TCustomComboBox(TComponent* owner);
 
   TComboBoxStyle Style() const { return fStyle; }
-  void SetStyle(TComboBoxStyle value) { fStyle = value; }
+  void SetStyle(TComboBoxStyle value) { SetShown(fStyle, value, TPeerChange::Style, "Style"); }
   int DropDownCount() const { return fDropDownCount; }
   void SetDropDownCount(int value) { fDropDownCount = value; }
   void SetItemIndex(int value) override;
@@ -325,7 +325,7 @@ class TCustomListBox : public TCustomListControl {
 public:
   explicit TCustomListBox(TComponent* owner);
   bool MultiSelect() const { return fMultiSelect; }
-  void SetMultiSelect(bool value) { fMultiSelect = value; }
+  void SetMultiSelect(bool value) { SetShown(fMultiSelect, value, TPeerChange::Style, "MultiSelect"); }
   virtual void UserSelect(int index);
 
 private:

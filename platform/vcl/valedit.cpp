@@ -42,10 +42,10 @@ TValueListEditor::TValueListEditor(TComponent* owner)
   fTitleCaptions->Add("Value");
   fStrings->OnChange = [this](TObject*) {
     ClampCurrent();
-    Changed(TPeerChange::Items);
+    Changed(TPeerChange::Items, "Strings");
     if (!IsLoading()) FireEvent(OnStringsChange, this);
   };
-  fTitleCaptions->OnChange = [this](TObject*) { Invalidate(); };
+  fTitleCaptions->OnChange = [this](TObject*) { Changed(TPeerChange::Style, "TitleCaptions"); };
   ClampCurrent();
 }
 
@@ -56,8 +56,10 @@ TValueListEditor::~TValueListEditor() {
 }
 
 void TValueListEditor::SetDisplayOptions(TDisplayOptions value) {
+  if (value == fDisplayOptions) return;
   fDisplayOptions = value;
   ClampCurrent();
+  Changed(TPeerChange::Style, "DisplayOptions");
 }
 
 int TValueListEditor::RowCount() const { return std::max(1, fStrings->Count()) + FixedRows(); }

@@ -1,10 +1,19 @@
 #include "vcl/widgetset.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "rtl/exceptions.h"
 
-void TWidgetSet::UpdatePeer(TControl*, TPeerChange) {}
+const char* PeerChangeName(TPeerChange change) {
+  static const char* const names[] = {"Bounds", "Text",  "Visible", "Enabled", "Font",   "Color",  "Value",
+                                      "Items",  "Style", "Focus",   "Parent",  "Hint",   "Cursor", "Other"};
+  auto index = static_cast<size_t>(change);
+  return index < std::size(names) ? names[index] : "?";
+}
+
+void* TWidgetSet::CreatePeer(TControl*) { return nullptr; }
+void TWidgetSet::UpdatePeer(TControl*, TPeerChange, std::string_view) {}
 void TWidgetSet::DestroyPeer(TControl*) {}
 void TWidgetSet::Repaint(TControl*) {}
 void TWidgetSet::ShowForm(TCustomForm*) {}
@@ -35,6 +44,7 @@ TWidgetSet* gCurrent = nullptr;
 }  // namespace
 
 TWidgetSet& WidgetSet() { return gCurrent != nullptr ? *gCurrent : gPlain; }
+TWidgetSet* InstalledWidgetSet() { return gCurrent; }
 void SetWidgetSet(TWidgetSet* widgetset) {
   gCurrent = widgetset;
   if (widgetset == nullptr) SetShellHandler(nullptr);

@@ -1,11 +1,38 @@
 // The widgetset interface: the only way the component library reaches a screen.
-// Components hold the state (caption, checked, items ...); a widgetset mirrors them,
-// runs the modal loops, shows message boxes, drives timers and turns user input into
-// the same model calls a program makes. One widgetset is current at a time.
+//
+// The split between the model and its backends:
+// - The model (the controls of platform/vcl and platform/db) holds every piece of state
+//   and all behaviour: bounds and layout, focus, texts, items, streaming, events. It never
+//   draws and keeps no copy of anything a backend holds. A program, a form file or a
+//   user's gesture changes the model only.
+// - A backend (widgetsets/*) mirrors the model on a screen, or records it, and turns
+//   user input into the same model calls a program makes (TControl::UserClick,
+//   TWinControl::KeyDown ...). It runs the modal loops, shows message boxes and drives
+//   timers. One widgetset is current at a time.
+// - Peers. A control's on-screen object is its peer. The widgetset creates one when the
+//   control's handle is needed (TControl::HandleNeeded: its form is shown, or it joins a
+//   parent that has a peer) and stores it with TControl::SetPeer; a widgetset that shows
+//   nothing creates none. A backend picks the kind of peer by the control's class, the
+//   nearest ancestor it knows (one backend class per control class, as a component
+//   library's peers do it), so a new control class works, shown as its ancestor, before
+//   its backend has a class of its own.
+// - Changes. Every setter that changes what a user sees stores the new state, then calls
+//   TControl::Changed(kind, property): the peer reads the new value from the control, so
+//   a notice carries what changed, never a second copy of the value. Kinds that name
+//   their state (Bounds, Text, Visible ...) come alone; Value, Items and Style are shared
+//   by several properties and come with the published property's name ("Checked",
+//   "Lines", "ReadOnly"). Properties nobody sees (Name, Tag, tab order, data bindings,
+//   limits such as MaxLength) send nothing; what they cause that is seen (a bound edit's
+//   text, a size the constraints cut) arrives as the change it is.
+// - A control destroyed tells the widgetset (DestroyPeer); a widgetset that goes away
+//   before its controls takes its peers back from them first.
+// widgetsets/recording keeps a record of every peer and change; tests use it to check
+// that a setter is heard.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtl/shell.h"
@@ -15,8 +42,12 @@ class TCustomForm;
 class TTimer;
 class TMenu;
 
-// Which part of a control's state changed (for the peer to follow).
-enum class TPeerChange { Bounds, Text, Visible, Enabled, Font, Color, Value, Items, Focus, Parent, Hint, Cursor, Other };
+// Which part of a control's state changed (for the peer to follow). Value (the state a
+// user sets: checked, position, item index), Items (lists and lines) and Style (how it
+// is drawn: alignment, border, read-only, password character ...) come with the
+// published property's name; the other kinds come alone. Other: repaint it all.
+enum class TPeerChange { Bounds, Text, Visible, Enabled, Font, Color, Value, Items, Style, Focus, Parent, Hint, Cursor, Other };
+const char* PeerChangeName(TPeerChange change);
 
 // Modal results, also the answers of message boxes.
 constexpr int mrNone = 0;
@@ -65,10 +96,12 @@ public:
   virtual ~TWidgetSet() = default;
   virtual const char* Name() const { return "none"; }
 
-  // Peers: the on-screen objects of controls. A widgetset creates them when it shows
-  // a form (storing its handle with TControl::SetPeer); the library tells it of
-  // changes and of the end of controls that have one.
-  virtual void UpdatePeer(TControl* control, TPeerChange change);
+  // Peers: the on-screen objects of controls (see the top of this file). CreatePeer
+  // returns the control's new peer, or null for none (the default); the library tells
+  // the widgetset of changes (property: the published property's name, empty for the
+  // kinds that name their state) and of the end of controls that have a peer.
+  virtual void* CreatePeer(TControl* control);
+  virtual void UpdatePeer(TControl* control, TPeerChange change, std::string_view property);
   virtual void DestroyPeer(TControl* control);
   // Paints the control now rather than at the next idle moment (progress bars).
   virtual void Repaint(TControl* control);
@@ -111,3 +144,6 @@ public:
 // installs.
 TWidgetSet& WidgetSet();
 void SetWidgetSet(TWidgetSet* widgetset);
+// The widgetset installed now, or null while the plain one is current (to put back
+// what was there before).
+TWidgetSet* InstalledWidgetSet();

@@ -1,0 +1,83 @@
+#include "recording/recording.h"
+
+#include "rtl/typinfo.h"
+#include "rtl/strings.h"
+#include "vcl/classes.h"
+#include "vcl/collection.h"
+#include "vcl/controls.h"
+#include "vcl/graphics.h"
+
+TRecordingWidgetSet::TRecordingWidgetSet() : fPrevious(InstalledWidgetSet()) { SetWidgetSet(this); }
+
+TRecordingWidgetSet::~TRecordingWidgetSet() {
+  // A control outliving this widgetset must not tell the next one of a peer it never made.
+  for (auto& [control, peer] : fPeers) const_cast<TControl*>(control)->SetPeer(nullptr);
+  if (InstalledWidgetSet() == this) SetWidgetSet(fPrevious);
+}
+
+std::vector<TPeerNotice> TRecordingWidgetSet::NoticesOf(const TControl* control) const {
+  std::vector<TPeerNotice> notices;
+  for (const TPeerNotice& notice : fNotices)
+    if (notice.Control == control) notices.push_back(notice);
+  return notices;
+}
+
+void* TRecordingWidgetSet::CreatePeer(TControl* control) {
+  auto [it, created] = fPeers.emplace(control, TPeer{control});
+  if (created) ++fCreated;
+  return &it->second;
+}
+
+void TRecordingWidgetSet::UpdatePeer(TControl* control, TPeerChange change, std::string_view property) {
+  fNotices.push_back({control, change, std::string(property), ValueOf(control, change, property)});
+}
+
+void TRecordingWidgetSet::DestroyPeer(TControl* control) {
+  fPeers.erase(control);
+  control->SetPeer(nullptr);
+}
+
+namespace {
+
+std::string FontText(const TFont& font) {
+  return font.Name() + "," + std::to_string(font.Size()) + "," + std::to_string(font.Color()) + "," +
+         std::to_string(font.Style());
+}
+
+std::string PropertyText(const TControl* control, const std::string& name) {
+  const TPropInfo* prop = GetPropInfo(control, name);
+  if (prop == nullptr) return "?";
+  if (prop->Kind == TPropKind::Object || prop->Kind == TPropKind::Collection) {
+    TObject* object = GetObjectProp(control, name);
+    if (const auto* strings = dynamic_cast<const TStrings*>(object)) return strings->Text();
+    if (const auto* font = dynamic_cast<const TFont*>(object)) return FontText(*font);
+    if (const auto* picture = dynamic_cast<const TPicture*>(object)) object = picture->Bitmap();
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(object))
+      return std::to_string(bitmap->Width()) + "x" + std::to_string(bitmap->Height());
+    if (const auto* component = dynamic_cast<const TComponent*>(object)) return component->Name();
+    if (const auto* collection = dynamic_cast<const TCollection*>(object)) return std::to_string(collection->Count());
+    return object != nullptr ? object->ClassName() : "nil";
+  }
+  return GetPropValue(control, name, true).AsString();
+}
+
+}  // namespace
+
+std::string TRecordingWidgetSet::ValueOf(const TControl* control, TPeerChange change, std::string_view property) {
+  if (!property.empty()) return PropertyText(control, std::string(property));
+  auto flag = [](bool value) { return std::string(value ? "True" : "False"); };
+  switch (change) {
+    case TPeerChange::Bounds:
+      return std::to_string(control->Left()) + "," + std::to_string(control->Top()) + "," +
+             std::to_string(control->Width()) + "," + std::to_string(control->Height());
+    case TPeerChange::Text: return control->GetText();
+    case TPeerChange::Visible: return flag(control->Visible());
+    case TPeerChange::Enabled: return flag(control->Enabled());
+    case TPeerChange::Font: return FontText(*control->Font());
+    case TPeerChange::Color: return std::to_string(control->Color());
+    case TPeerChange::Hint: return control->Hint() + (control->ShowHint() ? "" : " (not shown)");
+    case TPeerChange::Cursor: return std::to_string(control->Cursor());
+    case TPeerChange::Parent: return control->Parent() != nullptr ? control->Parent()->Name() : "";
+    default: return "";
+  }
+}

@@ -1,0 +1,60 @@
+// A widgetset that records what the library tells its peers. It creates a peer for
+// every control whose handle is needed and keeps, in order, each change sent to one:
+// the control, what changed and the new value as the peer would read it. Tests use it
+// to check that what a user would see reaches the backend. It shows nothing and runs
+// no modal loop (the plain widgetset's behaviour).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vcl/widgetset.h"
+
+class TControl;
+
+// One change as a peer heard it.
+struct TPeerNotice {
+  TControl* Control = nullptr;
+  TPeerChange Change = TPeerChange::Other;
+  std::string Property;  // the published property, for Value, Items and Style
+  std::string Value;     // the new value, read from the control when it was told
+};
+
+class TRecordingWidgetSet : public TWidgetSet {
+public:
+  // Installs itself as the current widgetset; the destructor takes its peers back from
+  // the controls still alive and restores the widgetset that was current before.
+  TRecordingWidgetSet();
+  ~TRecordingWidgetSet() override;
+  const char* Name() const override { return "recording"; }
+
+  // The changes heard so far, in order.
+  const std::vector<TPeerNotice>& Notices() const { return fNotices; }
+  // Those of one control.
+  std::vector<TPeerNotice> NoticesOf(const TControl* control) const;
+  void Clear() { fNotices.clear(); }
+  // Controls that have a peer now, and the number of peers ever created.
+  bool HasPeer(const TControl* control) const { return fPeers.count(control) != 0; }
+  int PeersCreated() const { return fCreated; }
+
+  // The new value a peer reads for a change (see TPeerNotice::Value): the bounds as
+  // "left,top,width,height", the text, "True"/"False", the font as
+  // "name,size,color,style", a list's lines joined by line breaks, or the published
+  // property's value as a form file writes it.
+  static std::string ValueOf(const TControl* control, TPeerChange change, std::string_view property);
+
+  void* CreatePeer(TControl* control) override;
+  void UpdatePeer(TControl* control, TPeerChange change, std::string_view property) override;
+  void DestroyPeer(TControl* control) override;
+
+private:
+  // A peer: the control it stands for, so a peer is never empty.
+  struct TPeer {
+    const TControl* Control;
+  };
+  TWidgetSet* fPrevious = nullptr;
+  std::map<const TControl*, TPeer> fPeers;
+  std::vector<TPeerNotice> fNotices;
+  int fCreated = 0;
+};
