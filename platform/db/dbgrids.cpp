@@ -91,10 +91,7 @@ RTL_IMPLEMENT_CLASS(TDBGrid) {
   publish::KeyEvents(b);
 }
 
-TDBGrid::TDBGrid(TComponent* owner)
-    : TCustomGrid(owner), fColumns(std::make_unique<TGridColumns>(this)) {
-  Sync();
-}
+TDBGrid::TDBGrid(TComponent* owner) : TCustomGrid(owner), fColumns(std::make_unique<TGridColumns>(this)) { Sync(); }
 
 TDBGrid::~TDBGrid() { fLink.SetDataSource(nullptr); }
 

@@ -6,8 +6,8 @@
 #include "rtl/exceptions.h"
 
 const char* PeerChangeName(TPeerChange change) {
-  static const char* const names[] = {"Bounds", "Text",  "Visible", "Enabled", "Font",   "Color",  "Value",
-                                      "Items",  "Style", "Focus",   "Parent",  "Hint",   "Cursor", "Other"};
+  static const char* const names[] = {"Bounds", "Text",  "Visible", "Enabled", "Font", "Color",  "Value",
+                                      "Items",  "Style", "Focus",   "Parent",  "Hint", "Cursor", "Other"};
   auto index = static_cast<size_t>(change);
   return index < std::size(names) ? names[index] : "?";
 }

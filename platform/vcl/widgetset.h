@@ -46,7 +46,22 @@ class TMenu;
 // user sets: checked, position, item index), Items (lists and lines) and Style (how it
 // is drawn: alignment, border, read-only, password character ...) come with the
 // published property's name; the other kinds come alone. Other: repaint it all.
-enum class TPeerChange { Bounds, Text, Visible, Enabled, Font, Color, Value, Items, Style, Focus, Parent, Hint, Cursor, Other };
+enum class TPeerChange {
+  Bounds,
+  Text,
+  Visible,
+  Enabled,
+  Font,
+  Color,
+  Value,
+  Items,
+  Style,
+  Focus,
+  Parent,
+  Hint,
+  Cursor,
+  Other
+};
 const char* PeerChangeName(TPeerChange change);
 
 // Modal results, also the answers of message boxes.

@@ -32,11 +32,13 @@ struct CaseLess {
 // (a bound edit's text, a size an alignment or the constraints give) arrives as the
 // change it is. Events send nothing either.
 const std::set<std::string, CaseLess> kNotVisible = {
-    "Name", "Tag", "TabOrder", "TabStop", "ParentShowHint", "ParentFont", "ParentColor", "Constraints", "Anchors",
-    "Align", "AutoSize", "ModalResult", "Cancel", "DataSource", "DataField", "ListSource", "ListField", "KeyField",
-    "FocusControl", "ActiveControl", "KeyPreview", "OldCreateOrder", "Scaled", "PixelsPerInch", "TextHeight",
-    "MaxLength", "AutoSelect", "WantReturns", "WantTabs", "ConfirmDelete", "InvalidKeys", "Modifiers", "PopupMenu",
-    "HelpContext", "DropDownCount", "AllowGrayed", "Step", "KeyOptions",
+    "Name",         "Tag",           "TabOrder",   "TabStop",        "ParentShowHint", "ParentFont",
+    "ParentColor",  "Constraints",   "Anchors",    "Align",          "AutoSize",       "ModalResult",
+    "Cancel",       "DataSource",    "DataField",  "ListSource",     "ListField",      "KeyField",
+    "FocusControl", "ActiveControl", "KeyPreview", "OldCreateOrder", "Scaled",         "PixelsPerInch",
+    "TextHeight",   "MaxLength",     "AutoSelect", "WantReturns",    "WantTabs",       "ConfirmDelete",
+    "InvalidKeys",  "Modifiers",     "PopupMenu",  "HelpContext",    "DropDownCount",  "AllowGrayed",
+    "Step",         "KeyOptions",
 };
 
 // How a peer hears a property: the kind of change and the property the notice names.
@@ -50,14 +52,14 @@ struct Hearing {
 
 Hearing HeardAs(const std::string& property) {
   static const std::vector<std::pair<std::string, Hearing>> table = {
-      {"Left", {TPeerChange::Bounds, ""}},       {"Top", {TPeerChange::Bounds, ""}},
-      {"Width", {TPeerChange::Bounds, ""}},      {"Height", {TPeerChange::Bounds, ""}},
+      {"Left", {TPeerChange::Bounds, ""}},        {"Top", {TPeerChange::Bounds, ""}},
+      {"Width", {TPeerChange::Bounds, ""}},       {"Height", {TPeerChange::Bounds, ""}},
       {"ClientWidth", {TPeerChange::Bounds, ""}}, {"ClientHeight", {TPeerChange::Bounds, ""}},
-      {"Caption", {TPeerChange::Text, ""}},      {"Text", {TPeerChange::Text, ""}},
-      {"Lines", {TPeerChange::Text, ""}},        {"Visible", {TPeerChange::Visible, ""}},
-      {"Enabled", {TPeerChange::Enabled, ""}},   {"Font", {TPeerChange::Font, ""}},
-      {"Color", {TPeerChange::Color, ""}},       {"Hint", {TPeerChange::Hint, ""}},
-      {"ShowHint", {TPeerChange::Hint, ""}},     {"Cursor", {TPeerChange::Cursor, ""}},
+      {"Caption", {TPeerChange::Text, ""}},       {"Text", {TPeerChange::Text, ""}},
+      {"Lines", {TPeerChange::Text, ""}},         {"Visible", {TPeerChange::Visible, ""}},
+      {"Enabled", {TPeerChange::Enabled, ""}},    {"Font", {TPeerChange::Font, ""}},
+      {"Color", {TPeerChange::Color, ""}},        {"Hint", {TPeerChange::Hint, ""}},
+      {"ShowHint", {TPeerChange::Hint, ""}},      {"Cursor", {TPeerChange::Cursor, ""}},
       {"PageControl", {TPeerChange::Parent, ""}}, {"Checked", {TPeerChange::Value, "State"}},
       {"Sorted", {TPeerChange::Items, "Items"}},
   };
@@ -90,7 +92,9 @@ bool ChangeValue(TControl* control, const TPropInfo& prop) {
       if (GetOrdProp(control, name) == value) SetOrdProp(control, name, value - 1);
       return true;
     }
-    case TPropKind::Float: SetPropValue(control, name, Variant(GetPropValue(control, name, false).AsDouble() + 1.5)); return true;
+    case TPropKind::Float:
+      SetPropValue(control, name, Variant(GetPropValue(control, name, false).AsDouble() + 1.5));
+      return true;
     case TPropKind::Enumeration: {
       int count = static_cast<int>(prop.EnumNames.size());
       SetOrdProp(control, name, (GetOrdProp(control, name) + 1) % count);
@@ -168,7 +172,8 @@ protected:
     control->SetBounds(10, 10, 120, 60);
     for (const char* list : {"Items", "Lines"})
       if (const TPropInfo* prop = GetPropInfo(control, list); prop != nullptr && prop->Kind == TPropKind::Object)
-        if (auto* strings = dynamic_cast<TStrings*>(GetObjectProp(control, list))) strings->SetText("one\ntwo\nthree\n");
+        if (auto* strings = dynamic_cast<TStrings*>(GetObjectProp(control, list)))
+          strings->SetText("one\ntwo\nthree\n");
     if (auto* pages = dynamic_cast<TPageControl*>(control))
       for (int i = 0; i < 2; ++i) {
         auto* sheet = new TTabSheet(form);
