@@ -65,12 +65,16 @@ std::string CodePageToUtf8(std::string_view bytes, int codePage) {
   int32_t n = ucnv_toUChars(c.get(), units.data(), static_cast<int32_t>(units.size()), bytes.data(),
                             static_cast<int32_t>(bytes.size()), &status);
   if (U_FAILURE(status)) return AnsiToUtf8(bytes);
+  // A single-byte converter substitutes U+001A (SUB) for a byte its code page leaves
+  // undefined: a control character no reader of a form takes back. U+FFFD says the same
+  // and reads back as itself.
+  const bool hadSub = bytes.find('\x1A') != std::string_view::npos;
   std::string out;
   out.reserve(bytes.size() * 2);
   for (int32_t i = 0; i < n;) {
     UChar32 cp;
     U16_NEXT(units.data(), i, n, cp);
-    AppendCodePoint(out, cp);
+    AppendCodePoint(out, cp == 0x1A && !hadSub ? 0xFFFD : cp);
   }
   return out;
 }
