@@ -59,7 +59,8 @@ void DropStrayParamsEnd(std::string& bytes) {
   size_t stray = bytes.find("</PARAMS>");
   if (stray == std::string::npos || stray > limit) return;
   size_t open = bytes.rfind("<PARAMS", stray);
-  if (open == std::string::npos) return;
+  // Only the packet's own PARAMS, the first: a self-closed one nested in it is no writer's slip.
+  if (open == std::string::npos || open != bytes.find("<PARAMS")) return;
   size_t close = bytes.find('>', open);
   if (close == std::string::npos || close > stray || close == 0 || bytes[close - 1] != '/') return;
   bytes.erase(stray, 9);

@@ -235,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"ParamsChildNameInTheCodePage", Packet(kTwoFields, "<ROW id=\"1\"/>", "<PARAMS><W \xFF=\"\"/></PARAMS>")},
         RoundTripCase{"ParamsChildWithALineBreakReference",
                       Packet(kTwoFields, "<ROW id=\"1\"/>", "<PARAMS><W a=\"x&#13;y&#10;z\">t&#13;u</W></PARAMS>")},
+        RoundTripCase{"ParamsInsideParams", Packet(kTwoFields, "<ROW id=\"1\"/>", "<PARAMS a=\"1\">x<PARAMS/>y</PARAMS>")},
         RoundTripCase{"ParamsAttributeWithAccents", Packet(kTwoFields, "", "<PARAMS LCID=\"1046\" nota=\"ol\xE1\"/>")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
