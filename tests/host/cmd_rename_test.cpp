@@ -7,26 +7,14 @@
 
 #include "host/form_batch.h"
 #include "host/cli.h"
+#include "tests/support/zorv_command.h"
 
 using namespace zorv_test;
 
 namespace {
 
-struct CommandRun {
-  int Code;
-  std::string Out, Err;
-};
-
-CommandRun Zorv(std::vector<std::string> args) {
-  args.insert(args.begin(), "zorv");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  int code = zorv::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {code, out, ::testing::internal::GetCapturedStderr()};
-}
+using zorv_test::CommandRun;
+using zorv_test::Zorv;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -12,26 +12,14 @@
 #include "host/cli.h"
 #include "package/snippets/U_ZORV_Filtro_CS.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/zorv_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-  int Code;
-  std::string Out, Err;
-};
-
-CommandRun Zorv(std::vector<std::string> args) {
-  args.insert(args.begin(), "zorv");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  int code = zorv::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {code, out, ::testing::internal::GetCapturedStderr()};
-}
+using zorv_test::CommandRun;
+using zorv_test::Zorv;
 
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -14,6 +14,7 @@
 #include "host/string_catalogue.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
+#include "tests/support/zorv_command.h"
 
 namespace {
 
@@ -21,21 +22,8 @@ using ::testing::HasSubstr;
 using zorv::PoCatalogue;
 using zorv::PoEntry;
 
-struct CommandRun {
-  int Code;
-  std::string Out, Err;
-};
-
-CommandRun Zorv(std::vector<std::string> args) {
-  args.insert(args.begin(), "zorv");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  int code = zorv::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {code, out, ::testing::internal::GetCapturedStderr()};
-}
+using zorv_test::CommandRun;
+using zorv_test::Zorv;
 
 std::string TestPath(const std::string& suffix) {
   return ::testing::TempDir() + "zorv_strings_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +

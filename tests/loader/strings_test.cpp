@@ -16,6 +16,7 @@
 #include "rtl/typinfo.h"
 #include "tests/support/ide_fixture.h"
 #include "vcl/forms.h"
+#include "tests/support/zorv_command.h"
 
 namespace {
 
@@ -24,21 +25,8 @@ using ::testing::Not;
 using zorv_test::IDEScope;
 using zorv_test::RegistryScope;
 
-struct CommandRun {
-  int Code;
-  std::string Out, Err;
-};
-
-CommandRun Zorv(std::vector<std::string> args) {
-  args.insert(args.begin(), "zorv");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  int code = zorv::RunCommandLine(static_cast<int>(argv.size()), argv.data());
-  std::string out = ::testing::internal::GetCapturedStdout();
-  return {code, out, ::testing::internal::GetCapturedStderr()};
-}
+using zorv_test::CommandRun;
+using zorv_test::Zorv;
 
 // The built package and its shipped tables installed in a folder of the test's own,
 // the one known package of the registry.
