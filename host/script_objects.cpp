@@ -8,7 +8,7 @@
 #include "db/dbctrls.h"
 #include "db/dbgrids.h"
 #include "headless/gestures.h"
-#include "headless/ws_db.h"
+#include "headless_db/ws_db.h"
 #include "host/designed_form.h"
 #include "host/script_state.h"
 #include "rtl/exceptions.h"

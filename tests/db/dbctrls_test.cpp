@@ -4,7 +4,7 @@
 
 #include "dataset_helpers.h"
 #include "vcl/dfm_reader.h"
-#include "headless/ws_db.h"
+#include "headless_db/ws_db.h"
 
 using namespace zdb_test;
 using ::testing::ElementsAre;

@@ -10,7 +10,7 @@
 
 #include "db/client_dataset.h"
 #include "headless/headless.h"
-#include "headless/ws_db.h"
+#include "headless_db/ws_db.h"
 #include "package/shared/U_ZORV_Func.h"
 #include "package/snippets/U_ZORV_CodeSnippets.h"
 #include "package/snippets/U_ZORV_Find_CS.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "headless/gestures.h"
-#include "headless/ws_db.h"
+#include "headless_db/ws_db.h"
 #include "package/settings/U_ZORV_Config.h"
 #include "package/shared/U_ZORV_Msg.h"
 #include "package/strings/U_ZORV_Resource_Editor.h"

@@ -1,4 +1,4 @@
-#include "headless/ws_db.h"
+#include "headless_db/ws_db.h"
 
 namespace gesture {
 
