@@ -11,9 +11,10 @@ namespace zorv {
 inline constexpr int64_t kStartUpMilliseconds = 1000;
 
 // Runs every timer tick that falls due within the span, in time order (the oldest timer
-// first on a tie); a timer started by a tick counts from that moment. With the headless
-// widgetset its clock moves on; with any other, a clock of this call's own. A failure
-// of a tick is reported as the message loop reports it (Application->HandleException).
+// first on a tie), through the current widgetset (TWidgetSet::RunFor): the headless
+// widgetset moves its clock on; one without a clock runs a clock of this call's own. A
+// failure of a tick is reported as the message loop reports it
+// (Application->HandleException).
 void RunMessageLoopFor(int64_t milliseconds);
 
 }  // namespace zorv

@@ -1,9 +1,13 @@
 #include "vcl/widgetset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 
 #include "rtl/exceptions.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
 
 const char* PeerChangeName(TPeerChange change) {
   static const char* const names[] = {"Bounds", "Text",  "Visible", "Enabled", "Font", "Color",  "Value",
@@ -25,6 +29,40 @@ void TWidgetSet::RunModal(TCustomForm*) {
 
 void TWidgetSet::ProcessMessages() {}
 void TWidgetSet::Run() {}
+
+namespace {
+
+bool Alive(const TTimer* timer) {
+  const auto& timers = TTimer::LiveTimers();
+  return std::find(timers.begin(), timers.end(), timer) != timers.end();
+}
+
+}  // namespace
+
+void TWidgetSet::RunFor(int64_t milliseconds) {
+  const int64_t end = std::max<int64_t>(0, milliseconds);
+  int64_t now = 0;
+  std::map<const TTimer*, int64_t> due;
+  for (;;) {
+    // Timers that appeared since start counting now; those that went are forgotten.
+    for (auto it = due.begin(); it != due.end();) it = Alive(it->first) ? std::next(it) : due.erase(it);
+    TTimer* next = nullptr;
+    int64_t nextDue = 0;
+    for (TTimer* timer : TTimer::LiveTimers()) {
+      if (!timer->Running()) continue;
+      auto [it, added] = due.emplace(timer, now + timer->Interval());
+      if (it->second <= end && (next == nullptr || it->second < nextDue)) next = timer, nextDue = it->second;
+    }
+    if (next == nullptr) return;
+    now = nextDue;
+    due[next] = now + next->Interval();
+    try {
+      next->Tick();  // may destroy the timer
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+  }
+}
 
 int TWidgetSet::MessageBox(const TMessageBoxRequest& request) {
   std::fprintf(stderr, "%s%s%s\n", request.Caption.c_str(), request.Caption.empty() ? "" : ": ", request.Text.c_str());

@@ -30,6 +30,7 @@
 // that a setter is heard.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -131,6 +132,13 @@ public:
   virtual void ProcessMessages();
   // The application's main loop (Application->Run), until Application->Terminated().
   virtual void Run();
+  // The message loop for a span of time with nobody at the screen: every timer tick that
+  // falls due within it runs, in time order (the oldest timer first on a tie); a timer
+  // started by a tick counts from that moment. A failure of a tick is reported as the
+  // loop reports it (Application->HandleException). This one keeps a clock of the
+  // call's own, from which every running timer counts; a widgetset with a clock of its
+  // own moves that on instead.
+  virtual void RunFor(int64_t milliseconds);
 
   // A message box; returns the answer (one of request.Buttons).
   virtual int MessageBox(const TMessageBoxRequest& request);

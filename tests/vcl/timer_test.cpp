@@ -47,6 +47,29 @@ TEST(Timer, AHandlerMayDestroyItsTimer) {
   EXPECT_EQ(owner.ComponentCount(), 1);
 }
 
+// The message loop for a span (TWidgetSet::RunFor): the plain widgetset counts every
+// span from its start, the headless one moves its own clock on across spans.
+TEST(Timer, ASpanOfTheMessageLoopRunsOnTheWidgetSetsClock) {
+  TTimer timer(nullptr);
+  timer.SetInterval(600);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  TWidgetSet plain;
+  plain.RunFor(500);
+  plain.RunFor(500);
+  EXPECT_EQ(ticks, 0);
+  plain.RunFor(1300);
+  EXPECT_EQ(ticks, 2);
+
+  ticks = 0;
+  THeadlessWidgetSet ws;
+  timer.SetInterval(600);  // counts from the headless clock's start
+  WidgetSet().RunFor(500);
+  WidgetSet().RunFor(500);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(ws.Now(), 1000);
+}
+
 TEST(Timer, WithoutHandlerOrIntervalItDoesNotRun) {
   THeadlessWidgetSet ws;
   TTimer timer(nullptr);

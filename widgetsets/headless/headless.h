@@ -95,6 +95,8 @@ public:
   void RunModal(TCustomForm* form) override;
   void ProcessMessages() override;
   void Run() override;
+  // The message loop for a span: the clock moves on (Advance).
+  void RunFor(int64_t milliseconds) override { Advance(milliseconds); }
   int MessageBox(const TMessageBoxRequest& request) override;
   void TimerChanged(TTimer* timer) override;
   void TimerDestroyed(TTimer* timer) override;
