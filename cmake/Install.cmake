@@ -2,7 +2,7 @@
 # package and its table files in PREFIX/lib/zorv, as they sit in the build's out/ folder,
 # so the host finds the package beside itself; PREFIX/bin/zorv links to the host.
 set(zorv_install_dir lib/zorv)
-foreach(target zorv_rtl zorv_vcl zorv_db zorv_toolsapi zorv_ws_headless zorv_ws_headless_db zorv_host zorv ZORVIDEx_1)
+foreach(target zorv_rtl zorv_vcl zorv_db zorv_toolsapi zorv_ws_headless zorv_ws_headless_db zorv_host zorv_commands zorv ZORVIDEx_1)
   if(TARGET ${target})
     get_target_property(type ${target} TYPE)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")

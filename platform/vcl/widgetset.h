@@ -8,7 +8,9 @@
 // - A backend (widgetsets/*) mirrors the model on a screen, or records it, and turns
 //   user input into the same model calls a program makes (TControl::UserClick,
 //   TWinControl::KeyDown ...). It runs the modal loops, shows message boxes and drives
-//   timers. One widgetset is current at a time.
+//   timers. One widgetset is current at a time. The library and the host's core reach
+//   it only through this interface and link none; a program (a host command, a test)
+//   links and installs the one it uses.
 // - Peers. A control's on-screen object is its peer. The widgetset creates one when the
 //   control's handle is needed (TControl::HandleNeeded: its form is shown, or it joins a
 //   parent that has a peer) and stores it with TControl::SetPeer; a widgetset that shows
