@@ -17,6 +17,12 @@ RTL_IMPLEMENT_CLASS(TColumn) {
   b.Property("Visible", &TColumn::Visible, &TColumn::SetVisible, true);
 }
 
+void TColumnTitle::SetCaption(const std::string& caption) {
+  if (caption == fCaption) return;
+  fCaption = caption;
+  fColumn->Changed(false);
+}
+
 TColumn::TColumn(TCollection* collection) : TCollectionItem(collection) {}
 TColumn::~TColumn() = default;
 

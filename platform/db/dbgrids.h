@@ -9,15 +9,20 @@
 #include "vcl/collection.h"
 #include "vcl/grids.h"
 
+class TColumn;
 class TDBGrid;
 
+// A column's title. A change of it is a change of its column, which the grid's peer hears.
 class TColumnTitle : public TPersistent {
   RTL_DECLARE_CLASS(TColumnTitle, TPersistent)
 public:
+  explicit TColumnTitle(TColumn* column) : fColumn(column) {}
+
   std::string Caption() const { return fCaption; }
-  void SetCaption(const std::string& caption) { fCaption = caption; }
+  void SetCaption(const std::string& caption);
 
 private:
+  TColumn* fColumn;
   std::string fCaption;
 };
 
@@ -41,8 +46,9 @@ public:
   std::string DisplayName() const override { return fFieldName.empty() ? ClassName() : fFieldName; }
 
 private:
+  friend class TColumnTitle;
   std::string fFieldName;
-  std::unique_ptr<TColumnTitle> fTitle = std::make_unique<TColumnTitle>();
+  std::unique_ptr<TColumnTitle> fTitle = std::make_unique<TColumnTitle>(this);
   int fWidth = 64;
   bool fVisible = true;
   bool fReadOnly = false;

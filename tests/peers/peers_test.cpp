@@ -289,6 +289,30 @@ TEST(Peers, ANoticeComesAfterTheNewValueIsStored) {
   FreeAndNil(form);
 }
 
+// A column's title is part of its column: a new caption is a change of the grid's
+// columns, which its peer hears with the new title in place; the same caption again is
+// no change.
+TEST(Peers, AColumnTitlesCaptionIsAChangeOfTheGridsColumns) {
+  TRecordingWidgetSet widgetset;
+  TForm* form = New<TForm>(nullptr);
+  auto* grid = new TDBGrid(form);
+  grid->SetParent(form);
+  auto* column = static_cast<TColumn*>(grid->Columns()->Add());
+  column->SetFieldName("NAME");
+  form->HandleNeeded();
+  std::vector<std::string> titlesHeard;
+  widgetset.Clear();
+  column->Title()->SetCaption("Customer");
+  for (const TPeerNotice& notice : widgetset.NoticesOf(grid))
+    if (notice.Change == TPeerChange::Items && notice.Property == "Columns")
+      titlesHeard.push_back(grid->ColumnTitle(0));
+  EXPECT_EQ(titlesHeard, std::vector<std::string>{"Customer"});
+  widgetset.Clear();
+  column->Title()->SetCaption("Customer");
+  EXPECT_TRUE(widgetset.NoticesOf(grid).empty());
+  FreeAndNil(form);
+}
+
 // A widgetset that goes before its controls takes its peers back: the next one is not
 // told of peers it never made.
 TEST(Peers, AWidgetsetThatGoesFirstTakesItsPeersBack) {
