@@ -196,17 +196,24 @@ void TControl::SetHint(const std::string& value) {
 
 void TControl::SetShowHint(bool value) {
   fParentShowHint = false;
-  if (value == fShowHint) return;
-  fShowHint = value;
-  Changed(TPeerChange::Hint);
+  ApplyShowHint(value);
 }
 
 void TControl::SetParentShowHint(bool value) {
   fParentShowHint = value;
-  if (value && fParent != nullptr && fShowHint != fParent->ShowHint()) {
-    fShowHint = fParent->ShowHint();
-    Changed(TPeerChange::Hint);
-  }
+  if (value) ParentShowHintChanged();
+}
+
+void TControl::ParentShowHintChanged() {
+  if (fParentShowHint && fParent != nullptr) ApplyShowHint(fParent->ShowHint());
+}
+
+// The peer hears the new value, and the children that follow this control take it.
+void TControl::ApplyShowHint(bool value) {
+  if (value == fShowHint) return;
+  fShowHint = value;
+  Changed(TPeerChange::Hint);
+  if (auto* self = dynamic_cast<TWinControl*>(this)) self->ShowHintChanged();
 }
 
 void TControl::SetCursor(TCursor value) {
@@ -296,6 +303,7 @@ void TControl::Loaded() {
   if (fParent != nullptr) {
     if (fParentFont) ParentFontChanged();
     if (fParentColor) ParentColorChanged();
+    if (fParentShowHint) ParentShowHintChanged();
   }
   RequestAlign();
 }
@@ -345,7 +353,7 @@ void TWinControl::InsertControl(TControl* control) {
   if (auto* win = dynamic_cast<TWinControl*>(control)) fTabList.push_back(win);
   if (control->fParentFont) control->ParentFontChanged();
   if (control->fParentColor) control->ParentColorChanged();
-  if (control->fParentShowHint) control->fShowHint = ShowHint();
+  if (control->fParentShowHint) control->ParentShowHintChanged();
   if (control->Visible() || control->Align() != alNone) AlignControls(control);
   // A control joining a parent on screen comes on screen too.
   if (HandleAllocated()) control->HandleNeeded();
@@ -558,6 +566,7 @@ void TWinControl::Loaded() {
   for (TControl* c : fControls) {
     if (c->fParentFont) c->ParentFontChanged();
     if (c->fParentColor) c->ParentColorChanged();
+    if (c->fParentShowHint) c->ParentShowHintChanged();
   }
   AlignControls(nullptr);
 }
@@ -574,6 +583,10 @@ void TWinControl::FontChanged() {
 
 void TWinControl::ColorChanged() {
   for (TControl* c : fControls) c->ParentColorChanged();
+}
+
+void TWinControl::ShowHintChanged() {
+  for (TControl* c : fControls) c->ParentShowHintChanged();
 }
 
 void TWinControl::VisibleChanged() {}

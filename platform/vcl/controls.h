@@ -256,6 +256,7 @@ protected:
   virtual void EnabledChanged() {}
   virtual void ParentFontChanged();
   virtual void ParentColorChanged();
+  virtual void ParentShowHintChanged();
   virtual void FontChanged();
   // Asks the parent to lay out its children again after this one changed.
   void RequestAlign();
@@ -265,6 +266,8 @@ protected:
 
 private:
   friend class TWinControl;
+
+  void ApplyShowHint(bool value);
 
   TWinControl* fParent = nullptr;
   int fLeft = 0;
@@ -359,6 +362,7 @@ protected:
   virtual void AdjustSize();
   void FontChanged() override;
   void ColorChanged();
+  void ShowHintChanged();
   void VisibleChanged() override;
 
 private:

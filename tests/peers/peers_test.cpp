@@ -17,6 +17,7 @@
 #include "vcl/collection.h"
 #include "vcl/comctrls.h"
 #include "vcl/controls.h"
+#include "vcl/dfm_reader.h"
 #include "vcl/extctrls.h"
 #include "vcl/stdctrls.h"
 #include "vcl/forms.h"
@@ -310,6 +311,90 @@ TEST(Peers, AColumnTitlesCaptionIsAChangeOfTheGridsColumns) {
   widgetset.Clear();
   column->Title()->SetCaption("Customer");
   EXPECT_TRUE(widgetset.NoticesOf(grid).empty());
+  FreeAndNil(form);
+}
+
+// The notices of ShowHint a control heard since the widgetset was last cleared, as the
+// peer read them.
+std::vector<std::string> ShowHintsHeard(const TRecordingWidgetSet& widgetset, const TControl* control) {
+  std::vector<std::string> heard;
+  for (const TPeerNotice& notice : widgetset.NoticesOf(control))
+    if (notice.Change == TPeerChange::Hint) heard.push_back(notice.Value);
+  return heard;
+}
+
+// ShowHint follows the parent as the font and the colour do: a parent's change reaches
+// its children and theirs, a control that joins a parent takes its value, and each
+// peer hears it; a control with ParentShowHint off keeps its own.
+TEST(Peers, ShowHintFollowsTheParentAndEveryPeerHearsIt) {
+  TRecordingWidgetSet widgetset;
+  TForm* form = New<TForm>(nullptr);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  auto* inner = new TEdit(form);
+  inner->SetParent(panel);
+  auto* own = new TEdit(form);
+  own->SetParent(panel);
+  own->SetParentShowHint(false);
+  auto* elsewhere = new TPanel(form);
+  elsewhere->SetParent(form);
+  elsewhere->SetShowHint(false);
+  auto* moved = new TButton(form);
+  moved->SetParent(elsewhere);
+  form->HandleNeeded();
+  widgetset.Clear();
+
+  form->SetShowHint(true);
+  EXPECT_TRUE(panel->ShowHint());
+  EXPECT_TRUE(inner->ShowHint());
+  EXPECT_FALSE(own->ShowHint());
+  EXPECT_EQ(ShowHintsHeard(widgetset, panel), std::vector<std::string>{""});
+  EXPECT_EQ(ShowHintsHeard(widgetset, inner), std::vector<std::string>{""});
+  EXPECT_TRUE(ShowHintsHeard(widgetset, own).empty());
+
+  widgetset.Clear();
+  moved->SetParent(panel);
+  EXPECT_TRUE(moved->ShowHint());
+  EXPECT_EQ(ShowHintsHeard(widgetset, moved), std::vector<std::string>{""});
+
+  // Following the parent again takes its value now.
+  widgetset.Clear();
+  own->SetParentShowHint(true);
+  EXPECT_TRUE(own->ShowHint());
+  EXPECT_EQ(ShowHintsHeard(widgetset, own), std::vector<std::string>{""});
+  FreeAndNil(form);
+}
+
+// A form read from its files, an inherited one's over its ancestor's: each control that
+// follows its parent takes the value its parent was last read with.
+TEST(Peers, ALoadedControlTakesItsParentsShowHint) {
+  TForm* form = New<TForm>(nullptr);
+  std::vector<TComponent*> loaded;
+  TDfmReadOptions options;
+  options.DeferLoaded = &loaded;
+  ReadDfm(std::string_view("object HintForm: TForm\r\n"
+                           "  ShowHint = True\r\n"
+                           "  object Panel1: TPanel\r\n"
+                           "    object Edit1: TEdit\r\n"
+                           "    end\r\n"
+                           "  end\r\n"
+                           "  object Edit2: TEdit\r\n"
+                           "    ParentShowHint = False\r\n"
+                           "    ShowHint = True\r\n"
+                           "  end\r\n"
+                           "end\r\n"),
+          form, options);
+  auto hint = [&](const char* name) { return static_cast<TControl*>(form->FindComponent(name))->ShowHint(); };
+  EXPECT_TRUE(hint("Panel1"));
+  EXPECT_TRUE(hint("Edit1"));
+  ReadDfm(std::string_view("inherited HintForm: TForm\r\n"
+                           "  ShowHint = False\r\n"
+                           "end\r\n"),
+          form, options);
+  NotifyLoaded(loaded);
+  EXPECT_FALSE(hint("Panel1"));
+  EXPECT_FALSE(hint("Edit1"));
+  EXPECT_TRUE(hint("Edit2"));
   FreeAndNil(form);
 }
 
