@@ -1,5 +1,5 @@
-// Reading a large form file (thousands of components) into live components and writing
-// it back, against only reading the file's bytes, parsing it, and editing its text.
+// Reading a large form file (thousands of components) into live components, against only
+// reading the file's bytes, parsing it, and editing one value of its text and saving it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include "vcl/classes.h"
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_reader.h"
-#include "vcl/dfm_writer.h"
 #include "rtl/files.h"
 
 namespace {
@@ -134,15 +133,6 @@ void BM_ReadIntoComponents(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadIntoComponents)->Unit(benchmark::kMillisecond);
-
-void BM_ReadAndWriteBack(benchmark::State& state) {
-  for (auto _ : state) {
-    TBenchControl root(nullptr);
-    ReadDfm(std::string_view(ReadFileBytes(FormPath())), &root, Designing());
-    benchmark::DoNotOptimize(WriteDfm(&root));
-  }
-}
-BENCHMARK(BM_ReadAndWriteBack)->Unit(benchmark::kMillisecond);
 
 void BM_EditOneValueAndSaveText(benchmark::State& state) {
   for (auto _ : state) {

@@ -1,13 +1,11 @@
 #include "vcl/dfm_writer.h"
 
-#include <algorithm>
 #include <set>
 #include <strings.h>
 
 #include "vcl/collection.h"
 #include "vcl/dfm_reader.h"
 #include "rtl/exceptions.h"
-#include "rtl/files.h"
 #include "rtl/typinfo.h"
 
 namespace {
@@ -18,33 +16,22 @@ std::string Blanks(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0
 
 class TBuilder {
 public:
-  TBuilder(const TComponent* root, const TComponent* ancestor) : fRoot(root), fAncestor(ancestor) {}
+  explicit TBuilder(const TComponent* root) : fRoot(root) {}
 
   std::unique_ptr<TDfmObject> Object(const TComponent* comp, const TComponent* lookupRoot) {
     auto obj = std::make_unique<TDfmObject>();
-    // Against an ancestor: the root and the components the ancestor has are `inherited`
-    // and carry only what differs from it.
-    const TComponent* ancestor = nullptr;
-    if (fAncestor != nullptr && lookupRoot == fRoot)
-      ancestor = comp == fRoot ? fAncestor : comp->Name().empty() ? nullptr : fAncestor->FindComponent(comp->Name());
-    obj->Kind = comp->HasState(csInline)                         ? TDfmObjectKind::Inline
-                : comp->HasState(csAncestor) || ancestor != nullptr ? TDfmObjectKind::Inherited
-                                                                  : TDfmObjectKind::Object;
+    obj->Kind = comp->HasState(csInline)     ? TDfmObjectKind::Inline
+                : comp->HasState(csAncestor) ? TDfmObjectKind::Inherited
+                                             : TDfmObjectKind::Object;
     obj->Name = comp->Name();
     obj->ClassName = comp->ClassName();
     fWritten.insert(comp);
-    if (ancestor != nullptr) Differences(comp, ancestor, obj->Properties);
-    else Properties(comp, "", obj->Properties, lookupRoot);
+    Properties(comp, "", obj->Properties, lookupRoot);
     // A frame instance's components are found through the frame.
     const TComponent* childRoot = comp->HasState(csInline) ? comp : lookupRoot;
     comp->GetChildren(
         [&](TComponent* child) {
-          if (fWritten.count(child) != 0) return;
-          auto written = Object(child, childRoot);
-          // An inherited component the descendant does not change needs no lines.
-          bool unchanged = fAncestor != nullptr && written->Kind == TDfmObjectKind::Inherited &&
-                           written->Properties.empty() && written->Children.empty();
-          if (!unchanged) obj->Children.push_back(std::move(written));
+          if (fWritten.count(child) == 0) obj->Children.push_back(Object(child, childRoot));
         },
         const_cast<TComponent*>(childRoot));
     if (comp == fRoot) {
@@ -66,23 +53,6 @@ public:
   }
 
 private:
-  // The properties of comp whose written value differs from the ancestor's component's
-  // (a value back at its default is written too: Active = False over an ancestor's True).
-  void Differences(const TComponent* comp, const TComponent* ancestor, std::vector<TDfmProperty>& out) {
-    fAllValues = true;
-    std::vector<TDfmProperty> mine, theirs;
-    Properties(comp, "", mine, fRoot);
-    Properties(ancestor, "", theirs, fAncestor);
-    fAllValues = false;
-    TDfmFormat plain;
-    for (TDfmProperty& p : mine) {
-      auto same = std::find_if(theirs.begin(), theirs.end(), [&](const TDfmProperty& q) {
-        return SameText(q.Name, p.Name) && FormatDfmValue(q.Value, 0, plain) == FormatDfmValue(p.Value, 0, plain);
-      });
-      if (same == theirs.end()) out.push_back(std::move(p));
-    }
-  }
-
   std::string ReferenceName(const TComponent* target, const TComponent* lookupRoot) const {
     if (target == lookupRoot || target == fRoot) return target->Name();
     if (target->Owner() == lookupRoot || target->Owner() == fRoot) return target->Name();
@@ -121,8 +91,6 @@ private:
             // A reference the reader could not resolve is kept as written.
             if (const TExtraProp* kept = instance->FindExtraProp(info->Name))
               out.push_back(Property(name, TDfmValue::Ident(kept->Value.AsString())));
-            else if (fAllValues)
-              out.push_back(Property(name, TDfmValue::Ident("nil")));
             continue;
           }
           auto* target = dynamic_cast<const TComponent*>(value);
@@ -133,12 +101,12 @@ private:
         case TPropKind::Method: {
           if (!info->GetMethod) continue;
           TMethodRef ref = info->GetMethod(instance);
-          if (!ref.Name.empty() || fAllValues) out.push_back(Property(name, TDfmValue::Ident(ref.Name.empty() ? "nil" : ref.Name)));
+          if (!ref.Name.empty()) out.push_back(Property(name, TDfmValue::Ident(ref.Name)));
           continue;
         }
         default: break;
       }
-      if (!info->Get || (!fAllValues && IsDefaultPropValue(instance, *info))) continue;
+      if (!info->Get || IsDefaultPropValue(instance, *info)) continue;
       Variant v = info->Get(instance);
       TDfmValue value;
       switch (info->Kind) {
@@ -207,8 +175,6 @@ private:
   }
 
   const TComponent* fRoot;
-  const TComponent* fAncestor;
-  bool fAllValues = false;  // defaults included (comparing with an ancestor)
   std::set<const TComponent*> fWritten;
 };
 
@@ -226,14 +192,14 @@ void AppendObject(std::string& out, const TDfmObject& obj, const TDfmFormat& for
 
 }  // namespace
 
-std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root, const TComponent* ancestor) {
+std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root) {
   if (root == nullptr) throw EWriteError("No component to write");
-  return TBuilder(root, ancestor).Object(root, root);
+  return TBuilder(root).Object(root, root);
 }
 
 bool GetDfmPropertyValue(const TComponent* root, const TObject* instance, const std::string& name, TDfmValue& value) {
   if (root == nullptr || instance == nullptr) return false;
-  for (TDfmProperty& p : TBuilder(root, nullptr).PropertiesOf(instance, root))
+  for (TDfmProperty& p : TBuilder(root).PropertiesOf(instance, root))
     if (SameText(p.Name, name)) {
       value = std::move(p.Value);
       return true;
@@ -245,12 +211,4 @@ std::string FormatDfmObject(const TDfmObject& object, const TDfmFormat& format, 
   std::string out;
   AppendObject(out, object, format, indent);
   return out;
-}
-
-std::string WriteDfm(const TComponent* root, const TDfmWriteOptions& options) {
-  return FormatDfmObject(*BuildDfmObject(root, options.Ancestor), options.Format);
-}
-
-void WriteDfmFile(const std::string& path, const TComponent* root, const TDfmWriteOptions& options) {
-  WriteFileAtomically(path, WriteDfm(root, options));
 }

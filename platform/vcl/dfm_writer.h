@@ -1,5 +1,9 @@
-// Writing live components as a text form file, in the IDE's layout:
-//   - the root's object, then its properties in the order its class publishes them,
+// The text of live components as a form file holds them, in the IDE's layout: what the
+// designer inserts into a user's form for a component put on it, and the value it gives a
+// property after a change. A user's form file itself is only ever changed through its
+// edit model (vcl/dfm_document.h), never written whole from components, so that every
+// byte the components do not describe stays as it was.
+//   - an object, then its properties in the order its class publishes them,
 //     then the properties a class writes itself (a string list's Strings), then the
 //     undeclared properties kept from reading, then its children (GetChildren), each
 //     nested at two more blanks;
@@ -20,17 +24,9 @@
 #include "vcl/dfm_format.h"
 #include "vcl/dfm_parser.h"
 
-struct TDfmWriteOptions {
-  TDfmFormat Format;
-  // A form inheriting another one is written against an instance of the ancestor form:
-  // the root and the components the ancestor has come out `inherited`, with only the
-  // properties whose values differ (a value back at its default included); inherited
-  // components without differences are left out.
-  const TComponent* Ancestor = nullptr;
-};
-
-// The syntax tree of root as it would be written (no byte ranges).
-std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root, const TComponent* ancestor = nullptr);
+// The syntax tree of root and the components on it as they would be written (no byte
+// ranges): the designer takes the object of a component it added from it.
+std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root);
 // The value the writer gives one property of a component on root's form (a dotted name
 // reaches into sub-objects: Font.Name), or false when it is left out (at its default,
 // not stored, or not published): what a designer puts into the file after a change,
@@ -38,7 +34,3 @@ std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root, const TCompon
 bool GetDfmPropertyValue(const TComponent* root, const TObject* instance, const std::string& name, TDfmValue& value);
 // The text of a syntax tree in the IDE's layout, ending with a line break.
 std::string FormatDfmObject(const TDfmObject& object, const TDfmFormat& format, int indent = 0);
-// The form file text of root.
-std::string WriteDfm(const TComponent* root, const TDfmWriteOptions& options = {});
-// Writes it to path atomically (the old file stays whole when writing fails).
-void WriteDfmFile(const std::string& path, const TComponent* root, const TDfmWriteOptions& options = {});

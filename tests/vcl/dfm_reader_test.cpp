@@ -9,7 +9,6 @@
 #include "vcl/dfm_binary.h"
 #include "vcl/dfm_reader.h"
 #include "dfm_test_classes.h"
-#include "vcl/dfm_writer.h"
 #include "vcl/form_resources.h"
 #include "vcl/buttons.h"
 #include "vcl/graphics.h"
@@ -351,12 +350,12 @@ TEST(DfmReader, InlineFramesChangeTheFramesOwnComponents) {
   EXPECT_EQ(f.Find("Label1")->FocusControl, edit);
   EXPECT_TRUE(edit->HasState(csAncestor));
   // Written back, the frame's components are `inherited` again and read the same.
-  std::string written = WriteDfm(f.root.get());
+  std::string written = WrittenText(f.root.get());
   EXPECT_NE(written.find("  inline Frame1: TTestFrame\r\n    Left = 5\r\n    inherited edtBusca: TTestControl\r\n"),
             std::string::npos)
       << written;
   Form again(written);
-  EXPECT_EQ(WriteDfm(again.root.get()), written);
+  EXPECT_EQ(WrittenText(again.root.get()), written);
   UnRegisterFormResource("TTestFrame");
 }
 
@@ -373,7 +372,7 @@ TEST(DfmReader, PictureDataIsBinaryBothWays) {
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->Glyph()->GetData().size(), 62u);
   EXPECT_EQ(button->Glyph()->Width(), 1);
-  std::string written = WriteDfm(&root);
+  std::string written = WrittenText(&root);
   EXPECT_NE(written.find(data), std::string::npos) << written;
   EXPECT_EQ(written.find("Glyph.Data = '"), std::string::npos);
   TTestForm again(nullptr);
@@ -460,20 +459,6 @@ TEST(FormResources, LoadsTheAncestorsResourceFirstThenTheDescendants) {
     EXPECT_EQ(dialog->LoadedCount, 1);
     dialog->btn_Ok->OnClick(dialog->btn_Ok);
     EXPECT_EQ(dialog->OkClicks, 1);
-    // Written against its ancestor, the form gives its resource back.
-    std::unique_ptr<TTestBaseDialog> base(New<TTestBaseDialog>(nullptr));
-    TDfmWriteOptions options;
-    options.Ancestor = base.get();
-    options.Format.Style = TDfmTextStyle::Ansi;
-    EXPECT_EQ(WriteDfm(dialog, options), *FindFormResource("TTestOkDialog"));
-    // A value set back to its default over an ancestor's other value is written.
-    dialog->btn_Ok->Caption = "";
-    dialog->btn_Ok->Left = 10;
-    dialog->btn_Ok->OnClick = nullptr;
-    SetMethodProp(dialog->btn_Ok, "OnClick", TMethodRef());
-    std::string written = WriteDfm(dialog, options);
-    EXPECT_NE(written.find("  inherited btn_Ok: TTestControl\r\n    Caption = ''\r\n  end\r\n"), std::string::npos)
-        << written;
   }
   {
     // The ancestor alone.

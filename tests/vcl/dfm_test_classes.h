@@ -9,6 +9,7 @@
 
 #include "vcl/classes.h"
 #include "vcl/collection.h"
+#include "vcl/dfm_writer.h"
 #include "rtl/strings.h"
 
 class TTestForm;
@@ -158,3 +159,8 @@ public:
   void AfterConstruction() override;
   RTL_PUBLISHED_COMPONENT(TTestControl, edtBusca);
 };
+
+// The text the writer gives root and the components on it.
+inline std::string WrittenText(const TComponent* root, const TDfmFormat& format = {}) {
+  return FormatDfmObject(*BuildDfmObject(root), format);
+}

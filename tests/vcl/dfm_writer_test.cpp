@@ -1,9 +1,7 @@
-// Writing live components as form file text in the IDE's layout, and reading it back
-// to the same components.
+// The text the designer writes for live components (what it inserts for a component it
+// adds) in the IDE's layout, and reading it back to the same components.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -13,14 +11,13 @@
 #include "vcl/graphics.h"
 #include "rtl/files.h"
 #include "rtl/typinfo.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
-TDfmWriteOptions Lf() {
-  TDfmWriteOptions options;
-  options.Format.LineBreak = "\n";
-  return options;
+TDfmFormat Lf() {
+  TDfmFormat format;
+  format.LineBreak = "\n";
+  return format;
 }
 
 TEST(DfmWriter, WritesTheIdeLayoutLeavingDefaultsOut) {
@@ -56,7 +53,7 @@ TEST(DfmWriter, WritesTheIdeLayoutLeavingDefaultsOut) {
   auto* source = new TTestSource(&form);
   source->SetName("Source1");
 
-  EXPECT_EQ(WriteDfm(&form, Lf()),
+  EXPECT_EQ(WrittenText(&form, Lf()),
             "object Form1: TTestForm\n"
             "  Caption = 'Cadastro de pe'#231'as'\n"
             "  object Panel1: TTestControl\n"
@@ -92,19 +89,22 @@ TEST(DfmWriter, WritesTheIdeLayoutLeavingDefaultsOut) {
             "  end\n"
             "end\n");
   // The IDE's own line breaks by default.
-  EXPECT_EQ(WriteDfm(&form).substr(0, 25), "object Form1: TTestForm\r\n");
+  EXPECT_EQ(WrittenText(&form).substr(0, 25), "object Form1: TTestForm\r\n");
+  // One component's object, at the depth the designer inserts it into its parent's.
+  EXPECT_EQ(FormatDfmObject(*BuildDfmObject(&form)->Children.at(1), Lf(), 4),
+            "    object Label1: TTestControl\n      FocusControl = Edit1\n    end\n");
 }
 
 TEST(DfmWriter, TextStylesForCharactersBeyondAscii) {
   TTestForm form(nullptr);
   form.SetName("Form1");
   form.Caption = "\xC3\xA3\xE2\x82\xAC\xD0\x94";  // a-tilde, euro, a Cyrillic letter
-  TDfmWriteOptions options = Lf();
-  EXPECT_EQ(WriteDfm(&form, options), "object Form1: TTestForm\n  Caption = #227#128#1044\nend\n");
-  options.Format.Style = TDfmTextStyle::Ansi;
-  EXPECT_EQ(WriteDfm(&form, options), "object Form1: TTestForm\n  Caption = '\xE3\x80'#1044\nend\n");
-  options.Format.Style = TDfmTextStyle::Utf8;
-  EXPECT_EQ(WriteDfm(&form, options), "object Form1: TTestForm\n  Caption = '\xC3\xA3\xE2\x82\xAC\xD0\x94'\nend\n");
+  TDfmFormat format = Lf();
+  EXPECT_EQ(WrittenText(&form, format), "object Form1: TTestForm\n  Caption = #227#128#1044\nend\n");
+  format.Style = TDfmTextStyle::Ansi;
+  EXPECT_EQ(WrittenText(&form, format), "object Form1: TTestForm\n  Caption = '\xE3\x80'#1044\nend\n");
+  format.Style = TDfmTextStyle::Utf8;
+  EXPECT_EQ(WrittenText(&form, format), "object Form1: TTestForm\n  Caption = '\xC3\xA3\xE2\x82\xAC\xD0\x94'\nend\n");
 }
 
 TDfmReadOptions Named(const std::string& fileName) {
@@ -123,11 +123,11 @@ TEST_P(DfmRoundTrip, ReadWriteReadGivesTheSameForm) {
   std::string original = Fixture(GetParam());
   TTestForm first(nullptr);
   ReadDfm(std::string_view(original), &first, Named(GetParam()));
-  std::string written = WriteDfm(&first);
+  std::string written = WrittenText(&first);
   EXPECT_EQ(written, original);
   TTestForm second(nullptr);
   ReadDfm(std::string_view(written), &second, Named("written.dfm"));
-  EXPECT_EQ(WriteDfm(&second), written);
+  EXPECT_EQ(WrittenText(&second), written);
   EXPECT_EQ(second.ComponentCount(), first.ComponentCount());
 }
 
@@ -153,16 +153,6 @@ TEST(DfmWriter, OnePropertysValueForTheEditModel) {
   ASSERT_TRUE(GetDfmPropertyValue(&form, label, "Font.Name", value));
   EXPECT_EQ(value.Text, "Arial");
   EXPECT_FALSE(GetDfmPropertyValue(&form, label, "NoSuch", value));
-}
-
-TEST(DfmWriter, WritesFilesAtomically) {
-  const zorv_test::TempFolder folder;
-  const std::string dir = folder.Path().string();
-  TTestForm form(nullptr);
-  form.SetName("Form1");
-  WriteDfmFile(dir + "/Unit1.dfm", &form, Lf());
-  EXPECT_EQ(ReadFileBytes(dir + "/Unit1.dfm"), "object Form1: TTestForm\nend\n");
-  EXPECT_THROW(WriteDfmFile(dir + "/no/such/folder/Unit1.dfm", &form), Exception);
 }
 
 }  // namespace

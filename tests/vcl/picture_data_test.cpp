@@ -7,7 +7,6 @@
 #include "vcl/buttons.h"
 #include "vcl/dfm_reader.h"
 #include "dfm_test_classes.h"
-#include "vcl/dfm_writer.h"
 #include "vcl/extctrls.h"
 #include "vcl/graphics.h"
 #include "vcl/menus.h"
@@ -40,7 +39,7 @@ TEST(PictureData, UndecodableDataIsWrittenBackUnchanged) {
     SCOPED_TRACE(c.what);
     TTestForm root(nullptr);
     ReadDfm(std::string_view(c.text), &root);
-    EXPECT_EQ(WriteDfm(&root), c.text);
+    EXPECT_EQ(WrittenText(&root), c.text);
   }
 }
 
