@@ -36,15 +36,19 @@ protected:
       : fDir(::testing::TempDir() + "zorv_installed_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name()),
         fRegistry(::testing::UnitTest::GetInstance()->current_test_info()->name(), RegistryText(fDir)) {
-    std::filesystem::remove_all(fDir);
-    std::filesystem::create_directories(fDir);
+    Install(fDir);
+  }
+  ~InstalledPackage() override { std::filesystem::remove_all(fDir); }
+  // Copies the built package and its shipped tables into dir, afresh.
+  static void Install(const std::string& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
     for (const auto& entry : std::filesystem::directory_iterator(ZORV_OUTPUT_DIR)) {
       const std::string name = entry.path().filename().string();
       if (name == "ZORVIDEx_1.bpl" || (name.rfind("ZORVIDEx_", 0) == 0 && entry.path().extension() == ".xml"))
-        std::filesystem::copy_file(entry.path(), fDir + "/" + name);
+        std::filesystem::copy_file(entry.path(), dir + "/" + name);
     }
   }
-  ~InstalledPackage() override { std::filesystem::remove_all(fDir); }
   static std::string RegistryText(const std::string& dir) {
     return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Known Packages]\r\n\"" + dir +
            "/ZORVIDEx_1.bpl\"=\"ZORVIDExperts 1.2\"\r\n";
@@ -86,6 +90,22 @@ TEST_F(InstalledPackage, AHarvestFillsATableThatLacksTheDialogsTexts) {
   EXPECT_THAT(ReadFileBytes(Table()), HasSubstr("NM_FORM=\"F_ZORV_Config\" NM_COMPONENTE=\"gb_fundo.Caption\""));
   CommandRun second = Zorv({"strings", "harvest"});
   EXPECT_THAT(second.Out, HasSubstr(": 0 texts added, 0 changed"));
+}
+
+// A copy of the package installed elsewhere, loaded in the same process after the first
+// copy was unloaded, describes its own classes afresh: its dialogs read their forms.
+TEST_F(InstalledPackage, ASecondCopyLoadedAfterTheFirstOneShowsEveryDialog) {
+  CommandRun first = Zorv({"strings", "harvest"});
+  EXPECT_EQ(first.Code, 0) << first.Err;
+  const std::string other = fDir + "_copy";
+  Install(other);
+  {
+    RegistryScope otherCopy("second_copy", RegistryText(other));
+    CommandRun second = Zorv({"strings", "harvest"});
+    EXPECT_EQ(second.Code, 0) << second.Err;
+    EXPECT_THAT(second.Out, HasSubstr("into " + other + "/ZORVIDEx_msg.xml: 0 texts added, 0 changed"));
+  }
+  std::filesystem::remove_all(other);
 }
 
 TEST_F(InstalledPackage, WithoutThePackageTheHarvestSaysSo) {
