@@ -9,6 +9,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/text.h"
 #include "rtl/typinfo.h"
+#include "vcl/dfm_binary.h"
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_format.h"
 #include "vcl/dfm_encoding.h"
@@ -214,6 +215,13 @@ TDfmFormat FormatOfDocument(const TDfmDocument& doc) {
                      : TDfmTextStyle::Codes;
   format.CodePage = doc.CodePage();
   return format;
+}
+
+// Puts an object's bytes into a binary form (before the byte that ends its parent's
+// children); the resource header's size follows.
+void InsertBinary(std::string& bytes, size_t at, const std::string& object) {
+  bytes.insert(at, object);
+  AdjustBinaryDfmResourceSize(bytes, static_cast<long long>(object.size()));
 }
 
 // The component's name below root: "Button1", "Frame1.Edit1"; "" for root.
@@ -609,7 +617,6 @@ bool TDesignedForm::RenameTextReferences(const std::string& module, const std::s
 }
 
 std::string TDesignedForm::Bytes() const {
-  if (fSyntax.Binary) throw EWriteError(fFileName + " is a binary form file; it is not written");
   TDfmDocument doc(fSyntax.Source, fFileName);
   std::vector<TComponent*> live = Components();
   std::vector<std::pair<std::string, std::string>> renames;
@@ -653,18 +660,10 @@ std::string TDesignedForm::Bytes() const {
   // name bytes are replaced directly: an inherited object is renamed too when its
   // ancestor's component was (the edit model refuses those, as a user's edit).
   std::vector<std::pair<TDfmRange, std::string>> edits;
-  const TDfmFormat format = FormatOfDocument(doc);
   const std::string& edited = doc.Text();
   std::vector<TDfmRange> removed;
   for (const std::string& path : gone)
-    if (const TDfmObject* obj = doc.FindObject(path)) {
-      // Whole lines: from the start of the object's first line to the end of its last.
-      size_t begin = edited.rfind('\n', obj->Range.Begin == 0 ? 0 : obj->Range.Begin - 1);
-      begin = begin == std::string::npos ? 0 : begin + 1;
-      size_t end = edited.find('\n', obj->Range.End);
-      end = end == std::string::npos ? edited.size() : end + 1;
-      removed.push_back({begin, end});
-    }
+    if (const TDfmObject* obj = doc.FindObject(path)) removed.push_back(doc.ObjectSpan(*obj));
   auto inRemoved = [&](const TDfmRange& r) {
     return std::any_of(removed.begin(), removed.end(), [&](const TDfmRange& g) {
       return r.Begin >= g.Begin && r.End <= g.End && !(r.Begin == g.Begin && r.End == g.End);
@@ -674,11 +673,12 @@ std::string TDesignedForm::Bytes() const {
     if (!inRemoved(r)) edits.emplace_back(r, "");
   for (const auto& [path, newName] : renames)
     if (const TDfmObject* obj = doc.FindObject(path))
-      if (!inRemoved(obj->NameRange)) edits.emplace_back(obj->NameRange, FormatDfmName(newName, format));
+      if (!inRemoved(obj->NameRange)) edits.emplace_back(obj->NameRange, doc.NameBytes(newName));
   if (edits.empty()) return WithInheritedChanges(doc);
   std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first.Begin > b.first.Begin; });
   std::string text = edited;
   for (const auto& [range, replacement] : edits) text.replace(range.Begin, range.Length(), replacement);
+  if (doc.Binary()) AdjustBinaryDfmResourceSize(text, static_cast<long long>(text.size()) - static_cast<long long>(edited.size()));
   return WithInheritedChanges(TDfmDocument(text, fFileName));
 }
 
@@ -720,6 +720,15 @@ std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) cons
     TDfmDocument doc(text, fFileName);
     const TDfmObject* holder = doc.FindObject(*parentPath);
     if (!holder) continue;
+    if (doc.Binary()) {
+      TDfmObject object;
+      object.Kind = TDfmObjectKind::Inherited;
+      object.Name = comp->Name();
+      object.ClassName = comp->ClassName();
+      for (const auto& [path, value] : lines) object.Properties.push_back({path, {}, 0, *value});
+      InsertBinary(text, holder->EndRange.Begin, WriteBinaryDfmObject(object, doc.CodePage()));
+      continue;
+    }
     const TDfmFormat format = FormatOfDocument(doc);
     size_t endAt = holder->EndRange.Begin;
     size_t lineStart = text.rfind('\n', endAt == 0 ? 0 : endAt - 1);
@@ -761,6 +770,10 @@ std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) cons
     TDfmDocument doc(text, fFileName);
     const TDfmObject* holder = doc.FindObject(*parentPath);
     if (!holder) continue;
+    if (doc.Binary()) {
+      InsertBinary(text, holder->EndRange.Begin, WriteBinaryDfmObject(*object, doc.CodePage()));
+      continue;
+    }
     size_t endAt = holder->EndRange.Begin;
     size_t lineStart = text.rfind('\n', endAt == 0 ? 0 : endAt - 1);
     lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;

@@ -52,7 +52,7 @@ public:
 
   const std::string& FileName() const { return fFileName; }
   TComponent* Root() const { return fRoot; }
-  // A form read from a binary form file is never written back.
+  // Read from a binary form file, and written back as one.
   bool IsBinary() const { return fSyntax.Binary; }
 
   // The root and every component it owns, owners before what they own (a frame's inner
@@ -68,7 +68,8 @@ public:
   bool HasPending() const { return !fPending.empty(); }
 
   // The form file's bytes as they would be written now (the bytes read when nothing
-  // changed). Raises EWriteError for a binary form.
+  // changed), binary for a binary form. Raises EWriteError for a change the file cannot
+  // hold (a binary form: a name outside Windows-1252, a set of numbers ...).
   std::string Bytes() const;
   bool Changed() const { return Bytes() != fSyntax.Source; }
   // The bytes the form file holds: as read, or as last saved.

@@ -9,7 +9,6 @@
 #include "rtl/text.h"
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
-#include "vcl/dfm_binary.h"
 
 namespace zorv {
 
@@ -115,7 +114,7 @@ IPtr<IOTAModule> TFormEditor::GetModule() { return IPtr<IOTAModule>(static_cast<
 
 bool TFormEditor::GetModified() {
   if (fMarked) return true;
-  if (!fForm || fForm->IsBinary()) return false;
+  if (!fForm) return false;
   try {
     return fForm->Changed();
   } catch (const Exception&) {
@@ -232,8 +231,6 @@ void RenameHandlers(const std::vector<TComponent*>& components,
 std::string TFormEditor::RenameRefusal(TComponent* component, const std::string& newName,
                                        const std::function<TComponent*(const std::string&)>& holder) const {
   if (!fForm || !Contains(component)) return "The component is no longer on the form";
-  // A form that cannot be written takes no change: its unit would no longer match it.
-  if (fForm->IsBinary()) return BinaryDfmReadOnlyMessage(fForm->FileName());
   const std::string oldName = component->Name();
   if (!IsValidComponentName(newName)) return "'" + newName + "' is not a valid component name";
   TComponent* root = fForm->Root();
@@ -330,7 +327,6 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
 bool TFormEditor::SetProperty(TComponent* component, const std::string& name, const Variant& value) {
   if (SameIdent(name, "Name")) return Rename(component, value.AsString());
   if (!fForm || !Contains(component)) return Refuse("The component is no longer on the form");
-  if (fForm->IsBinary()) return Refuse(BinaryDfmReadOnlyMessage(fForm->FileName()));
   const TPropInfo* info = GetPropInfo(component, name);
   if (!info) {
     // A property the form file gives that no class declares: kept and written as text.
@@ -373,10 +369,6 @@ bool TFormEditor::SetProperty(TComponent* component, const std::string& name, co
 
 bool TFormEditor::Save() {
   if (!fForm) return true;
-  if (fForm->IsBinary()) {
-    if (!fMarked) return true;
-    return Refuse(fForm->FileName() + " is a binary form file; it is not written");
-  }
   try {
     // Only a form that changed is written; an unchanged one keeps its file untouched.
     std::string bytes = fForm->Bytes();

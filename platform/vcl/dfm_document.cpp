@@ -124,9 +124,22 @@ TDfmObject& TDfmDocument::Require(const std::string& name) const {
   return *obj;
 }
 
-void TDfmDocument::CheckWritable() const {
-  if (ReadOnly()) throw EFilerError(BinaryDfmReadOnlyMessage(fFileName));
+std::string TDfmDocument::ValueBytes(const TDfmValue& value, int indent, const TDfmValue* like) const {
+  if (Binary()) return WriteBinaryDfmValue(value, CodePage(), like);
+  return FormatDfmValue(value, indent, fFormat);
 }
+
+std::string TDfmDocument::NameBytes(const std::string& name) const {
+  return Binary() ? WriteBinaryDfmName(name) : FormatDfmName(name, fFormat);
+}
+
+TDfmRange TDfmDocument::ObjectSpan(const TDfmObject& object) const {
+  if (Binary()) return object.Range;
+  // Whole lines: from the start of the object's first line to the end of its last.
+  size_t end = fText.find('\n', object.Range.End);
+  return {LineStart(object.Range.Begin), end == std::string::npos ? fText.size() : end + 1};
+}
+
 
 size_t TDfmDocument::LineStart(size_t pos) const {
   size_t nl = pos == 0 ? std::string::npos : fText.rfind('\n', pos - 1);
@@ -139,8 +152,9 @@ void TDfmDocument::Apply(std::vector<TEdit> edits) {
   std::sort(edits.begin(), edits.end(), [](const TEdit& a, const TEdit& b) { return a.Range.Begin > b.Range.Begin; });
   std::string text = fText;
   for (const TEdit& e : edits) text.replace(e.Range.Begin, e.Range.Length(), e.Text);
-  // The edited text must still be a form file in the same encoding; otherwise the edit
-  // is refused and the document stays as it was.
+  if (Binary()) AdjustBinaryDfmResourceSize(text, static_cast<long long>(text.size()) - static_cast<long long>(fText.size()));
+  // The edited text must still be a form file in the same encoding (a binary one still
+  // binary); otherwise the edit is refused and the document stays as it was.
   TDfmSyntax syntax = Parse(text, fFileName);
   fText = std::move(text);
   fSyntax = std::move(syntax);
@@ -148,29 +162,39 @@ void TDfmDocument::Apply(std::vector<TEdit> edits) {
 }
 
 void TDfmDocument::SetProperty(const std::string& object, const std::string& property, const TDfmValue& value) {
-  CheckWritable();
   CheckIdentifiers(property, value);
   TDfmObject& obj = Require(object);
   for (const TDfmProperty& p : obj.Properties) {
     if (!SameText(p.Name, property)) continue;
+    if (Binary()) {
+      Apply({{p.Value.Range, ValueBytes(value, 0, &p.Value)}});
+      return;
+    }
     int indent = Column(p.NameRange.Begin);
     // From the end of the name: a long value starts on its own line after " = ".
     Apply({{{p.NameRange.End, p.Value.Range.End}, " = " + FormatDfmValue(value, indent, fFormat)}});
     return;
   }
-  int indent = Column(obj.KeywordRange.Begin) + 2;
   size_t at = obj.Properties.empty() ? obj.HeaderRange.End : obj.Properties.back().Value.Range.End;
+  if (Binary()) {
+    Apply({{{at, at}, WriteBinaryDfmProperty(property, value, CodePage())}});
+    return;
+  }
+  int indent = Column(obj.KeywordRange.Begin) + 2;
   std::string line = fFormat.LineBreak + std::string(static_cast<size_t>(indent), ' ') +
                      FormatDfmName(property, fFormat) + " = " + FormatDfmValue(value, indent, fFormat);
   Apply({{{at, at}, line}});
 }
 
 bool TDfmDocument::RemoveProperty(const std::string& object, const std::string& property) {
-  CheckWritable();
   TDfmObject& obj = Require(object);
   for (const TDfmProperty& p : obj.Properties) {
     if (!SameText(p.Name, property)) continue;
     size_t begin = p.NameRange.Begin, end = p.Value.Range.End;
+    if (Binary()) {
+      Apply({{{begin, end}, ""}});
+      return true;
+    }
     size_t lineStart = LineStart(begin);
     bool blanksBefore = std::all_of(fText.begin() + lineStart, fText.begin() + begin, [](char c) { return c == ' ' || c == '\t'; });
     size_t after = end;
@@ -188,7 +212,6 @@ bool TDfmDocument::RemoveProperty(const std::string& object, const std::string& 
 }
 
 void TDfmDocument::RenameObject(const std::string& oldName, const std::string& newName) {
-  CheckWritable();
   TDfmObject& obj = Require(oldName);
   // The root of an inherited form is the descendant's own; its inherited components are not.
   if (obj.Kind == TDfmObjectKind::Inherited && &obj != fSyntax.Root.get())
@@ -205,17 +228,16 @@ void TDfmDocument::RenameObject(const std::string& oldName, const std::string& n
   const TDfmObject& root = *fSyntax.Root;
   if (taken(root) || (&obj != &root && SameText(root.Name, newName)))
     throw EComponentError("A component named " + newName + " already exists");
-  std::string name = FormatDfmName(newName, fFormat);
-  if (obj.NameRange.Length() == 0) name += ": ";
+  std::string name = NameBytes(newName);
+  if (obj.NameRange.Length() == 0 && !Binary()) name += ": ";
   Apply({{obj.NameRange, name}});
 }
 
 int TDfmDocument::RenameReferences(const std::string& oldReference, const std::string& newReference) {
-  CheckWritable();
   std::vector<TEdit> edits;
   ForEachProperty(*fSyntax.Root, [&](TDfmValue& v, const std::string& property) {
     if (v.Kind == TDfmValueKind::Identifier && !IsEvent(property) && SameText(v.Text, oldReference))
-      edits.push_back({v.Range, FormatDfmName(newReference, fFormat)});
+      edits.push_back({v.Range, Binary() ? ValueBytes(TDfmValue::Ident(newReference), 0, &v) : FormatDfmName(newReference, fFormat)});
   });
   int count = static_cast<int>(edits.size());
   Apply(std::move(edits));
@@ -223,12 +245,11 @@ int TDfmDocument::RenameReferences(const std::string& oldReference, const std::s
 }
 
 int TDfmDocument::RenameHandler(const std::string& oldName, const std::string& newName) {
-  CheckWritable();
   if (!IsValidComponentName(newName)) throw EComponentError("'" + newName + "' is not a valid method name");
   std::vector<TEdit> edits;
   ForEachProperty(*fSyntax.Root, [&](TDfmValue& v, const std::string& property) {
     if (v.Kind == TDfmValueKind::Identifier && IsEvent(property) && SameText(v.Text, oldName))
-      edits.push_back({v.Range, FormatDfmName(newName, fFormat)});
+      edits.push_back({v.Range, Binary() ? ValueBytes(TDfmValue::Ident(newName), 0, &v) : FormatDfmName(newName, fFormat)});
   });
   int count = static_cast<int>(edits.size());
   Apply(std::move(edits));
@@ -236,7 +257,6 @@ int TDfmDocument::RenameHandler(const std::string& oldName, const std::string& n
 }
 
 TDfmRenameResult TDfmDocument::RenameComponent(const std::string& oldName, const std::string& newName) {
-  CheckWritable();
   const TDfmObject& obj = Require(oldName);
   std::string current = obj.Name;
   // Handlers named after the component and the event (Button1 + OnClick = Button1Click).
@@ -270,7 +290,6 @@ TDfmRenameResult TDfmDocument::RenameComponent(const std::string& oldName, const
 void TDfmDocument::Save() { SaveAs(fFileName); }
 
 void TDfmDocument::SaveAs(const std::string& path) {
-  CheckWritable();
   WriteFileAtomically(path, fText);
   fFileName = path;
   fModified = false;

@@ -7,6 +7,12 @@
 // its encoding for characters beyond ASCII (raw Windows-1252 bytes in an ANSI file, raw
 // UTF-8 in a UTF-8 file, #nnn codes in an ASCII file).
 //
+// A binary form is edited the same way, in its own bytes: a value's bytes replaced
+// (keeping its binary type where that still holds the value), a property's or object's
+// bytes added or removed, a name's length byte and name; the resource header's size
+// follows each edit. What binary cannot hold is refused (EWriteError) before anything
+// changes.
+//
 // Objects are named by component name (letter case ignored); the root by its name or
 // ""; a component inside a frame instance as "Frame1.Button1".
 #pragma once
@@ -27,8 +33,7 @@ struct TDfmRenameResult {
 
 class TDfmDocument {
 public:
-  // Parses the bytes (raises EReadError naming the file and line). A binary form is
-  // loaded read-only: it can be inspected, but edits and saves raise EFilerError.
+  // Parses the bytes (raises EReadError naming the file and line, or byte of a binary form).
   TDfmDocument(std::string bytes, std::string fileName);
   // Reads a file; raises EFOpenError when it cannot be read.
   static TDfmDocument LoadFromFile(const std::string& path);
@@ -37,7 +42,7 @@ public:
   const std::string& Text() const { return fText; }
   const TDfmSyntax& Syntax() const { return fSyntax; }
   const TDfmObject& Root() const { return *fSyntax.Root; }
-  bool ReadOnly() const { return fSyntax.Binary; }
+  bool Binary() const { return fSyntax.Binary; }
   bool Modified() const { return fModified; }
   TDfmEncoding Encoding() const { return fSyntax.Encoding; }
   int CodePage() const { return fSyntax.CodePage; }
@@ -64,8 +69,13 @@ public:
   // it on this form, and its handlers that still carry their default name.
   TDfmRenameResult RenameComponent(const std::string& oldName, const std::string& newName);
 
+  // The bytes that remove the object (its whole lines in a text form): what a designer
+  // takes out for a deleted component.
+  TDfmRange ObjectSpan(const TDfmObject& object) const;
+  // A component name as the object's name bytes hold it.
+  std::string NameBytes(const std::string& name) const;
+
   // Writes the text to the file it came from (or path) atomically, and clears Modified.
-  // A read-only (binary) form is never written: EFilerError.
   void Save();
   void SaveAs(const std::string& path);
 
@@ -76,7 +86,8 @@ private:
   };
   TDfmObject* Find(const std::string& name) const;
   TDfmObject& Require(const std::string& name) const;
-  void CheckWritable() const;
+  // The bytes of a value that replaces like (or is new).
+  std::string ValueBytes(const TDfmValue& value, int indent, const TDfmValue* like) const;
   // Applies non-overlapping edits to the text and parses it again.
   void Apply(std::vector<TEdit> edits);
   size_t LineStart(size_t pos) const;

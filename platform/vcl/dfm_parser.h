@@ -35,6 +35,7 @@ struct TDfmItem {
   TDfmRange Range;  // from "item" to its "end"
   int Line = 0;
   int Order = -1;
+  uint8_t BinaryOrderType = 0;  // binary forms: the integer type the order was read as
   std::vector<TDfmProperty> Properties;
 };
 
@@ -47,6 +48,12 @@ struct TDfmValue {
   std::string Text;
   int64_t Int = 0;
   bool Hex = false;
+  // Binary forms: the value type it was read with (vaInt16, vaWString, vaIdent ...), 0
+  // for a value made here. A float read as an 80-bit extended keeps its mantissa in Int
+  // and its sign and exponent in BinaryTop, a currency its 64-bit count in Int, so that
+  // either is written back exactly.
+  uint8_t BinaryType = 0;
+  uint16_t BinaryTop = 0;
   double Float = 0;
   char FloatSuffix = 0;
   std::vector<TDfmValue> Elements;  // Set (identifiers or integers) and List items
@@ -82,13 +89,15 @@ struct TDfmObject {
   std::string Name;       // may be empty (object TPage)
   std::string ClassName;
   int Order = -1;         // the [n] after the class
+  uint8_t BinaryFlags = 0;      // binary forms: the flags byte as read (0: none)
+  uint8_t BinaryOrderType = 0;  // binary forms: the integer type of the order
   int Line = 0;
   TDfmRange Range;        // from the keyword to the end of "end"
   TDfmRange KeywordRange;
   TDfmRange NameRange;    // empty range at the class when there is no name
   TDfmRange ClassRange;
-  TDfmRange HeaderRange;  // keyword to the end of the class (or [n])
-  TDfmRange EndRange;     // the "end" keyword
+  TDfmRange HeaderRange;  // keyword to the end of the class (or [n]); binary: to the end of the name
+  TDfmRange EndRange;     // the "end" keyword; binary: the byte that ends the children
   std::vector<TDfmProperty> Properties;
   std::vector<std::unique_ptr<TDfmObject>> Children;
 
@@ -99,9 +108,13 @@ struct TDfmObject {
 struct TDfmSyntax {
   std::string FileName;
   TDfmEncoding Encoding = TDfmEncoding::Ascii;
-  int CodePage = 1252;  // of the 8-bit bytes of an Ansi file
-  bool Binary = false;  // read from a binary (TPF0) form; ranges are not meaningful
-  std::string Source;   // the file's bytes (text forms), which the ranges refer to
+  int CodePage = 1252;  // of the 8-bit bytes of an Ansi file (binary forms: of their 8-bit strings)
+  bool Binary = false;  // read from a binary (TPF0) form
+  std::string Source;   // the file's bytes, which the ranges refer to
+  // Binary forms: the 16-bit resource header before TPF0 (empty when none) and any bytes
+  // after the root object, kept as they were.
+  std::string ResourceHeader;
+  std::string Trailer;
   std::unique_ptr<TDfmObject> Root;
 };
 

@@ -1,12 +1,15 @@
 // Every real form of the shared corpus (ZORV_CORPUS, a folder with fpc-verdicts.tsv and
 // the forms it lists) that Free Pascal's converter accepts opens in the designer with no
-// catalogue of its own, and a save without edits leaves its file byte-identical. Skipped
-// with a message when the folder is not there.
+// catalogue of its own, and a save without edits leaves its file byte-identical. A binary
+// form also comes back whole from the binary writer, and takes an edit that is saved (as
+// binary, read back) and its undo, which gives the file's bytes again. Skipped with a
+// message when the folder is not there.
 #include <cstdlib>
 #include <fstream>
 
 #include "host_fixture.h"
 #include "host/designed_form.h"
+#include "vcl/dfm_binary.h"
 
 using namespace zorv;
 using namespace zorv_test;
@@ -37,6 +40,24 @@ std::vector<CorpusForm> AcceptedForms(const fs::path& folder) {
   return forms;
 }
 
+// A binary form, unchanged, written whole by the binary writer gives its bytes; the root's
+// Tag changed is saved as binary and reads back, and put back gives the file's bytes again.
+std::string EditAndUndo(TModule& m, const std::string& original, const std::string& path) {
+  if (WriteBinaryDfm(ParseBinaryDfm(original)) != original) return "the binary writer changed it";
+  TComponent* root = m.Form()->Form()->Root();
+  const int tag = root->Tag();
+  root->SetTag(tag + 4321);
+  m.Form()->MarkModified();
+  if (!m.Save(false, true)) return "an edit's save was refused";
+  TDfmSyntax saved = ParseBinaryDfm(Slurp(path));
+  const TDfmProperty* written = saved.Root->FindProperty("Tag");
+  if (!written || written->Value.Int != tag + 4321) return "the edit did not read back";
+  root->SetTag(tag);
+  m.Form()->MarkModified();
+  if (!m.Save(false, true)) return "the undo's save was refused";
+  return Slurp(path) == original ? "" : "the undo did not give the file's bytes again";
+}
+
 }  // namespace
 
 TEST(Corpus, EveryAcceptedFormOpensAndASaveWithoutEditsLeavesItByteIdentical) {
@@ -50,7 +71,7 @@ TEST(Corpus, EveryAcceptedFormOpensAndASaveWithoutEditsLeavesItByteIdentical) {
   options.OnMessage = [&](const std::string& m) { messages.push_back(m); };
   TIdeSession session(options);
   std::vector<std::string> failures;
-  int opened = 0, identical = 0;
+  int opened = 0, identical = 0, edited = 0;
   for (size_t i = 0; i < forms.size(); ++i) {
     const CorpusForm& form = forms[i];
     // Each in a folder of its own, under its own name (the root's class may be its unit's).
@@ -70,7 +91,8 @@ TEST(Corpus, EveryAcceptedFormOpensAndASaveWithoutEditsLeavesItByteIdentical) {
       }
       ++opened;
       // What a save checks before it writes holds for every real form as read.
-      if (!form.Binary) m.Form()->Form()->CheckReadsBack(m.Form()->Form()->Bytes());
+      TDesignedForm* designed = m.Form()->Form();
+      designed->CheckReadsBack(designed->Bytes());
       bool saved = m.Save(false, true);
       std::string after = Slurp(copy);
       if (saved && after == original)
@@ -78,6 +100,12 @@ TEST(Corpus, EveryAcceptedFormOpensAndASaveWithoutEditsLeavesItByteIdentical) {
       else
         failures.push_back(form.Path + (saved ? ": changed by a save without edits" : ": save refused: ") +
                            (messages.empty() ? "" : messages.back()));
+      if (form.Binary) {
+        if (std::string problem = EditAndUndo(m, original, copy.string()); !problem.empty())
+          failures.push_back(form.Path + ": " + problem);
+        else
+          ++edited;
+      }
       m.Close();
     } catch (const Exception& e) {
       failures.push_back(form.Path + ": " + e.Message());
@@ -88,5 +116,5 @@ TEST(Corpus, EveryAcceptedFormOpensAndASaveWithoutEditsLeavesItByteIdentical) {
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << forms.size() << " forms failed (" << opened
                                 << " opened, " << identical << " byte-identical after a save):" << listed;
   std::cout << "[corpus] " << forms.size() << " forms: " << opened << " opened, " << identical
-            << " byte-identical after a save without edits\n";
+            << " byte-identical after a save without edits; " << edited << " binary forms edited, saved and undone\n";
 }

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "host/designed_form.h"
+#include "vcl/dfm_binary.h"
 #include "rtl/typinfo.h"
 
 using namespace zorv;
@@ -265,22 +266,7 @@ TEST_F(DesignerTest, ADesignerHandsOutItsFormAndRefusesTakenNames) {
   EXPECT_TRUE(FormOf("UMain.dfm").GetModified());
 }
 
-TEST_F(DesignerTest, BinaryFormsAreNeverWritten) {
-  // A binary form file: the resource signature and a minimal object.
-  std::string binary = std::string("TPF0\x06TPanel\x05Panel", 17) + std::string(2, '\0');
-  Spit(Project.File("UBin.pas"), "unit UBin;\r\ninterface\r\nimplementation\r\nend.\r\n");
-  Spit(Project.File("UBin.dfm"), binary);
-  TModule& m = Open("UBin.pas");
-  ASSERT_NE(m.Form(), nullptr) << (Messages.empty() ? "" : Messages.back());
-  EXPECT_EQ(m.Form()->GetRoot()->Name(), "Panel");
-  EXPECT_TRUE(m.Save(false, true));  // nothing changed: nothing to write
-  m.Form()->MarkModified();
-  EXPECT_FALSE(m.Save(false, true));
-  EXPECT_NE(Messages.back().find("binary"), std::string::npos);
-  EXPECT_EQ(Project.Read("UBin.dfm"), binary);
-}
-
-TEST_F(DesignerTest, ABinaryFormRefusesChangesSoItsUnitStaysInStep) {
+TEST_F(DesignerTest, ABinaryFormTakesChangesAndIsWrittenBackAsBinary) {
   // A form and a panel; the unit declares the panel's field.
   std::string binary = std::string("TPF0\x06TForm1\x05" "Form1\0\x06TPanel\x06Panel1\0\0\0", 35);
   const std::string pas =
@@ -290,19 +276,23 @@ TEST_F(DesignerTest, ABinaryFormRefusesChangesSoItsUnitStaysInStep) {
   Spit(Project.File("UBin.dfm"), binary);
   TModule& m = Open("UBin.pas");
   ASSERT_NE(m.Form(), nullptr) << (Messages.empty() ? "" : Messages.back());
+  EXPECT_TRUE(m.Save(false, true));  // nothing changed: nothing written
+  EXPECT_EQ(Project.Read("UBin.dfm"), binary);
   IPtr<IOTAComponent> panel = m.Form()->FindComponent("Panel1");
   ASSERT_TRUE(panel);
-  for (const char* property : {"Name", "Tag"}) {
-    SCOPED_TRACE(property);
-    size_t before = Messages.size();
-    EXPECT_FALSE(panel->SetPropByName(property, SameIdent(property, "Name") ? Variant("pnlTopo") : Variant(3)));
-    ASSERT_EQ(Messages.size(), before + 1);
-    EXPECT_NE(Messages.back().find("binary"), std::string::npos) << Messages.back();
-  }
-  EXPECT_FALSE(m.Modified());
-  EXPECT_TRUE(m.Save(false, true));
-  EXPECT_EQ(Project.Read("UBin.pas"), pas);
-  EXPECT_EQ(Project.Read("UBin.dfm"), binary);
+  ASSERT_TRUE(panel->SetPropByName("Name", Variant("pnlTopo")));
+  ASSERT_TRUE(panel->SetPropByName("Tag", Variant(3)));
+  EXPECT_TRUE(m.Modified());
+  ASSERT_TRUE(m.Save(false, true)) << (Messages.empty() ? "" : Messages.back());
+  EXPECT_NE(Project.Read("UBin.pas").find("pnlTopo: TPanel;"), std::string::npos);
+  // Still binary: the panel's name and its new property, every other byte as it was.
+  EXPECT_EQ(Project.Read("UBin.dfm"),
+            std::string("TPF0\x06TForm1\x05" "Form1\0\x06TPanel\x07pnlTopo\x03Tag\x02\x03\0\0\0", 42));
+  // A text the code page lacks is written as UTF-16.
+  ASSERT_TRUE(panel->SetPropByName("Caption", Variant("\u4E2D")));
+  ASSERT_TRUE(m.Save(false, true)) << (Messages.empty() ? "" : Messages.back());
+  TDfmSyntax syntax = ParseBinaryDfm(Project.Read("UBin.dfm"));
+  EXPECT_EQ(syntax.Root->Children[0]->FindProperty("Caption")->Value.Text, "\u4E2D");
 }
 
 TEST_F(DesignerTest, AUnitIsNotWrittenWhenItsFormCannotBe) {

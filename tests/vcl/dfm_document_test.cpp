@@ -30,7 +30,8 @@ TEST_P(DfmUnchangedSave, IsByteIdentical) {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, DfmUnchangedSave,
                          testing::Values("encoding_ansi.dfm", "encoding_codes.dfm", "encoding_utf8.dfm",
-                                         "encoding_utf8_bom.dfm", "encoding_wide_codes_lf.dfm", "every_value.dfm"),
+                                         "encoding_utf8_bom.dfm", "encoding_wide_codes_lf.dfm", "every_value.dfm",
+                                         "binary_cyrillic.dfm"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
@@ -218,20 +219,75 @@ TEST(DfmDocument, AnIdentifierValueHoldsOnlyAnIdentifier) {
     EXPECT_NO_THROW(doc.SetProperty("Button1", "OnClick", TDfmValue::Ident(good))) << good;
 }
 
-TEST(DfmDocument, BinaryFormsAreReadOnlyAndNeverOverwritten) {
-  std::string binary = std::string("TPF0") + "\x06TForm1" + "\x05" + "Form1" + std::string("\x00\x00", 2);
+// The size field of the fixture's resource header: what follows the header.
+uint32_t ResourceSize(const std::string& bytes) {
+  size_t at = bytes.find('\0', 3) + 3;
+  uint32_t size = 0;
+  for (int i = 0; i < 4; ++i) size |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+  return size;
+}
+
+const TDfmValue& ValueOf(const TDfmDocument& doc, const std::string& object, const std::string& property) {
+  const TDfmProperty* p = doc.FindObject(object)->FindProperty(property);
+  if (p == nullptr) throw EComponentError(object + "." + property + " not found");
+  return p->Value;
+}
+
+TEST(DfmDocument, BinaryFormsAreEditedInTheirOwnBytes) {
+  const std::string original = ReadFileBytes(FixturePath("binary_cyrillic.dfm"));
+  const size_t header = original.find("TPF0");
+  TDfmDocument doc(original, "Unit1.dfm");
+  ASSERT_TRUE(doc.Binary());
+  EXPECT_EQ(doc.CodePage(), 1251);  // Font.Charset = RUSSIAN_CHARSET
+  EXPECT_EQ(ValueOf(doc, "", "Caption").Text, "\u041F\u0440\u0438\u0432\u0435\u0442");
+
+  // A value keeps its binary type where it holds the new value: Top stays 16-bit.
+  doc.SetProperty("", "Top", TDfmValue::Integer(5));
+  EXPECT_EQ(ValueOf(doc, "", "Top").Int, 5);
+  EXPECT_EQ(ValueOf(doc, "", "Top").BinaryType, 3);  // vaInt16
+  doc.SetProperty("", "Left", TDfmValue::Integer(100000));
+  EXPECT_EQ(ValueOf(doc, "", "Left").BinaryType, 4);  // vaInt32: no longer fits vaInt8
+  // New strings: 8-bit in the form's code page when it has every character, else UTF-16.
+  doc.SetProperty("", "Caption", TDfmValue::Str("\u041C\u0438\u0440"));
+  EXPECT_EQ(ValueOf(doc, "", "Caption").BinaryType, 6);  // vaString, in 1251
+  EXPECT_EQ(ValueOf(doc, "", "Caption").Text, "\u041C\u0438\u0440");
+  doc.SetProperty("Edit1", "Hint", TDfmValue::Str("\u4E2D\u6587"));
+  EXPECT_EQ(ValueOf(doc, "Edit1", "Hint").BinaryType, 18);  // vaWString
+  EXPECT_EQ(ValueOf(doc, "Edit1", "Hint").Text, "\u4E2D\u6587");
+  EXPECT_TRUE(doc.RemoveProperty("", "Data"));
+  EXPECT_EQ(doc.FindObject("")->FindProperty("Data"), nullptr);
+
+  // A rename changes the name, the references and the default-named handler.
+  TDfmDocument renamed(original, "Unit1.dfm");
+  EXPECT_THROW(renamed.RenameComponent("Button1", "btnOk"), EComponentError);  // inherited
+  renamed.RenameComponent("Edit1", "edtTexto");
+  EXPECT_EQ(renamed.Root().Children[1]->Name, "edtTexto");
+  renamed.RenameReferences("Button1", "btnOk");
+  EXPECT_EQ(ValueOf(renamed, "edtTexto", "FocusControl").Text, "btnOk");
+  EXPECT_EQ(renamed.RenameHandler("Button1Click", "btnOkClick"), 1);
+  EXPECT_EQ(ValueOf(renamed, "Button1", "OnClick").Text, "btnOkClick");
+
+  // What binary cannot hold is refused, and nothing changes.
+  const std::string before = doc.Text();
+  TDfmValue numbers;
+  numbers.Kind = TDfmValueKind::Set;
+  numbers.Elements = {TDfmValue::Integer(1), TDfmValue::Integer(3)};
+  EXPECT_THROW(doc.SetProperty("", "Anchors", numbers), EWriteError);
+  EXPECT_THROW(doc.SetProperty("", "Scale", TDfmValue::FloatValue(1e300, 's')), EWriteError);
+  EXPECT_THROW(doc.SetProperty("", "Price", TDfmValue::FloatValue(1e300, 'c')), EWriteError);
+  EXPECT_THROW(doc.SetProperty("", "Tag\u4E2D", TDfmValue::Integer(1)), EWriteError);
+  EXPECT_THROW(doc.SetProperty("", "Tag", TDfmValue::Ident(std::string(300, 'a'))), EWriteError);
+  EXPECT_EQ(doc.Text(), before);
+
+  // The resource header's size follows the edits; what is saved reads back.
+  EXPECT_EQ(ResourceSize(doc.Text()), doc.Text().size() - header);
   const zorv_test::TempFolder folder;
-  std::string path = folder.File("Binary.dfm");
-  WriteFileAtomically(path, binary);
-  TDfmDocument doc = TDfmDocument::LoadFromFile(path);
-  EXPECT_TRUE(doc.ReadOnly());
-  EXPECT_EQ(doc.Root().ClassName, "TForm1");
-  const std::string message =
-      path + " is a binary form file: it can be read but not saved here; save it as text in the IDE to edit it";
-  EXPECT_RAISES(doc.SetProperty("Form1", "Left", TDfmValue::Integer(1)), EFilerError, message);
-  EXPECT_THROW(doc.Save(), EFilerError);
-  EXPECT_THROW(doc.RenameComponent("Form1", "Form2"), EFilerError);
-  EXPECT_EQ(ReadFileBytes(path), binary);
+  std::string path = folder.File("Unit1.dfm");
+  doc.SaveAs(path);
+  EXPECT_EQ(ReadFileBytes(path), doc.Text());
+  TDfmDocument again = TDfmDocument::LoadFromFile(path);
+  EXPECT_EQ(ValueOf(again, "", "Caption").Text, "\u041C\u0438\u0440");
+  EXPECT_EQ(ValueOf(again, "", "Ratio").Text, ValueOf(TDfmDocument(original, ""), "", "Ratio").Text);
 }
 
 TEST(DfmDocument, SaveWritesOnlyTheEditAndClearsModified) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "vcl/dfm_binary.h"
+#include "vcl/dfm_parser.h"
+#include "rtl/files.h"
 #include "vcl/dfm_reader.h"
 #include "dfm_test_classes.h"
 #include "vcl/form_resources.h"
@@ -421,7 +423,51 @@ TEST(DfmBinary, ReadsTheSignatureFormAndTheResourceHeaderForm) {
     EXPECT_EQ(f.root->Clicks, 1);
   }
   EXPECT_TRUE(ParseBinaryDfm(plain).Binary);
-  EXPECT_NE(BinaryDfmReadOnlyMessage("Unit1.dfm").find("Unit1.dfm is a binary form file"), std::string::npos);
+}
+
+TEST(DfmBinary, WritingKeepsEveryValuesBinaryType) {
+  // Every value type, a resource header, an inherited child at a position; bytes after
+  // the root are kept too.
+  std::string fixture = ReadFileBytes(std::string(ZORV_FIXTURES) + "/dfm/binary_cyrillic.dfm");
+  for (const std::string& bytes : {fixture, fixture + std::string("\x00\x00tail", 6), BinaryForm()}) {
+    TDfmSyntax syntax = ParseBinaryDfm(bytes);
+    EXPECT_EQ(WriteBinaryDfm(syntax), bytes);
+  }
+  // A tree of a text form: written as binary, it reads as the text does.
+  const std::string text =
+      "object Form1: TTestForm\n  Caption = 'Padr'#227'o \u4E2D'\n  object Button1: TTestControl\n"
+      "    Left = 300\n    Enabled = False\n    Kind = tkSecond\n    Anchors = [akLeft, akBottom]\n"
+      "    Lines.Strings = (\n      'one'\n      'two')\n    OnClick = Button1Click\n  end\nend\n";
+  Form fromText(text), fromBinary(WriteBinaryDfm(ParseDfm(text)));
+  EXPECT_EQ(fromBinary.root->Caption, fromText.root->Caption);
+  TTestControl* b = fromBinary.root->Button1;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Left, 300);
+  EXPECT_FALSE(b->Enabled);
+  EXPECT_EQ(b->Kind, tkSecond);
+  EXPECT_EQ(b->Anchors, 1u | 8u);
+  EXPECT_EQ(b->Lines->Count(), 2);
+}
+
+TEST(DfmBinary, WritingRefusesWhatBinaryCannotHoldAndGuardsLongClassNames) {
+  TDfmObject obj;
+  obj.ClassName = "TForm1";
+  for (const char* name : {"Frame1.Button1", "\u4E2D", "1x"}) {
+    obj.Name = name;
+    EXPECT_THROW(WriteBinaryDfmObject(obj, 1252), EWriteError) << name;
+  }
+  obj.Name = std::string(256, 'a');
+  EXPECT_THROW(WriteBinaryDfmObject(obj, 1252), EWriteError);
+  // A class name's length byte of F0 or more would read as flags: a flags byte goes first.
+  for (size_t length : {239u, 240u, 255u}) {
+    obj.Name = "Form1";
+    obj.ClassName = "T" + std::string(length - 1, 'x');
+    std::string bytes = "TPF0" + WriteBinaryDfmObject(obj, 1252);
+    TDfmSyntax syntax = ParseBinaryDfm(bytes);
+    EXPECT_EQ(syntax.Root->ClassName, obj.ClassName) << length;
+    EXPECT_EQ(syntax.Root->Name, "Form1");
+    EXPECT_EQ(syntax.Root->Kind, TDfmObjectKind::Object);
+  }
 }
 
 TEST(DfmBinary, TruncatedAndUnknownValuesAreErrors) {
