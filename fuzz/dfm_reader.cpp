@@ -68,13 +68,11 @@ void CheckEditModel(const std::string& bytes) {
   try {
     TDfmDocument doc(bytes, "fuzz.dfm");
     if (doc.Text() != bytes) std::abort();
-    if (!doc.ReadOnly()) {
-      doc.SetProperty("", "Tag", TDfmValue::Integer(1));
-      doc.SetProperty("", "Caption", TDfmValue::Str(std::string(70, 'x') + "\xC3\xA3"));
-      doc.RemoveProperty("", "Left");
-      if (!doc.Root().Children.empty() && !doc.Root().Children[0]->Name.empty())
-        doc.RenameComponent(doc.Root().Children[0]->Name, "Renamed_1");
-    }
+    doc.SetProperty("", "Tag", TDfmValue::Integer(1));
+    doc.SetProperty("", "Caption", TDfmValue::Str(std::string(70, 'x') + "\xC3\xA3"));
+    doc.RemoveProperty("", "Left");
+    if (!doc.Root().Children.empty() && !doc.Root().Children[0]->Name.empty())
+      doc.RenameComponent(doc.Root().Children[0]->Name, "Renamed_1");
   } catch (const Exception&) {
   }
 }
