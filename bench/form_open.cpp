@@ -54,7 +54,8 @@ BENCHMARK(BM_LoadManyControls)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisec
 // ZORV_CORPUS (a folder with fpc-verdicts.tsv and the forms it lists), else the corpus
 // beside the sources. Targets: the parser reads at least 300 MB/s; opening every form in
 // the designer is at least as fast as the reference converter reading the same files
-// (Free Pascal's ObjectTextToBinary, which measured 4.5x the time of our parser alone).
+// (Free Pascal's ObjectTextToBinary: bench/reference/text_to_binary.pas, which ./dev bench
+// builds and runs after this program, printing its time beside these rows).
 
 std::filesystem::path CorpusFolder() {
   if (const char* env = std::getenv("ZORV_CORPUS"); env && *env) return env;
