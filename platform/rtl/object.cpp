@@ -1,8 +1,11 @@
 #include "rtl/object.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
 
 #include "rtl/exceptions.h"
 
@@ -13,6 +16,29 @@ bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.
 struct CaseLess {
   bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 };
+
+unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// Property names hashed and compared without regard to ASCII case, as SameName compares them.
+struct CaseBlindHash {
+  size_t operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : name) hash = (hash ^ AsciiLower(static_cast<unsigned char>(c))) * 1099511628211ull;
+    return static_cast<size_t>(hash);
+  }
+};
+struct CaseBlindEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+  }
+};
+
+// Moves on whenever a class learns or hides a property: every class's table of
+// properties worked out before is stale then (its own, or an ancestor's, changed).
+uint64_t gPropertyGeneration = 0;
 
 // Never destroyed: classes stay registered until the process ends, and the classes it
 // holds (synthesized ones included) stay reachable for the leak checker.
@@ -61,31 +87,45 @@ TClass TMetaClass::RealClass() const {
   return c;
 }
 
-std::vector<const TPropInfo*> TMetaClass::AllProperties() const {
-  std::vector<TClass> chain;
-  for (TClass c = this; c != nullptr; c = c->fParent) chain.push_back(c);
-  std::vector<const TPropInfo*> result;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    for (const std::string& hidden : (*it)->fHidden)
-      std::erase_if(result, [&](const TPropInfo* p) { return SameName(p->Name, hidden); });
-    for (const TPropInfo& prop : (*it)->fProperties) {
-      auto existing = std::find_if(result.begin(), result.end(),
-                                   [&](const TPropInfo* p) { return SameName(p->Name, prop.Name); });
-      if (existing != result.end()) *existing = &prop;
-      else result.push_back(&prop);
+struct TMetaClass::TPropertyTable {
+  uint64_t Generation = 0;
+  std::vector<const TPropInfo*> All;
+  // The entries of All by name; the keys are the declarations' own names.
+  std::unordered_map<std::string_view, const TPropInfo*, CaseBlindHash, CaseBlindEqual> ByName;
+};
+
+const TMetaClass::TPropertyTable& TMetaClass::Properties() const {
+  if (fTable && fTable->Generation == gPropertyGeneration) return *fTable;
+  auto table = std::make_shared<TPropertyTable>();
+  table->Generation = gPropertyGeneration;
+  // The parent's table, then this class's hidden and declared names over it: a hidden
+  // name leaves the list, a redeclared one keeps its place with this declaration.
+  if (fParent) table->All = fParent->Properties().All;
+  std::vector<const TPropInfo*>& all = table->All;
+  for (const std::string& hidden : fHidden)
+    std::erase_if(all, [&](const TPropInfo* p) { return SameName(p->Name, hidden); });
+  for (const TPropInfo* p : all) table->ByName.emplace(p->Name, p);
+  for (const TPropInfo& prop : fProperties) {
+    auto [at, added] = table->ByName.emplace(prop.Name, &prop);
+    if (added) {
+      all.push_back(&prop);
+      continue;
     }
+    *std::find(all.begin(), all.end(), at->second) = &prop;
+    table->ByName.erase(at);
+    table->ByName.emplace(prop.Name, &prop);
   }
-  return result;
+  fTable = std::move(table);
+  return *fTable;
 }
 
+// A copy: the kept table goes when a class changes, maybe while the caller walks the list.
+std::vector<const TPropInfo*> TMetaClass::AllProperties() const { return Properties().All; }
+
 const TPropInfo* TMetaClass::FindProperty(const std::string& name) const {
-  for (TClass c = this; c != nullptr; c = c->fParent) {
-    for (const TPropInfo& prop : c->fProperties)
-      if (SameName(prop.Name, name)) return &prop;
-    for (const std::string& hidden : c->fHidden)
-      if (SameName(hidden, name)) return nullptr;
-  }
-  return nullptr;
+  const auto& byName = Properties().ByName;
+  auto found = byName.find(std::string_view(name));
+  return found == byName.end() ? nullptr : found->second;
 }
 
 const TMethodBinder* TMetaClass::FindMethod(const std::string& name) const {
@@ -136,6 +176,7 @@ TObject* TMetaClass::Create(TObject* owner, const std::function<void(TObject*)>&
 }
 
 TPropInfo& TMetaClass::AddProperty(TPropInfo info) {
+  ++gPropertyGeneration;
   std::erase_if(fHidden, [&](const std::string& h) { return SameName(h, info.Name); });
   for (TPropInfo& existing : fProperties)
     if (SameName(existing.Name, info.Name)) return existing = std::move(info);
@@ -144,6 +185,7 @@ TPropInfo& TMetaClass::AddProperty(TPropInfo info) {
 }
 
 void TMetaClass::RemoveProperty(const std::string& name) {
+  ++gPropertyGeneration;
   std::erase_if(fProperties, [&](const TPropInfo& p) { return SameName(p.Name, name); });
   fHidden.push_back(name);
 }

@@ -139,10 +139,16 @@ public:
   void MarkSynthesized() { fSynthesized = true; }
 
 private:
+  struct TPropertyTable;
+  // Every published property, worked out on first use and kept until any class learns or
+  // hides a property (so a change to an ancestor reaches its descendants).
+  const TPropertyTable& Properties() const;
+
   std::string fName;
   TClass fParent;
   bool fSynthesized = false;
   std::vector<TPropInfo> fProperties;
+  mutable std::shared_ptr<const TPropertyTable> fTable;
   std::vector<std::string> fHidden;
   std::vector<std::pair<std::string, TMethodBinder>> fMethods;
   std::vector<TPublishedField> fFields;

@@ -98,6 +98,51 @@ TEST(ObjectModel, PropertiesByName) {
   EXPECT_EQ(GetPropValue(&sample, "Shade").AsString(), "shLight");
 }
 
+// The names an AllProperties list holds, in order.
+std::vector<std::string> PropertyNames(TClass cls) {
+  std::vector<std::string> names;
+  for (const TPropInfo* p : cls->AllProperties()) names.push_back(p->Name);
+  return names;
+}
+
+// A class's properties are looked up in a table kept between calls: what a class learns
+// or hides later, itself or an ancestor, must reach every descendant looked up before.
+TEST(ObjectModel, PropertiesLearnedLaterReachDescendants) {
+  TMetaClass* base = SynthesizeClass("TLaterBase", TSample::StaticClass());
+  TMetaClass* middle = SynthesizeClass("TLaterMiddle", base);
+  TMetaClass* leaf = SynthesizeClass("TLaterLeaf", middle);
+  AddStoredProperty(*base, "Flavour", TPropKind::String, Variant(""));
+  const size_t inherited = TSample::StaticClass()->AllProperties().size();
+  EXPECT_EQ(PropertyNames(leaf).size(), inherited + 1);
+  EXPECT_EQ(leaf->FindProperty("FLAVOUR"), base->FindProperty("flavour"));
+  EXPECT_EQ(leaf->FindProperty("Scent"), nullptr);
+
+  AddStoredProperty(*base, "Scent", TPropKind::String, Variant(""));
+  ASSERT_NE(leaf->FindProperty("scent"), nullptr);
+  EXPECT_EQ(PropertyNames(leaf).back(), "Scent");
+  // Redeclared lower down: the most derived declaration, at the first one's place.
+  TPropInfo& own = AddStoredProperty(*leaf, "flavour", TPropKind::Integer, Variant(0));
+  EXPECT_EQ(leaf->FindProperty("Flavour"), &own);
+  EXPECT_EQ(middle->FindProperty("Flavour")->Kind, TPropKind::String);
+  std::vector<std::string> names = PropertyNames(leaf);
+  EXPECT_EQ(names[inherited], "flavour");
+  EXPECT_EQ(names.size(), inherited + 2);
+  // Hidden in the middle: gone from the middle and from the leaf that does not redeclare it.
+  middle->RemoveProperty("SCENT");
+  EXPECT_EQ(middle->FindProperty("Scent"), nullptr);
+  EXPECT_EQ(leaf->FindProperty("Scent"), nullptr);
+  EXPECT_NE(base->FindProperty("Scent"), nullptr);
+  EXPECT_EQ(PropertyNames(leaf).size(), inherited + 1);
+  middle->RemoveProperty("Caption");
+  EXPECT_EQ(leaf->FindProperty("caption"), nullptr);
+  EXPECT_NE(GetPropInfo(TSample::StaticClass(), "caption"), nullptr);
+  // Learned again below the hiding class: published again, at the end of the list.
+  AddStoredProperty(*leaf, "Caption", TPropKind::String, Variant(""));
+  EXPECT_NE(leaf->FindProperty("Caption"), nullptr);
+  EXPECT_EQ(PropertyNames(leaf).back(), "Caption");
+  EXPECT_EQ(middle->FindProperty("Caption"), nullptr);
+}
+
 TEST(ObjectModel, DefaultsAndEvents) {
   TSample sample;
   const TPropInfo* count = GetPropInfo(&sample, "Count");
