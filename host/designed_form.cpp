@@ -74,39 +74,54 @@ bool Readable(const TPropInfo& p) {
   }
 }
 
-std::optional<TDfmValue> PlainValue(const TObject* obj, const TPropInfo& p, const TComponent* root, bool& isDefault) {
-  isDefault = false;
+// The value of a property of simple value, read through the declaration at hand.
+Variant SimpleValue(const TObject* obj, const TPropInfo& p) {
+  if (!p.Get) throw EPropertyError("Property " + p.Name + " has no simple value");
+  return p.Get(obj);
+}
+
+int64_t Ordinal(const Variant& value) {
+  return value.VarType() == TVarType::varBoolean ? (value.AsBoolean() ? 1 : 0) : value.AsInt64();
+}
+
+// A property's value of simple kind as a form file writes it.
+TDfmValue SimpleDfmValue(const TPropInfo& p, const Variant& value) {
   switch (p.Kind) {
     case TPropKind::Integer: {
-      int32_t v = static_cast<int32_t>(GetOrdProp(obj, p.Name));
-      isDefault = IsDefaultPropValue(obj, p);
+      int32_t v = static_cast<int32_t>(Ordinal(value));
       std::string ident;
       if (p.IntIdents != nullptr && p.IntIdents->ToIdent(v, ident)) return TDfmValue::Ident(ident);
       return TDfmValue::Integer(v);
     }
-    case TPropKind::Int64:
-      isDefault = IsDefaultPropValue(obj, p);
-      return TDfmValue::Integer(GetOrdProp(obj, p.Name));
-    case TPropKind::Float:
-      isDefault = IsDefaultPropValue(obj, p);
-      return TDfmValue::FloatValue(GetPropValue(obj, p.Name, false).AsDouble());
-    case TPropKind::Boolean:
-      isDefault = IsDefaultPropValue(obj, p);
-      return TDfmValue::Ident(GetPropValue(obj, p.Name, false).AsBoolean() ? "True" : "False");
-    case TPropKind::Enumeration:
-      isDefault = IsDefaultPropValue(obj, p);
-      return TDfmValue::Ident(p.EnumName(static_cast<int>(GetOrdProp(obj, p.Name))));
+    case TPropKind::Int64: return TDfmValue::Integer(Ordinal(value));
+    case TPropKind::Float: return TDfmValue::FloatValue(value.AsDouble());
+    case TPropKind::Boolean: return TDfmValue::Ident(value.AsBoolean() ? "True" : "False");
+    case TPropKind::Enumeration: return TDfmValue::Ident(p.EnumName(static_cast<int>(Ordinal(value))));
     case TPropKind::Set: {
-      isDefault = IsDefaultPropValue(obj, p);
-      unsigned mask = static_cast<unsigned>(GetOrdProp(obj, p.Name));
+      unsigned mask = static_cast<unsigned>(Ordinal(value));
       std::vector<std::string> names;
       for (size_t i = 0; i < p.EnumNames.size() && i < 32; ++i)
         if (mask & (1u << i)) names.push_back(p.EnumNames[i]);
       return TDfmValue::SetOf(names);
     }
-    case TPropKind::String:
-      isDefault = IsDefaultPropValue(obj, p);
-      return TDfmValue::Str(GetStrProp(obj, p.Name));
+    default: return TDfmValue::Str(value.AsString());
+  }
+}
+
+std::optional<TDfmValue> PlainValue(const TObject* obj, const TPropInfo& p, const TComponent* root, bool& isDefault) {
+  isDefault = false;
+  switch (p.Kind) {
+    case TPropKind::Integer:
+    case TPropKind::Int64:
+    case TPropKind::Float:
+    case TPropKind::Boolean:
+    case TPropKind::Enumeration:
+    case TPropKind::Set:
+    case TPropKind::String: {
+      Variant value = SimpleValue(obj, p);
+      isDefault = IsDefaultPropValue(obj, p, value);
+      return SimpleDfmValue(p, value);
+    }
     case TPropKind::Object: {
       TObject* target = p.GetObject ? p.GetObject(obj) : nullptr;
       auto* component = dynamic_cast<TComponent*>(target);
@@ -346,8 +361,10 @@ TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
 }
 
 TDesignedForm::~TDesignedForm() {
-  delete fRoot;
+  // Unwatched first: what this form keeps of each component goes with it, and being told
+  // of each one destroyed would cost a walk over every place for each.
   fWatcher.reset();
+  delete fRoot;
 }
 
 void TDesignedForm::Watch(TComponent* component) {
@@ -467,7 +484,7 @@ void TDesignedForm::CheckReadsBack(const std::string& bytes) const {
       refuse("no object for " + PathIn(c, fRoot));
 }
 
-TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
+TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component, bool withValues) const {
   TWrittenMap out;
   const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
   auto ancestor = fAncestorValues.find(component);
@@ -478,16 +495,15 @@ TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
     if (o->Owner() == fRoot) scope = o;
   CollectValues(component, "", scope, 0, true, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
     TWritten w;
-    std::string text = FormatDfmValue(v, 0, format);
-    bool write;
-    if (base) {
-      auto it = base->find(path);
-      write = it == base->end() ? !isDefault : it->second != text;
-    } else {
-      write = !isDefault;
+    // The text only where it is compared or written: most values are at their defaults.
+    auto it = base ? base->find(path) : std::map<std::string, std::string>::const_iterator();
+    if (base && it != base->end()) {
+      std::string text = FormatDfmValue(v, 0, format);
+      if (it->second != text) w.Text = std::move(text);
+    } else if (!isDefault) {
+      w.Text = FormatDfmValue(v, 0, format);
     }
-    if (write) w.Text = text;
-    w.Value = v;
+    if (withValues) w.Value = v;
     out[path] = std::move(w);
   });
   for (const TExtraProp& extra : component->ExtraProps()) {
@@ -503,11 +519,13 @@ TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
 void TDesignedForm::Remember() {
   for (TComponent* c : Components()) Watch(c);
   fRead.clear();
-  for (const TPlace& place : fPlaces) fRead[place.Component] = {Written(place.Component), place.Component->Name()};
+  // What a save compares against is the texts; the values are not kept.
+  for (const TPlace& place : fPlaces)
+    fRead[place.Component] = {Written(place.Component, false), place.Component->Name()};
   // Inherited components the file does not mention: what they were when read, so that
   // only a change made since gives them an object of their own.
   for (TComponent* c : Components())
-    if (IsInherited(c) && !fRead.count(c)) fRead[c] = {Written(c), c->Name()};
+    if (IsInherited(c) && !fRead.count(c)) fRead[c] = {Written(c, false), c->Name()};
 }
 
 void TDesignedForm::ResolvePending(const TFormLoadContext& context) {

@@ -101,7 +101,7 @@ public:
 private:
   struct TWritten {
     std::optional<std::string> Text;  // as compared; none: not written
-    TDfmValue Value;
+    TDfmValue Value;                  // when asked for
     bool Verbatim = false;  // a kept, undeclared property: Text is written as it is
   };
   using TWrittenMap = std::map<std::string, TWritten>;
@@ -119,7 +119,9 @@ private:
   // stands for; objects that stand for none are left out.
   std::vector<TPlace> PlacesOf(const TDfmObject& top) const;
   void Remember();
-  TWrittenMap Written(TComponent* component) const;
+  // Every value of the component a form file could hold; withValues: with the value
+  // itself beside the text (what a save writes), else the texts only (what it compares).
+  TWrittenMap Written(TComponent* component, bool withValues = true) const;
   std::string WithInheritedChanges(const TDfmDocument& edited) const;
   void Read(const TDfmSyntax& syntax, TComponent* root, const TFormLoadContext& context,
             std::vector<TComponent*>& deferred, std::vector<TDfmUnresolvedReference>& unresolved);

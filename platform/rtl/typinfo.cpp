@@ -146,9 +146,15 @@ bool IsDefaultPropValue(const TObject* object, const TPropInfo& prop) {
     case TPropKind::Method: return !prop.GetMethod(object).Assigned();
     default:
       if (prop.Default.IsEmpty() || !prop.Get) return false;
-      if (prop.Default.IsNull()) return prop.Get(object).IsEmptyOrNull();
-      return prop.Get(object) == prop.Default;
+      return IsDefaultPropValue(object, prop, prop.Get(object));
   }
+}
+
+bool IsDefaultPropValue(const TObject* object, const TPropInfo& prop, const Variant& value) {
+  if (prop.Stored && !prop.Stored(object)) return true;
+  if (prop.Default.IsEmpty() || !prop.Get) return false;
+  if (prop.Default.IsNull()) return value.IsEmptyOrNull();
+  return value == prop.Default;
 }
 
 std::string SetToString(const TPropInfo& prop, unsigned mask) {

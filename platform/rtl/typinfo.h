@@ -30,6 +30,9 @@ void SetMethodProp(TObject* object, const std::string& name, const TMethodRef& v
 
 // Whether the property holds its default (and so is left out of a form file).
 bool IsDefaultPropValue(const TObject* object, const TPropInfo& prop);
+// The same for a property of simple value (not an object, collection or event) whose
+// value was read already (prop.Get(object)).
+bool IsDefaultPropValue(const TObject* object, const TPropInfo& prop, const Variant& value);
 
 // Set text "[a, b]" to a mask over the names and back.
 std::string SetToString(const TPropInfo& prop, unsigned mask);
