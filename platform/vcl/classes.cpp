@@ -1,6 +1,7 @@
 #include "vcl/classes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <strings.h>
 
 namespace {
@@ -183,9 +184,11 @@ void TComponent::FreeNotification(TComponent* component) {
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
-  auto it = std::find(fFreeNotifies.begin(), fFreeNotifies.end(), component);
-  if (it != fFreeNotifies.end()) {
-    fFreeNotifies.erase(it);
+  // From the end: the one asked last is most often the first to go (and the one
+  // SendFreeNotifications takes), so a long list is not walked for each.
+  auto it = std::find(fFreeNotifies.rbegin(), fFreeNotifies.rend(), component);
+  if (it != fFreeNotifies.rend()) {
+    fFreeNotifies.erase(std::next(it).base());
     component->RemoveFreeNotification(this);
   }
 }

@@ -147,7 +147,7 @@ void AppendValue(std::string& out, const TDfmValue& value, int indent, const TDf
       for (size_t i = 0; i < value.Text.size(); i += 64) {
         out += lb;
         out += Blanks(indent + 2);
-        out += value.Text.substr(i, 64);
+        out.append(value.Text, i, 64);
       }
       out += '}';
       break;
