@@ -7,8 +7,10 @@
 
 #include "host/class_catalogue.h"
 #include "host/designed_form.h"
+#include "host/form_classes.h"
 #include "host/modules.h"
 #include "host/pascal_source.h"
+#include "host/project_files.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/paths.h"
@@ -30,198 +32,7 @@ std::string FullName(const std::string& fileName) {
 
 bool SameFile(const std::string& a, const std::string& b) { return FullName(a) == FullName(b); }
 
-// The file of that name in dir, letters a to z compared without case (Delphi projects
-// come from a system that ignores it); empty when there is none.
-std::string FindInDir(const fs::path& dir, const std::string& name) {
-  fs::path exact = dir / name;
-  std::error_code ec;
-  if (fs::is_regular_file(exact, ec)) return exact.string();
-  for (const auto& entry : fs::directory_iterator(dir, ec))
-    if (entry.is_regular_file(ec) && SameIdent(entry.path().filename().string(), name)) return entry.path().string();
-  return {};
-}
-
-// The existing file at path, each part matched with letters a to z compared without case
-// where its spelling is not on disk, as on the case-blind system a project comes from
-// ("source\Unit1.pas" finds Source/Unit1.pas); empty when some part matches nothing.
-std::string FindPath(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_regular_file(path, ec)) return path.string();
-  fs::path at = path.root_path();
-  const fs::path relative = path.relative_path();
-  const std::vector<fs::path> parts(relative.begin(), relative.end());
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    auto fits = [&](const fs::path& p) { return last ? fs::is_regular_file(p, ec) : fs::is_directory(p, ec); };
-    fs::path exact = at / parts[i];
-    if (parts[i] == "." || parts[i] == ".." || fits(exact)) {
-      at = exact;
-      continue;
-    }
-    fs::path match;
-    for (const auto& entry : fs::directory_iterator(at.empty() ? fs::path(".") : at, ec))
-      if (SameIdent(entry.path().filename().string(), parts[i].string()) && fits(entry.path())) {
-        match = at / entry.path().filename();
-        break;
-      }
-    if (match.empty()) return {};
-    at = match;
-  }
-  return at.string();
-}
-
-std::string Sibling(const std::string& file, const std::string& ext) {
-  fs::path p(file);
-  return FindInDir(p.parent_path(), p.stem().string() + ext);
-}
-
-// The unit names of a unit's uses clauses (interface and implementation).
-std::vector<std::string> UsedUnits(const std::string& text) {
-  std::vector<std::string> units;
-  std::vector<TPasToken> tokens = TokenizePascal(text);
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].TokenKind != TPasToken::Identifier || !SameIdent(tokens[i].Text, "uses")) continue;
-    for (++i; i < tokens.size() && tokens[i].Text != ";"; ++i)
-      if (tokens[i].TokenKind == TPasToken::Identifier && !SameIdent(tokens[i].Text, "in")) units.push_back(tokens[i].Text);
-  }
-  return units;
-}
-
 }  // namespace
-
-// ---- Classes of the project's forms and frames ----------------------------------
-
-// The classes a unit declares for its forms and frames have no C++ type: each is a
-// metaclass of the IDE's own over the library class its chain reaches. A frame's class
-// creates frames with the frame's own form file read in.
-class TFormClasses {
-public:
-  explicit TFormClasses(TIde* ide) : fIde(ide) {}
-
-  struct TInfo {
-    std::unique_ptr<TMetaClass> Meta;
-    std::string PasFile;
-    std::string DfmFile;
-  };
-
-  // The class of that name declared by fromPas, a unit of the project or a unit that
-  // fromPas uses (beside it); null when none declares it.
-  TClass Resolve(const std::string& name, const std::string& fromPas, int depth = 0) {
-    if (TClass known = GetClass(name)) return known;
-    auto it = fClasses.find(LowerCase(name));
-    if (it != fClasses.end()) return it->second->Meta.get();
-    if (depth > 32) return nullptr;
-    std::string pas = DeclaringUnit(name, fromPas);
-    if (pas.empty()) return nullptr;
-    const TUnitSource& unit = Source(pas);
-    std::string parentName = unit.ClassParent(name);
-    if (parentName.empty()) parentName = "TObject";
-    TClass parent = Resolve(parentName, pas, depth + 1);
-    if (!parent) return nullptr;
-    auto info = std::make_unique<TInfo>();
-    info->Meta = std::make_unique<TMetaClass>(name, parent);
-    info->PasFile = pas;
-    info->DfmFile = Sibling(pas, ".dfm");
-    TMetaClass* meta = info->Meta.get();
-    TClass frame = GetClass("TCustomFrame");
-    if (frame && parent->InheritsFrom(frame) && !info->DfmFile.empty()) {
-      TClass real = parent;
-      while (real && GetClass(real->ClassName()) != real) real = real->ClassParent();
-      if (real && real->CanCreate()) {
-        std::string from = pas;
-        meta->SetFactory([this, meta, real, from](TObject* owner) -> TObject* {
-          return MakeFrame(meta, real, FormFiles(meta), from, owner);
-        });
-      }
-    }
-    fClasses[LowerCase(name)] = std::move(info);
-    return meta;
-  }
-
-  // The form files of a class chain that has them, the most ancient first.
-  std::vector<std::string> FormFiles(TClass cls) const {
-    std::vector<std::string> files;
-    for (TClass c = cls; c; c = c->ClassParent()) {
-      auto it = fClasses.find(LowerCase(c->ClassName()));
-      if (it == fClasses.end() || it->second->Meta.get() != c) break;
-      if (!it->second->DfmFile.empty()) files.insert(files.begin(), it->second->DfmFile);
-    }
-    return files;
-  }
-
-  TFormLoadContext Context(const std::string& fromPas) {
-    TFormLoadContext context;
-    context.FindFormClass = [this, fromPas](const std::string& name) -> TClass {
-      if (fromPas.empty()) return nullptr;
-      TClass cls = Resolve(name, fromPas);
-      return cls && cls->CanCreate() ? cls : nullptr;
-    };
-    context.FindGlobalComponent = [this](const std::string& module, const std::string& name) {
-      return fIde->FindGlobalComponent(module, name);
-    };
-    return context;
-  }
-
-  const TUnitSource& Source(const std::string& pas) {
-    auto it = fSources.find(pas);
-    if (it == fSources.end()) it = fSources.emplace(pas, TUnitSource(ReadFileBytes(pas))).first;
-    return it->second;
-  }
-
-private:
-  // The unit itself first, then the project's units, then the units it uses found beside
-  // it: looked at in that order and only as far as needed (the used units are searched for
-  // on disk, which a project of many forms must not do for every form).
-  std::string DeclaringUnit(const std::string& name, const std::string& fromPas) {
-    auto declares = [&](const std::string& file) {
-      try {
-        return Source(file).HasClass(name);
-      } catch (const Exception&) {
-        return false;
-      }
-    };
-    if (!fromPas.empty() && declares(fromPas)) return fromPas;
-    if (TModule* project = fIde->Project())
-      for (const std::string& f : project->GetUnitFileNames())
-        if (declares(f)) return f;
-    if (!fromPas.empty()) {
-      std::string text;
-      if (TryReadFileBytes(fromPas, text))
-        for (const std::string& unit : UsedUnits(text)) {
-          std::string file = FindInDir(fs::path(fromPas).parent_path(), unit + ".pas");
-          if (!file.empty() && declares(file)) return file;
-        }
-    }
-    return {};
-  }
-
-  TObject* MakeFrame(TMetaClass* meta, TClass real, const std::vector<std::string>& files, const std::string& fromPas,
-                     TObject* owner) {
-    TObject* made = real->Create(owner, [meta](TObject* o) { o->SetSynthesizedClass(meta); });
-    auto* frame = dynamic_cast<TComponent*>(made);
-    if (!frame) {
-      delete made;
-      throw EReadError("Cannot create a frame of class " + meta->ClassName());
-    }
-    try {
-      TFormLoadContext context = Context(fromPas);
-      for (const std::string& file : files) {
-        TDfmSyntax syntax = LoadDfmSyntax(ReadDfmBytes(file), file);
-        ReadDfm(syntax, frame, DesignReadOptions(syntax, context));
-      }
-      // The frame keeps its own name from the placing form, not the frame's file.
-      TDesignedForm::FrameRead(frame);
-    } catch (...) {
-      delete frame;
-      throw;
-    }
-    return frame;
-  }
-
-  TIde* fIde;
-  std::map<std::string, std::unique_ptr<TInfo>> fClasses;
-  std::map<std::string, TUnitSource> fSources;
-};
 
 // ---- Key bindings -----------------------------------------------------------------
 
@@ -247,13 +58,15 @@ private:
 TIde::TIde(TIdeOptions options) : fOptions(std::move(options)) {
   TClassCatalogue::InstallStandard();
   for (const std::string& file : fOptions.CatalogueFiles) TClassCatalogue::InstallUserFile(file);
-  fClasses = new TFormClasses(this);
+  fClasses = std::make_unique<TFormClasses>(this);
   BuildMainMenu();
 }
 
 TIde::~TIde() {
   Shutdown();
-  delete fClasses;
+  // After Shutdown, which closes the modules and with them the forms made of these
+  // classes; before the IDE's other members go.
+  fClasses.reset();
 }
 
 void TIde::Shutdown() {

@@ -146,7 +146,7 @@ private:
   std::map<std::string, std::vector<TModule*>> fByFullName;
   TModule* fCurrent = nullptr;
   TModule* fProject = nullptr;
-  TFormClasses* fClasses = nullptr;
+  std::unique_ptr<TFormClasses> fClasses;
   std::vector<int> fKeyBindingOwners;  // the keyboard binding each key binding came from
   std::vector<std::string> fMessages;
   TMainMenu* fMainMenu = nullptr;  // owned; built by BuildMainMenu, freed by DestroyMainMenu

@@ -4,6 +4,7 @@
 // and comes back byte-identical from a save without edits.
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "host_fixture.h"
 #include "host/class_catalogue.h"
@@ -173,6 +174,23 @@ TEST(RealFrames, UnknownClassesInsideAFramesOwnFormAreSynthesizedToo) {
   ASSERT_NE(frame, nullptr);
   EXPECT_NE(frame->FindComponent("TBItem1"), nullptr);
   EXPECT_TRUE(m.Save(false, true));
+  EXPECT_EQ(project.Read("UFrameHost.dfm"), Slurp(kReal / "frame" / "UFrameHost.dfm"));
+}
+
+// A frame whose own form file is damaged: the placing form cannot be read and its unit
+// opens without it, naming the frame's file (the frame made for it is freed once).
+TEST(RealFrames, AFrameWhoseOwnFormCannotBeReadLeavesTheUnitWithoutItsForm) {
+  ProjectCopy project(kReal / "frame");
+  std::ofstream(project.File("UToolFrame.dfm"), std::ios::binary | std::ios::trunc)
+      << "object ToolFrame: TToolFrame\r\n  Left = \r\n";
+  std::vector<std::string> messages;
+  TIdeOptions options;
+  options.OnMessage = [&](const std::string& m) { messages.push_back(m); };
+  TIdeSession session(options);
+  TModule& m = session.Ide().Open(project.File("UFrameHost.pas").string());
+  EXPECT_EQ(m.Form(), nullptr);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.back().find("UToolFrame.dfm"), std::string::npos) << messages.back();
   EXPECT_EQ(project.Read("UFrameHost.dfm"), Slurp(kReal / "frame" / "UFrameHost.dfm"));
 }
 
