@@ -3,14 +3,18 @@
 // objects written for those components, inserted one by one into a form's document as
 // the designer inserts them, keep it a form file that reads back into components whose
 // objects write the same text again; an unchanged document keeps its bytes, and edits
-// keep it a form file.
+// keep it a form file. Every form read, text or binary, written as binary reads back as
+// the same tree and into components as it did, or is refused as what binary cannot hold.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <strings.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "vcl/classes.h"
+#include "vcl/dfm_binary.h"
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_reader.h"
 #include "vcl/dfm_writer.h"
@@ -77,11 +81,87 @@ void CheckEditModel(const std::string& bytes) {
   }
 }
 
+bool SameValue(const TDfmValue& a, const TDfmValue& b);
+
+bool SameProperties(const std::vector<TDfmProperty>& a, const std::vector<TDfmProperty>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].Name != b[i].Name || !SameValue(a[i].Value, b[i].Value)) return false;
+  return true;
+}
+
+// As binary holds them: a single's float, a currency's count of ten-thousandths,
+// True/False/nil in any letter case.
+bool SameValue(const TDfmValue& a, const TDfmValue& b) {
+  if (a.Kind != b.Kind) return false;
+  switch (a.Kind) {
+    case TDfmValueKind::Integer: return a.Int == b.Int;
+    case TDfmValueKind::Float:
+      if (a.FloatSuffix != b.FloatSuffix) return false;
+      if (a.FloatSuffix == 's') return static_cast<float>(a.Float) == static_cast<float>(b.Float);
+      if (a.FloatSuffix == 'c') return std::llround(a.Float * 10000.0) == std::llround(b.Float * 10000.0);
+      return a.Float == b.Float;
+    case TDfmValueKind::Identifier:
+      for (const char* word : {"True", "False", "nil"})
+        if (strcasecmp(a.Text.c_str(), word) == 0) return strcasecmp(b.Text.c_str(), word) == 0;
+      return a.Text == b.Text;
+    case TDfmValueKind::String:
+    case TDfmValueKind::Binary: return a.Text == b.Text;
+    case TDfmValueKind::Set:
+    case TDfmValueKind::List:
+      if (a.Elements.size() != b.Elements.size()) return false;
+      for (size_t i = 0; i < a.Elements.size(); ++i)
+        if (!SameValue(a.Elements[i], b.Elements[i])) return false;
+      return true;
+    case TDfmValueKind::Collection:
+      if (a.Items.size() != b.Items.size()) return false;
+      for (size_t i = 0; i < a.Items.size(); ++i)
+        if (a.Items[i].Order != b.Items[i].Order || !SameProperties(a.Items[i].Properties, b.Items[i].Properties))
+          return false;
+      return true;
+  }
+  return false;
+}
+
+bool SameObject(const TDfmObject& a, const TDfmObject& b) {
+  if (a.Kind != b.Kind || a.Name != b.Name || a.ClassName != b.ClassName || a.Order != b.Order ||
+      !SameProperties(a.Properties, b.Properties) || a.Children.size() != b.Children.size())
+    return false;
+  for (size_t i = 0; i < a.Children.size(); ++i)
+    if (!SameObject(*a.Children[i], *b.Children[i])) return false;
+  return true;
+}
+
+void CheckBinaryRoundTrip(const std::string& bytes) {
+  TDfmSyntax syntax;
+  try {
+    syntax = LoadDfmSyntax(bytes, "fuzz.dfm");
+  } catch (const Exception&) {
+    return;
+  }
+  std::string written;
+  try {
+    written = WriteBinaryDfm(syntax);
+  } catch (const EWriteError&) {
+    return;  // what binary cannot hold
+  }
+  TDfmSyntax again;
+  try {
+    again = ParseBinaryDfm(written, "fuzz.dfm");
+  } catch (const Exception&) {
+    std::abort();  // written, but not a binary form
+  }
+  if (!SameObject(*syntax.Root, *again.Root) || WriteBinaryDfm(again) != written) std::abort();
+  TComponent fromForm(nullptr), fromBinary(nullptr);
+  if (Read(bytes, fromForm) && !Read(written, fromBinary)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   CheckWrittenObjects(bytes);
   CheckEditModel(bytes);
+  CheckBinaryRoundTrip(bytes);
   return 0;
 }

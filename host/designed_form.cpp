@@ -744,7 +744,7 @@ std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) cons
       object.Name = comp->Name();
       object.ClassName = comp->ClassName();
       for (const auto& [path, value] : lines) object.Properties.push_back({path, {}, 0, *value});
-      InsertBinary(text, holder->EndRange.Begin, WriteBinaryDfmObject(object, doc.CodePage()));
+      InsertBinary(text, holder->EndRange.Begin, WriteBinaryDfmObject(object, doc.Syntax()));
       continue;
     }
     const TDfmFormat format = FormatOfDocument(doc);
@@ -789,7 +789,7 @@ std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) cons
     const TDfmObject* holder = doc.FindObject(*parentPath);
     if (!holder) continue;
     if (doc.Binary()) {
-      InsertBinary(text, holder->EndRange.Begin, WriteBinaryDfmObject(*object, doc.CodePage()));
+      InsertBinary(text, holder->EndRange.Begin, WriteBinaryDfmObject(*object, doc.Syntax()));
       continue;
     }
     size_t endAt = holder->EndRange.Begin;

@@ -97,14 +97,15 @@ bool IsCharsetProperty(const std::string& name) {
 
 // Visits every value of the object and its children: properties, list elements, the
 // properties of collection items.
-void ForEachValue(TDfmObject& obj, const std::function<void(const std::string&, TDfmValue&)>& f) {
-  std::function<void(const std::string&, TDfmValue&)> visit = [&](const std::string& name, TDfmValue& v) {
+template <class Object, class Visit>
+void ForEachValue(Object& obj, const Visit& f) {
+  auto visit = [&](auto& self, const std::string& name, auto& v) -> void {
     f(name, v);
-    for (TDfmValue& e : v.Elements) visit(name, e);
-    for (TDfmItem& item : v.Items)
-      for (TDfmProperty& p : item.Properties) visit(p.Name, p.Value);
+    for (auto& e : v.Elements) self(self, name, e);
+    for (auto& item : v.Items)
+      for (auto& p : item.Properties) self(self, p.Name, p.Value);
   };
-  for (TDfmProperty& p : obj.Properties) visit(p.Name, p.Value);
+  for (auto& p : obj.Properties) visit(visit, p.Name, p.Value);
   for (auto& child : obj.Children) ForEachValue(*child, f);
 }
 
@@ -112,17 +113,22 @@ bool IsEightBitString(const TDfmValue& v) {
   return v.Kind == TDfmValueKind::String && (v.BinaryType == vaString || v.BinaryType == vaLString);
 }
 
+struct TCodePageChoice {
+  int CodePage = 1252;
+  bool Guessed = true;  // not named by a Charset nor by the setting
+};
+
 // The code page of the form's 8-bit strings, as for text forms: the one the fonts'
 // Charset values name most (other than ANSI_CHARSET's 1252), else 1252 when only that
 // is named, else the default code page, else a guess from the strings, else 1252.
-int CodePageOfForm(TDfmObject& root) {
+TCodePageChoice CodePageOfForm(const TDfmObject& root) {
   std::map<int, int> uses;
   std::string eightBit;
-  ForEachValue(root, [&](const std::string& name, TDfmValue& v) {
+  ForEachValue(root, [&](const std::string& name, const TDfmValue& v) {
     if (IsCharsetProperty(name)) {
-      int charset = v.Kind == TDfmValueKind::Integer                                        ? static_cast<int>(v.Int)
+      int charset = v.Kind == TDfmValueKind::Integer                            ? static_cast<int>(v.Int)
                     : v.Kind == TDfmValueKind::Identifier && v.Text.size() < 64 ? CharsetOfName(v.Text)
-                                                                                            : -1;
+                                                                                : -1;
       if (int codePage = charset >= 0 && charset <= 255 ? CodePageOfCharset(charset) : 0) ++uses[codePage];
     }
     if (IsEightBitString(v) && std::any_of(v.Text.begin(), v.Text.end(), [](char c) { return c & 0x80; }))
@@ -132,11 +138,11 @@ int CodePageOfForm(TDfmObject& root) {
   for (const auto& [codePage, count] : uses)
     if (codePage != 1252 && count > most) best = codePage, most = count;
   if (best == 0 && uses.count(1252)) best = 1252;
-  if (best) return best;
-  if (int set = DfmDefaultCodePage()) return set;
-  if (eightBit.empty()) return 1252;
-  if (int guessed = GuessWindowsCodePage(eightBit)) return guessed;
-  return 1252;
+  if (best) return {best, false};
+  if (int set = DfmDefaultCodePage()) return {set, false};
+  if (!eightBit.empty())
+    if (int guessed = GuessWindowsCodePage(eightBit)) return {guessed, true};
+  return {};
 }
 
 std::string EightBitToUtf8(std::string_view bytes, int codePage) {
@@ -167,7 +173,9 @@ public:
     syntax.Root = ParseObject(0);
     syntax.Trailer = std::string(fBytes.substr(fPos));
     // 8-bit strings were kept as their bytes until the form's code page is known.
-    syntax.CodePage = CodePageOfForm(*syntax.Root);
+    TCodePageChoice choice = CodePageOfForm(*syntax.Root);
+    syntax.CodePage = choice.CodePage;
+    syntax.CodePageGuessed = choice.Guessed;
     ForEachValue(*syntax.Root, [&](const std::string&, TDfmValue& v) {
       if (IsEightBitString(v)) v.Text = EightBitToUtf8(v.Text, syntax.CodePage);
     });
@@ -427,7 +435,15 @@ size_t IntegerWidth(uint8_t type) { return type == vaInt8 ? 1 : type == vaInt16 
 
 class TBinaryWriter {
 public:
-  explicit TBinaryWriter(int codePage) : fCodePage(codePage) {}
+  // New text beyond ASCII goes 8-bit only in a code page that the form names (a
+  // Charset, the setting): a guessed one could be guessed otherwise from the new bytes.
+  explicit TBinaryWriter(const TDfmSyntax& form) {
+    TCodePageChoice choice = form.Binary ? TCodePageChoice{form.CodePage, form.CodePageGuessed}
+                             : form.Root ? CodePageOfForm(*form.Root)
+                                         : TCodePageChoice{};
+    fCodePage = choice.CodePage;
+    fNewEightBit = !choice.Guessed;
+  }
 
   std::string Out;
 
@@ -477,7 +493,7 @@ public:
       case TDfmValueKind::Integer: Integer(v.Int, type); break;
       case TDfmValueKind::Float: Float(v, type); break;
       case TDfmValueKind::Identifier: Identifier(v.Text, type); break;
-      case TDfmValueKind::String: String(v.Text, type); break;
+      case TDfmValueKind::String: String(v.Text, type, v.BinaryType != 0); break;
       case TDfmValueKind::Set:
         Out += static_cast<char>(vaSet);
         for (const TDfmValue& e : v.Elements) {
@@ -618,7 +634,8 @@ private:
     return converted && EightBitToUtf8(bytes, fCodePage) == utf8;
   }
 
-  void String(const std::string& utf8, uint8_t type) {
+  // own: the value's type is its own (it was read so), not the one of the value it replaces.
+  void String(const std::string& utf8, uint8_t type, bool own) {
     if (type == vaUTF8String && IsValidUtf8(utf8)) {
       if (utf8.size() > UINT32_MAX) Refuse("A string over 4 GB");
       Out += static_cast<char>(vaUTF8String);
@@ -627,7 +644,8 @@ private:
       return;
     }
     std::string bytes;
-    if (type != vaWString && EightBit(utf8, bytes)) {
+    bool ascii = std::none_of(utf8.begin(), utf8.end(), [](char c) { return c & 0x80; });
+    if (type != vaWString && (ascii || own || fNewEightBit) && EightBit(utf8, bytes)) {
       if (bytes.size() <= 255 && type != vaLString) {
         Out += static_cast<char>(vaString);
         Short(bytes);
@@ -639,6 +657,11 @@ private:
       }
       return;
     }
+    // Read as 8-bit in a guessed code page, but with bytes it does not define: as UTF-16 it
+    // would no longer be among the text the code page is guessed from, and the guess
+    // could change for the rest.
+    if (own && !ascii && !fNewEightBit && (type == vaString || type == vaLString))
+      Refuse("A string with bytes the form's code page does not define");
     std::string units;
     for (size_t pos = 0; pos < utf8.size();) {
       char32_t cp = NextUtf8(utf8, pos);
@@ -657,7 +680,8 @@ private:
     Out += units;
   }
 
-  int fCodePage;
+  int fCodePage = 1252;
+  bool fNewEightBit = false;
 };
 
 }  // namespace
@@ -672,7 +696,7 @@ TDfmSyntax ParseBinaryDfm(std::string_view bytes, const std::string& fileName) {
 
 std::string WriteBinaryDfm(const TDfmSyntax& syntax) {
   if (!syntax.Root) throw EWriteError("The form holds no object");
-  std::string out = syntax.ResourceHeader + "TPF0" + WriteBinaryDfmObject(*syntax.Root, syntax.CodePage) + syntax.Trailer;
+  std::string out = syntax.ResourceHeader + "TPF0" + WriteBinaryDfmObject(*syntax.Root, syntax) + syntax.Trailer;
   if (!syntax.ResourceHeader.empty()) {
     long long written = static_cast<long long>(out.size());
     long long read = static_cast<long long>(syntax.Source.size());
@@ -681,20 +705,20 @@ std::string WriteBinaryDfm(const TDfmSyntax& syntax) {
   return out;
 }
 
-std::string WriteBinaryDfmObject(const TDfmObject& object, int codePage) {
-  TBinaryWriter writer(codePage);
+std::string WriteBinaryDfmObject(const TDfmObject& object, const TDfmSyntax& form) {
+  TBinaryWriter writer(form);
   writer.Object(object, 0);
   return std::move(writer.Out);
 }
 
-std::string WriteBinaryDfmProperty(const std::string& name, const TDfmValue& value, int codePage) {
-  TBinaryWriter writer(codePage);
+std::string WriteBinaryDfmProperty(const std::string& name, const TDfmValue& value, const TDfmSyntax& form) {
+  TBinaryWriter writer(form);
   writer.Property(name, value, nullptr, 0);
   return std::move(writer.Out);
 }
 
-std::string WriteBinaryDfmValue(const TDfmValue& value, int codePage, const TDfmValue* like) {
-  TBinaryWriter writer(codePage);
+std::string WriteBinaryDfmValue(const TDfmValue& value, const TDfmSyntax& form, const TDfmValue* like) {
+  TBinaryWriter writer(form);
   writer.Value(value, like, 0);
   return std::move(writer.Out);
 }

@@ -7,7 +7,8 @@
 // extended/double/single/currency/date, 8-bit/long/UTF-16/UTF-8 strings, vaIdent against
 // True/False/nil, item positions, object flags), so a tree read and written unchanged
 // gives the same bytes. A new string is 8-bit when the form's code page has every one of
-// its characters, else UTF-16. Names (classes, components, properties, identifiers) are
+// its characters, else UTF-16 (always, beyond ASCII, when the code page was only guessed:
+// the new bytes could change the guess). Names (classes, components, properties, identifiers) are
 // Windows-1252, as the IDE writes them; 8-bit strings are in the form's code page, found
 // as for text forms: fonts' Charset, then the default code page, then a guess, then 1252.
 //
@@ -30,13 +31,14 @@ TDfmSyntax ParseBinaryDfm(std::string_view bytes, const std::string& fileName = 
 // The whole form: resource header (its size brought up to date), TPF0, the root object,
 // the trailing bytes.
 std::string WriteBinaryDfm(const TDfmSyntax& syntax);
-// One object with its properties and children, in codePage for 8-bit strings.
-std::string WriteBinaryDfmObject(const TDfmObject& object, int codePage);
+// One object with its properties and children, for the form (whose code page its 8-bit
+// strings take).
+std::string WriteBinaryDfmObject(const TDfmObject& object, const TDfmSyntax& form);
 // One property (name and value).
-std::string WriteBinaryDfmProperty(const std::string& name, const TDfmValue& value, int codePage);
+std::string WriteBinaryDfmProperty(const std::string& name, const TDfmValue& value, const TDfmSyntax& form);
 // One value; like (when given) is the value it replaces, whose binary type is kept where
 // it holds the new value.
-std::string WriteBinaryDfmValue(const TDfmValue& value, int codePage, const TDfmValue* like = nullptr);
+std::string WriteBinaryDfmValue(const TDfmValue& value, const TDfmSyntax& form, const TDfmValue* like = nullptr);
 // A component name as it stands after the class: a length byte and the name.
 std::string WriteBinaryDfmName(const std::string& name);
 // After bytes of a form with a resource header changed length by delta, the header's

@@ -125,7 +125,7 @@ TDfmObject& TDfmDocument::Require(const std::string& name) const {
 }
 
 std::string TDfmDocument::ValueBytes(const TDfmValue& value, int indent, const TDfmValue* like) const {
-  if (Binary()) return WriteBinaryDfmValue(value, CodePage(), like);
+  if (Binary()) return WriteBinaryDfmValue(value, fSyntax, like);
   return FormatDfmValue(value, indent, fFormat);
 }
 
@@ -156,6 +156,11 @@ void TDfmDocument::Apply(std::vector<TEdit> edits) {
   // The edited text must still be a form file in the same encoding (a binary one still
   // binary); otherwise the edit is refused and the document stays as it was.
   TDfmSyntax syntax = Parse(text, fFileName);
+  // A binary form whose code page is only guessed must not be guessed otherwise now: its
+  // 8-bit text would read as other characters.
+  if (Binary() && fSyntax.CodePageGuessed && syntax.CodePageGuessed && syntax.CodePage != fSyntax.CodePage)
+    throw EWriteError("The edit would change the code page " + (fFileName.empty() ? std::string("the form") : fFileName) +
+                      " is read in");
   fText = std::move(text);
   fSyntax = std::move(syntax);
   fModified = true;
@@ -177,7 +182,7 @@ void TDfmDocument::SetProperty(const std::string& object, const std::string& pro
   }
   size_t at = obj.Properties.empty() ? obj.HeaderRange.End : obj.Properties.back().Value.Range.End;
   if (Binary()) {
-    Apply({{{at, at}, WriteBinaryDfmProperty(property, value, CodePage())}});
+    Apply({{{at, at}, WriteBinaryDfmProperty(property, value, fSyntax)}});
     return;
   }
   int indent = Column(obj.KeywordRange.Begin) + 2;

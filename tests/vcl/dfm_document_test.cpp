@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vcl/dfm_document.h"
+#include "vcl/dfm_encoding.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "tests/support/expect_raises.h"
@@ -288,6 +289,28 @@ TEST(DfmDocument, BinaryFormsAreEditedInTheirOwnBytes) {
   TDfmDocument again = TDfmDocument::LoadFromFile(path);
   EXPECT_EQ(ValueOf(again, "", "Caption").Text, "\u041C\u0438\u0440");
   EXPECT_EQ(ValueOf(again, "", "Ratio").Text, ValueOf(TDfmDocument(original, ""), "", "Ratio").Text);
+}
+
+TEST(DfmDocument, ABinaryFormWhoseCodePageIsGuessedTakesNewTextAsUtf16) {
+  // No Charset and no setting: the code page of the 8-bit caption is only a guess, which
+  // new 8-bit bytes could change; new text beyond ASCII goes UTF-16.
+  const int saved = DfmDefaultCodePage();
+  SetDfmDefaultCodePage(0);
+  const std::string caption = "\xCF\xF0\xE8\xE2\xE5\xF2";  // in Windows-1251
+  std::string bytes = std::string("TPF0\x06TForm1\x05" "Form1\x07" "Caption\x06\x06", 27) + caption +
+                      std::string("\0\0", 2);
+  TDfmDocument doc(bytes, "Unit1.dfm");
+  EXPECT_TRUE(doc.Syntax().CodePageGuessed);
+  const std::string before = ValueOf(doc, "", "Caption").Text;
+  doc.SetProperty("", "Hint", TDfmValue::Str("Padr\u00E3o"));
+  EXPECT_EQ(ValueOf(doc, "", "Hint").BinaryType, 18);  // vaWString
+  EXPECT_EQ(ValueOf(doc, "", "Hint").Text, "Padr\u00E3o");
+  EXPECT_EQ(ValueOf(doc, "", "Caption").Text, before);
+  doc.SetProperty("", "Hint", TDfmValue::Str("plain"));
+  EXPECT_EQ(ValueOf(doc, "", "Hint").BinaryType, 18);  // its type holds the new text
+  doc.SetProperty("", "HelpKeyword", TDfmValue::Str("plain"));
+  EXPECT_EQ(ValueOf(doc, "", "HelpKeyword").BinaryType, 6);  // new ASCII text: 8-bit
+  SetDfmDefaultCodePage(saved);
 }
 
 TEST(DfmDocument, SaveWritesOnlyTheEditAndClearsModified) {

@@ -454,15 +454,15 @@ TEST(DfmBinary, WritingRefusesWhatBinaryCannotHoldAndGuardsLongClassNames) {
   obj.ClassName = "TForm1";
   for (const char* name : {"Frame1.Button1", "\u4E2D", "1x"}) {
     obj.Name = name;
-    EXPECT_THROW(WriteBinaryDfmObject(obj, 1252), EWriteError) << name;
+    EXPECT_THROW(WriteBinaryDfmObject(obj, TDfmSyntax()), EWriteError) << name;
   }
   obj.Name = std::string(256, 'a');
-  EXPECT_THROW(WriteBinaryDfmObject(obj, 1252), EWriteError);
+  EXPECT_THROW(WriteBinaryDfmObject(obj, TDfmSyntax()), EWriteError);
   // A class name's length byte of F0 or more would read as flags: a flags byte goes first.
   for (size_t length : {239u, 240u, 255u}) {
     obj.Name = "Form1";
     obj.ClassName = "T" + std::string(length - 1, 'x');
-    std::string bytes = "TPF0" + WriteBinaryDfmObject(obj, 1252);
+    std::string bytes = "TPF0" + WriteBinaryDfmObject(obj, TDfmSyntax());
     TDfmSyntax syntax = ParseBinaryDfm(bytes);
     EXPECT_EQ(syntax.Root->ClassName, obj.ClassName) << length;
     EXPECT_EQ(syntax.Root->Name, "Form1");
