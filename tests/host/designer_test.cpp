@@ -495,3 +495,45 @@ TEST_F(DesignerTest, AComponentPutOnTheFormIsWrittenInsideItsParent) {
   // Saved again: nothing more.
   EXPECT_FALSE(FormOf("UMain.dfm").GetModified());
 }
+
+namespace {
+
+// The designer's edits of every kind on the example project: components deleted, one
+// added inside a panel, an ancestor's component changed on the inherited form (which
+// gives it an object of its own), a rename with its references and handlers.
+void EditTheExample(TIde& ide, const ProjectCopy& project) {
+  ide.Open(project.File("Project1.dpr").string());
+  auto form = [&](const char* name) { return ide.Find(project.File(name).string())->Form(); };
+  TComponent* root = form("UMain.dfm")->GetRoot();
+  delete root->FindComponent("btnSair");
+  delete root->FindComponent("Label3");
+  auto* edit = static_cast<TComponent*>(GetClass("TEdit")->Create(root));
+  edit->SetName("edtNovo");
+  edit->SetParentComponent(root->FindComponent("pnlTopo"));
+  SetPropValue(edit, "Left", Variant(8));
+  form("UMain.dfm")->MarkModified();
+  ASSERT_TRUE(form("UMain.dfm")->FindComponent("Edit1")->SetPropByName("Name", Variant("edtCodigo")));
+  ASSERT_TRUE(form("UCadastro.dfm")->FindComponent("btnOk")->SetPropByName("Caption", Variant("Confirmar")));
+  ASSERT_TRUE(ide.SaveAll());
+}
+
+}  // namespace
+
+TEST(BinaryDesigner, TheExampleAsBinaryFormsTakesTheSameEditsAsItsTextForms) {
+  ProjectCopy text, binary;
+  const char* forms[] = {"UMain.dfm", "UDM.dfm", "UBase.dfm", "UCadastro.dfm", "UFrameBusca.dfm"};
+  for (const char* name : forms) Spit(binary.File(name), WriteBinaryDfm(LoadDfmSyntax(text.Read(name), name)));
+  for (ProjectCopy* project : {&text, &binary}) {
+    TIdeSession session{TIdeOptions{}};
+    EditTheExample(session.Ide(), *project);
+  }
+  for (const char* name : forms) {
+    SCOPED_TRACE(name);
+    std::string saved = binary.Read(name);
+    ASSERT_TRUE(IsBinaryDfm(saved));
+    EXPECT_EQ(saved, WriteBinaryDfm(LoadDfmSyntax(text.Read(name), name)));
+  }
+  EXPECT_NE(text.Read("UMain.dfm"), text.Original("UMain.dfm"));
+  EXPECT_NE(text.Read("UCadastro.dfm"), text.Original("UCadastro.dfm"));
+  for (const char* unit : {"UMain.pas", "UCadastro.pas"}) EXPECT_EQ(binary.Read(unit), text.Read(unit)) << unit;
+}
