@@ -9,6 +9,7 @@
 #include "rtl/text.h"
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
+#include "vcl/dfm_binary.h"
 
 namespace zorv {
 
@@ -233,6 +234,14 @@ std::string TFormEditor::RenameRefusal(TComponent* component, const std::string&
   if (!fForm || !Contains(component)) return "The component is no longer on the form";
   const std::string oldName = component->Name();
   if (!IsValidComponentName(newName)) return "'" + newName + "' is not a valid component name";
+  // A binary form holds names of up to 255 bytes: refused now, not when it is saved.
+  if (fForm->IsBinary()) {
+    try {
+      WriteBinaryDfmName(newName);
+    } catch (const EWriteError& e) {
+      return e.Message();
+    }
+  }
   TComponent* root = fForm->Root();
   if (component == root) return "The form " + oldName + " is renamed with its unit, not in the designer";
   if (fForm->IsInherited(component)) return "Cannot rename " + oldName + ": it was introduced in an ancestor form";

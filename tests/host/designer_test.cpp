@@ -280,6 +280,9 @@ TEST_F(DesignerTest, ABinaryFormTakesChangesAndIsWrittenBackAsBinary) {
   EXPECT_EQ(Project.Read("UBin.dfm"), binary);
   IPtr<IOTAComponent> panel = m.Form()->FindComponent("Panel1");
   ASSERT_TRUE(panel);
+  // A name binary cannot hold is refused before anything changes.
+  EXPECT_FALSE(panel->SetPropByName("Name", Variant(std::string(256, 'p'))));
+  EXPECT_NE(Messages.back().find("binary form"), std::string::npos) << Messages.back();
   ASSERT_TRUE(panel->SetPropByName("Name", Variant("pnlTopo")));
   ASSERT_TRUE(panel->SetPropByName("Tag", Variant(3)));
   EXPECT_TRUE(m.Modified());

@@ -3,6 +3,9 @@
 // nothing half made, binary forms, and form resources with inheritance.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "vcl/graphics.h"
 #include "rtl/typinfo.h"
 #include "tests/support/expect_raises.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -467,6 +471,43 @@ TEST(DfmBinary, WritingRefusesWhatBinaryCannotHoldAndGuardsLongClassNames) {
     EXPECT_EQ(syntax.Root->ClassName, obj.ClassName) << length;
     EXPECT_EQ(syntax.Root->Name, "Form1");
     EXPECT_EQ(syntax.Root->Kind, TDfmObjectKind::Object);
+  }
+}
+
+// The tree with numbers as their values, not their spelling (1.5 or 1.5E+0000).
+void ForgetSpelling(TDfmObject& obj) {
+  std::function<void(TDfmValue&)> forget = [&](TDfmValue& v) {
+    if (v.Kind == TDfmValueKind::Integer || v.Kind == TDfmValueKind::Float) v.Text.clear();
+    for (TDfmValue& e : v.Elements) forget(e);
+    for (TDfmItem& item : v.Items)
+      for (TDfmProperty& p : item.Properties) forget(p.Value);
+  };
+  for (TDfmProperty& p : obj.Properties) forget(p.Value);
+  for (auto& child : obj.Children) ForgetSpelling(*child);
+}
+
+TEST(DfmBinary, FreePascalsConverterReadsWhatIsWrittenAsTheTextSays) {
+  // Another reader of binary forms, where one is installed: its text of our binary of a
+  // form is the same tree as the form's.
+  if (std::system("command -v fpc >/dev/null 2>&1") != 0) GTEST_SKIP() << "no fpc on PATH";
+  const zorv_test::TempFolder folder;
+  const std::string program = folder.File("bin2txt.pas"), exe = folder.File("bin2txt");
+  std::ofstream(program) << "program bin2txt;\n{$mode objfpc}\nuses Classes;\nvar i, o: TFileStream;\nbegin\n"
+                            "  i := TFileStream.Create(ParamStr(1), fmOpenRead);\n"
+                            "  o := TFileStream.Create(ParamStr(2), fmCreate);\n"
+                            "  ObjectBinaryToText(i, o);\n  o.Free;\n  i.Free;\nend.\n";
+  ASSERT_EQ(std::system(("fpc -o" + exe + " " + program + " >/dev/null 2>&1").c_str()), 0);
+  for (const char* name : {"every_value.dfm", "nested_controls.dfm", "encoding_codes.dfm", "encoding_ansi.dfm"}) {
+    SCOPED_TRACE(name);
+    TDfmSyntax form = LoadDfmSyntax(ReadFileBytes(std::string(ZORV_FIXTURES) + "/dfm/" + name));
+    const std::string binary = folder.File("form.bin"), text = folder.File("form.txt");
+    WriteFileAtomically(binary, WriteBinaryDfm(form));
+    ASSERT_EQ(std::system((exe + " " + binary + " " + text + " >/dev/null 2>&1").c_str()), 0);
+    TDfmSyntax back = ParseDfm(ReadFileBytes(text));
+    ForgetSpelling(*form.Root);
+    ForgetSpelling(*back.Root);
+    const TDfmFormat utf8{TDfmTextStyle::Utf8, "\n"};
+    EXPECT_EQ(FormatDfmObject(*back.Root, utf8), FormatDfmObject(*form.Root, utf8));
   }
 }
 
