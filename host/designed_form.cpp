@@ -484,48 +484,67 @@ void TDesignedForm::CheckReadsBack(const std::string& bytes) const {
       refuse("no object for " + PathIn(c, fRoot));
 }
 
-TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component, bool withValues) const {
-  TWrittenMap out;
-  const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
+const std::map<std::string, std::string>* TDesignedForm::AncestorValuesOf(const TComponent* component) const {
   auto ancestor = fAncestorValues.find(component);
-  const std::map<std::string, std::string>* base = ancestor == fAncestorValues.end() ? nullptr : &ancestor->second;
+  return ancestor == fAncestorValues.end() ? nullptr : &ancestor->second;
+}
+
+void TDesignedForm::CollectWritten(TComponent* component, const TWrittenSink& sink) const {
+  const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
+  const std::map<std::string, std::string>* base = AncestorValuesOf(component);
   // A component inside a frame refers to its fellows by plain names.
   const TComponent* scope = fRoot;
   for (const TComponent* o = component->Owner(); o && o != fRoot; o = o->Owner())
     if (o->Owner() == fRoot) scope = o;
   CollectValues(component, "", scope, 0, true, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
-    TWritten w;
-    // The text only where it is compared or written: most values are at their defaults.
+    // What is written: against the ancestor's text where it has one, else what is not at
+    // its default. The text is made only where it is compared or written.
+    std::optional<std::string> text;
     auto it = base ? base->find(path) : std::map<std::string, std::string>::const_iterator();
     if (base && it != base->end()) {
-      std::string text = FormatDfmValue(v, 0, format);
-      if (it->second != text) w.Text = std::move(text);
+      text = FormatDfmValue(v, 0, format);
+      if (*text == it->second) text.reset();
     } else if (!isDefault) {
-      w.Text = FormatDfmValue(v, 0, format);
+      text = FormatDfmValue(v, 0, format);
     }
-    if (withValues) w.Value = v;
-    out[path] = std::move(w);
+    sink(path, std::move(text), v, false);
   });
   for (const TExtraProp& extra : component->ExtraProps()) {
     if (DfmPropertyOf(component->ClassType(), extra.Name)) continue;  // a declared property's own value
-    TWritten w;
-    w.Text = extra.Value.AsString();
-    w.Verbatim = true;
-    out["~" + extra.Name] = std::move(w);
+    sink("~" + extra.Name, extra.Value.AsString(), TDfmValue(), true);
   }
+}
+
+TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
+  TWrittenMap out;
+  CollectWritten(component, [&](const std::string& path, std::optional<std::string> text, const TDfmValue& value,
+                                bool verbatim) {
+    TWritten w;
+    w.Text = std::move(text);
+    if (!verbatim) w.Value = value;
+    w.Verbatim = verbatim;
+    out[path] = std::move(w);
+  });
+  return out;
+}
+
+TDesignedForm::TTextMap TDesignedForm::WrittenTexts(TComponent* component) const {
+  TTextMap out;
+  CollectWritten(component, [&](const std::string& path, std::optional<std::string> text, const TDfmValue&, bool) {
+    if (text) out[path] = std::move(*text);
+    else out.erase(path);
+  });
   return out;
 }
 
 void TDesignedForm::Remember() {
   for (TComponent* c : Components()) Watch(c);
   fRead.clear();
-  // What a save compares against is the texts; the values are not kept.
-  for (const TPlace& place : fPlaces)
-    fRead[place.Component] = {Written(place.Component, false), place.Component->Name()};
+  for (const TPlace& place : fPlaces) fRead[place.Component] = {WrittenTexts(place.Component), place.Component->Name()};
   // Inherited components the file does not mention: what they were when read, so that
   // only a change made since gives them an object of their own.
   for (TComponent* c : Components())
-    if (IsInherited(c) && !fRead.count(c)) fRead[c] = {Written(c, false), c->Name()};
+    if (IsInherited(c) && !fRead.count(c)) fRead[c] = {WrittenTexts(c), c->Name()};
 }
 
 void TDesignedForm::ResolvePending(const TFormLoadContext& context) {
@@ -656,7 +675,8 @@ std::string TDesignedForm::Bytes() const {
     for (const std::string& path : paths) {
       auto was = snap->second.Props.find(path);
       auto is = now.find(path);
-      std::optional<std::string> before = was == snap->second.Props.end() ? std::nullopt : was->second.Text;
+      std::optional<std::string> before =
+          was == snap->second.Props.end() ? std::nullopt : std::optional<std::string>(was->second);
       std::optional<std::string> after = is == now.end() ? std::nullopt : is->second.Text;
       if (before == after) continue;
       bool verbatim = path[0] == '~';
@@ -721,9 +741,12 @@ std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) cons
     auto snap = fRead.find(comp);
     if (snap != fRead.end()) {
       bool changed = false;
+      // A value not written then nor now is no change, whether it could be told then or not.
       for (const auto& [path, w] : now) {
         auto was = snap->second.Props.find(path);
-        if (was == snap->second.Props.end() || was->second.Text != w.Text) changed = true;
+        std::optional<std::string> before =
+            was == snap->second.Props.end() ? std::nullopt : std::optional<std::string>(was->second);
+        if (before != w.Text) changed = true;
       }
       if (!changed) continue;
     }

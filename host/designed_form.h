@@ -101,12 +101,14 @@ public:
 private:
   struct TWritten {
     std::optional<std::string> Text;  // as compared; none: not written
-    TDfmValue Value;                  // when asked for
+    TDfmValue Value;
     bool Verbatim = false;  // a kept, undeclared property: Text is written as it is
   };
   using TWrittenMap = std::map<std::string, TWritten>;
+  // Property path → the text written; a value not written has no entry.
+  using TTextMap = std::map<std::string, std::string>;
   struct TSnapshot {
-    TWrittenMap Props;  // property path → written value
+    TTextMap Props;  // what a save compares against
     std::string Name;
   };
   struct TPlace {
@@ -119,9 +121,15 @@ private:
   // stands for; objects that stand for none are left out.
   std::vector<TPlace> PlacesOf(const TDfmObject& top) const;
   void Remember();
-  // Every value of the component a form file could hold; withValues: with the value
-  // itself beside the text (what a save writes), else the texts only (what it compares).
-  TWrittenMap Written(TComponent* component, bool withValues = true) const;
+  // Every value of the component a form file could hold, with the text written for it
+  // (none: not written), and kept undeclared properties ("~Name", verbatim).
+  using TWrittenSink = std::function<void(const std::string& path, std::optional<std::string> text,
+                                          const TDfmValue& value, bool verbatim)>;
+  void CollectWritten(TComponent* component, const TWrittenSink& sink) const;
+  const std::map<std::string, std::string>* AncestorValuesOf(const TComponent* component) const;
+  TWrittenMap Written(TComponent* component) const;
+  // The texts only of the values written: what a save compares against.
+  TTextMap WrittenTexts(TComponent* component) const;
   std::string WithInheritedChanges(const TDfmDocument& edited) const;
   void Read(const TDfmSyntax& syntax, TComponent* root, const TFormLoadContext& context,
             std::vector<TComponent*>& deferred, std::vector<TDfmUnresolvedReference>& unresolved);
