@@ -9,6 +9,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/text.h"
 #include "rtl/typinfo.h"
+#include "vcl/collection.h"
 #include "vcl/dfm_binary.h"
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_format.h"
@@ -160,19 +161,29 @@ void CollectOwned(TComponent* owner, std::vector<TComponent*>& out) {
 
 // The text values of a component's published properties, regardless of defaults.
 // Every value a form file could hold for an object, as the writer sees it: published
-// properties (sub-objects' with dotted names), then the values a class writes itself
-// (a string list's Strings). isDefault: the value is not written (at its default, or
-// not stored because it follows from others).
+// properties (sub-objects' with dotted names; with collections, their items as one
+// value), then the values a class writes itself (a string list's Strings). isDefault:
+// the value is not written (at its default, or not stored because it follows from others).
 using TValueSink = std::function<void(const std::string& path, const TDfmValue& value, bool isDefault)>;
 
 void CollectValues(const TObject* obj, const std::string& prefix, const TComponent* scope, int depth, bool stored,
-                   const TValueSink& sink) {
+                   bool collections, const TValueSink& sink) {
   for (const TPropInfo* p : obj->ClassType()->AllProperties()) {
     bool own = stored && !(p->Stored && !p->Stored(obj));
     if (p->OwnedObject && p->Kind == TPropKind::Object) {
       if (depth >= 2 || !p->GetObject) continue;
       if (TObject* sub = p->GetObject(obj); sub && !dynamic_cast<TComponent*>(sub))
-        CollectValues(sub, prefix + p->Name + ".", scope, depth + 1, own, sink);
+        CollectValues(sub, prefix + p->Name + ".", scope, depth + 1, own, collections, sink);
+      continue;
+    }
+    if (p->Kind == TPropKind::Collection) {
+      if (!collections || !p->GetObject) continue;
+      try {
+        // Written whole, empty ones too, unless its Stored says otherwise (as the writer does).
+        if (const auto* items = dynamic_cast<const TCollection*>(p->GetObject(obj)))
+          sink(prefix + p->Name, DfmCollectionValue(items, scope), !own);
+      } catch (const Exception&) {
+      }
       continue;
     }
     if (SameText(p->Name, "Name") || !Readable(*p) || p->IsReadOnly()) continue;
@@ -199,7 +210,7 @@ void CollectValues(const TObject* obj, const std::string& prefix, const TCompone
 void FullValues(const TObject* obj, const std::string& prefix, const TComponent* scope, int depth,
                 std::map<std::string, std::string>& out) {
   const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
-  CollectValues(obj, prefix, scope, depth, true, [&](const std::string& path, const TDfmValue& v, bool) {
+  CollectValues(obj, prefix, scope, depth, true, true, [&](const std::string& path, const TDfmValue& v, bool) {
     out[path] = FormatDfmValue(v, 0, format);
   });
 }
@@ -496,7 +507,7 @@ void TDesignedForm::CollectWritten(TComponent* component, const TWrittenSink& si
   const TComponent* scope = fRoot;
   for (const TComponent* o = component->Owner(); o && o != fRoot; o = o->Owner())
     if (o->Owner() == fRoot) scope = o;
-  CollectValues(component, "", scope, 0, true, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
+  CollectValues(component, "", scope, 0, true, true, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
     // What is written: against the ancestor's text where it has one, else what is not at
     // its default. The text is made only where it is compared or written.
     std::optional<std::string> text;
@@ -835,7 +846,8 @@ std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TCompone
                                                                   const TComponent* root) {
   std::vector<std::pair<std::string, std::string>> out;
   const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
-  CollectValues(component, "", root, 0, true, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
+  // What an inspector lists: a collection has an editor of its own, not a line.
+  CollectValues(component, "", root, 0, true, false, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
     if (!isDefault) out.emplace_back(path, FormatDfmValue(v, 0, format));
   });
   for (const TExtraProp& extra : component->ExtraProps())

@@ -52,6 +52,10 @@ public:
     return out;
   }
 
+  TDfmValue CollectionValue(const TCollection* collection, const TComponent* lookupRoot) {
+    return Collection(collection, lookupRoot);
+  }
+
 private:
   std::string ReferenceName(const TComponent* target, const TComponent* lookupRoot) const {
     if (target == lookupRoot || target == fRoot) return target->Name();
@@ -205,6 +209,10 @@ bool GetDfmPropertyValue(const TComponent* root, const TObject* instance, const 
       return true;
     }
   return false;
+}
+
+TDfmValue DfmCollectionValue(const TCollection* collection, const TComponent* root) {
+  return TBuilder(root).CollectionValue(collection, root);
 }
 
 std::string FormatDfmObject(const TDfmObject& object, const TDfmFormat& format, int indent) {

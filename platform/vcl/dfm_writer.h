@@ -21,6 +21,7 @@
 #include <string>
 
 #include "vcl/classes.h"
+#include "vcl/collection.h"
 #include "vcl/dfm_format.h"
 #include "vcl/dfm_parser.h"
 
@@ -32,5 +33,8 @@ std::unique_ptr<TDfmObject> BuildDfmObject(const TComponent* root);
 // not stored, or not published): what a designer puts into the file after a change,
 // through TDfmDocument::SetProperty, or RemoveProperty when false.
 bool GetDfmPropertyValue(const TComponent* root, const TObject* instance, const std::string& name, TDfmValue& value);
+// The value the writer gives a collection's items (`< item ... end >`), references named
+// as seen from root.
+TDfmValue DfmCollectionValue(const TCollection* collection, const TComponent* root);
 // The text of a syntax tree in the IDE's layout, ending with a line break.
 std::string FormatDfmObject(const TDfmObject& object, const TDfmFormat& format, int indent = 0);

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "host/designed_form.h"
+#include "vcl/collection.h"
 #include "vcl/dfm_binary.h"
 #include "rtl/typinfo.h"
 
@@ -539,4 +540,30 @@ TEST(BinaryDesigner, TheExampleAsBinaryFormsTakesTheSameEditsAsItsTextForms) {
   EXPECT_NE(text.Read("UMain.dfm"), text.Original("UMain.dfm"));
   EXPECT_NE(text.Read("UCadastro.dfm"), text.Original("UCadastro.dfm"));
   for (const char* unit : {"UMain.pas", "UCadastro.pas"}) EXPECT_EQ(binary.Read(unit), text.Read(unit)) << unit;
+}
+
+// A collection changed since it was read is written whole, as the writer writes it (its
+// items' values at their defaults left out); unchanged, it is left as it was.
+TEST_F(DesignerTest, AChangedCollectionItemIsWritten) {
+  TComponent* root = FormOf("UMain.dfm").GetRoot();
+  auto* columns = dynamic_cast<TCollection*>(GetObjectProp(root->FindComponent("DBGrid1"), "Columns"));
+  ASSERT_TRUE(columns);
+  SetPropValue(columns->Items(1), "Width", Variant(280));
+  FormOf("UMain.dfm").MarkModified();
+  ASSERT_TRUE(SaveAll());
+  const std::string before = "    Columns = <\r\n      item\r\n        Expanded = False\r\n        FieldName = 'ID'\r\n"
+                             "        Width = 48\r\n        Visible = True\r\n      end\r\n      item\r\n"
+                             "        Expanded = False\r\n        FieldName = 'NOME'\r\n"
+                             "        Title.Caption = 'Nome do cliente'\r\n        Width = 300\r\n        Visible = True\r\n"
+                             "      end>\r\n";
+  const std::string after = "    Columns = <\r\n      item\r\n        Expanded = False\r\n        FieldName = 'ID'\r\n"
+                            "        Width = 48\r\n      end\r\n      item\r\n        Expanded = False\r\n"
+                            "        FieldName = 'NOME'\r\n        Title.Caption = 'Nome do cliente'\r\n"
+                            "        Width = 280\r\n      end>\r\n";
+  ASSERT_NE(Project.Original("UMain.dfm").find(before), std::string::npos);
+  EXPECT_EQ(Project.Read("UMain.dfm"), Replaced(Project.Original("UMain.dfm"), before, after));
+  // Saved again without a change: nothing more.
+  FormOf("UMain.dfm").MarkModified();
+  ASSERT_TRUE(SaveAll());
+  EXPECT_EQ(Project.Read("UMain.dfm"), Replaced(Project.Original("UMain.dfm"), before, after));
 }
