@@ -694,11 +694,14 @@ void ReadPacketFrom(std::string buffer, const TPacketBytes& more, uint64_t sizeH
   const packet::TByteReading reading = DecodeDocument(buffer, info);
 
   // The header ends where the rows start; a header longer than what was read reads more.
+  // The root's name is copied at once: reading more may move the buffer it points into.
   std::string_view rootView;
   size_t rowDataAt = packet::FindRowData(buffer, rootView);
-  while (rowDataAt == std::string_view::npos && readMore(std::max(kPieceBytes, buffer.size())))
+  std::string rootName(rootView);
+  while (rowDataAt == std::string_view::npos && readMore(std::max(kPieceBytes, buffer.size()))) {
     rowDataAt = packet::FindRowData(buffer, rootView);
-  const std::string rootName(rootView);
+    rootName = rootView;
+  }
 
   pugi::xml_document doc;
   {

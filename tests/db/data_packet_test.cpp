@@ -300,6 +300,36 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1|a&b", "2|😀"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The bytes as the file reader gives them: room for count more bytes is made before the
+// read, so the buffer may move on every call, the last one (that finds the end) included.
+TTableData ReadLikeAFile(const std::string& bytes) {
+  size_t given = 0;
+  TTableData table;
+  TPacketInfo info;
+  ReadDataPacket(
+      [&](std::string& into, size_t count) {
+        const size_t start = into.size();
+        into.resize(start + count);
+        const size_t n = bytes.copy(into.data() + start, count, given);
+        given += n;
+        into.resize(start + n);
+        return n > 0;
+      },
+      bytes.size(), table, info);
+  return table;
+}
+
+TEST(DataPacket, AFileLongerThanItsFirstPieceWithoutRowDataIsReadOrRefused) {
+  const std::string padding = "<!--" + std::string(8000, ' ') + "-->";
+  const std::string noRows =
+      kHead + "<METADATA><FIELDS>" + kTwoFields + "</FIELDS><PARAMS/></METADATA>" + padding + "</DATAPACKET>";
+  TTableData table = ReadLikeAFile(noRows);
+  EXPECT_EQ(table.ColumnCount(), 2);
+  EXPECT_EQ(table.RowCount(), 0u);
+  EXPECT_RAISES(ReadLikeAFile("# Notes\n\n<- not a packet " + std::string(8000, '.')), EDBClient,
+                HasSubstr("Invalid data packet"));
+}
+
 TEST(DataPacket, NestedTableRowsAreKept) {
   const std::string rows = "<ROW id=\"1\"><det><ROWdet x=\"Ol&#225;\"/><ROWdet x=\"2\"/></det></ROW><ROW id=\"2\"/>";
   TPacketInfo info;
