@@ -39,6 +39,10 @@ void PrintForm(std::ostream& out, TDesignedForm& form) {
     std::string indent(2 + 2 * static_cast<size_t>(depth), ' ');
     out << indent << (c->Name().empty() ? "(no name)" : c->Name()) << ": " << c->ClassName() << "\n";
     out << indent << "  class chain: " << Chain(c->ClassType()) << "\n";
+    // A class no library or catalogue describes is read over a guessed ancestor: its chain
+    // and the values that ancestor publishes are the guess's, not the class's own.
+    if (IsGuessedClass(c->ClassType()))
+      out << indent << "  guessed: " << c->ClassName() << " is in no class catalogue (--catalogue FILE)\n";
     std::string parent;
     if (auto* control = dynamic_cast<TControl*>(c); control && control->Parent())
       parent = control->Parent()->Name();

@@ -41,6 +41,18 @@ TEST(InspectCommand, PrintsModulesEditorsAndComponentsWithClassesAndParents) {
   EXPECT_TRUE(err.str().empty()) << err.str();
 }
 
+TEST(InspectCommand, AClassInNoCatalogueIsShownAsGuessed) {
+  ProjectCopy project;
+  Spit(project.File("Mystery.dfm"), "object FrmMystery: TForm\r\n  object Thing1: TZorvMysteryThing\r\n"
+                                    "    Caption = 'x'\r\n  end\r\n  object Button1: TButton\r\n  end\r\nend\r\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(Inspect({project.File("Mystery.dfm").string()}, {}, out, err), 0);
+  const std::string text = out.str();
+  const std::string thing = Block(text, "    Thing1: TZorvMysteryThing\n");
+  EXPECT_NE(thing.find("guessed: TZorvMysteryThing is in no class catalogue"), std::string::npos) << text;
+  EXPECT_EQ(Block(text, "    Button1: TButton\n").find("guessed"), std::string::npos) << text;
+}
+
 TEST(InspectCommand, AFileThatCannotBeOpenedIsReported) {
   ProjectCopy project;
   std::ostringstream out, err;
