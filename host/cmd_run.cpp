@@ -1,7 +1,9 @@
 // zorv run SCRIPT.lua [FILES...]: the IDE with its packages, driven by a Lua script as a
 // user would drive it.
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "headless/headless.h"
 #include "host/cli.h"
@@ -119,6 +121,14 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
 
 namespace {
 
+// A time limit: a number of seconds above 0 (not NaN, which would mean no limit at all).
+std::string PositiveSeconds(const std::string& text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  const bool number = !text.empty() && end == text.c_str() + text.size();
+  return number && seconds > 0 ? std::string() : "'" + text + "' is not a number of seconds above 0";
+}
+
 [[maybe_unused]] const bool registered = RegisterCommand(
     {"run", "Run a Lua script that drives the IDE, its menus and dialogs as a user would",
      [](CLI::App& command) {
@@ -127,7 +137,7 @@ namespace {
        command.add_option("FILES", options->Files, "Projects (.dpr), units (.pas) or forms (.dfm) to open first");
        command.add_option("--timeout", options->TimeoutSeconds, "The longest the script may run, in seconds")
            ->default_val(60)
-           ->check(CLI::PositiveNumber);
+           ->check(PositiveSeconds);
        command.add_flag("--no-packages", [options](int64_t) { options->LoadPackages = false; },
                         "Do not load the known packages");
        AddDetails(command, ScriptApiHelp());

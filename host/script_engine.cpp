@@ -64,8 +64,13 @@ TScriptState& StateOf(lua_State* L) { return **static_cast<TScriptState**>(lua_g
 
 void TScriptState::StartClock() {
   TimedOut = false;
-  Deadline = std::chrono::steady_clock::now() +
-             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(TimeoutSeconds));
+  // A limit further off than the clock can count is none: converted, it would overflow
+  // into a deadline already past.
+  const auto now = std::chrono::steady_clock::now();
+  const std::chrono::duration<double> limit(TimeoutSeconds);
+  const std::chrono::duration<double> room = std::chrono::steady_clock::time_point::max() - now;
+  Deadline = limit < room ? now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit)
+                          : std::chrono::steady_clock::time_point::max();
 }
 
 std::string TScriptState::TimeoutMessage() const {

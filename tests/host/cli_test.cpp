@@ -74,4 +74,13 @@ TEST(CommandLine, AnUnknownCommandListsTheCommands) {
 TEST(CommandLine, BadArgumentsExitWithTwo) {
   EXPECT_EQ(RunZorv({"compile"}).Code, 2);                       // the project is missing
   EXPECT_EQ(RunZorv({"version", "--no-such-option"}).Code, 2);
+  // A time limit that is no number of seconds above 0 is refused in those words (NaN
+  // passed and meant no limit at all).
+  for (const char* limit : {"0", "-1", "nan", "abc"}) {
+    const ZorvRun run = RunZorv({"run", "--timeout", limit, "script.lua"});
+    EXPECT_EQ(run.Code, 2) << limit;
+    EXPECT_NE(run.Err.find("--timeout: '" + std::string(limit) + "' is not a number of seconds above 0"),
+              std::string::npos)
+        << run.Err;
+  }
 }

@@ -221,6 +221,11 @@ const ScriptFailure kFailures[] = {
      "test.lua:2: the script ran longer than 0.3 s"},
 };
 
+TEST_F(ScriptTest, ALimitBeyondWhatTheClockCountsIsNoLimit) {
+  // Converted to the clock's ticks, such a limit overflowed into a deadline already past.
+  for (double seconds : {1e10, 1e300}) EXPECT_TRUE(Run("local n = 0\nfor i = 1, 100000 do n = n + i end", seconds)) << error;
+}
+
 class ScriptFailureTest : public ScriptTest, public ::testing::WithParamInterface<ScriptFailure> {};
 
 TEST_P(ScriptFailureTest, IsReportedWithItsLine) {
