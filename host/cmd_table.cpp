@@ -6,20 +6,44 @@
 
 #include "host/cli.h"
 #include "db/client_dataset.h"
+#include "rtl/text.h"
 
 namespace {
 
-// One value on one line: backslashes, tabs and line breaks are written as escapes.
+// A byte written as \xNN.
+void AppendByteEscape(std::string& out, unsigned char byte) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xF];
+}
+
+// One value on one line, as text: backslashes, tabs and line breaks are written as
+// escapes, and so are the other control characters and the bytes that are no UTF-8 text
+// (a binary blob's), as \xNN, so a reader of the output never meets a raw byte of them.
 std::string OneLine(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (c >= 0x80) {
+      if (NextUtf8Char(text, pos) >= 0) {
+        out.append(text, start, pos - start);
+      } else {
+        for (size_t i = start; i < pos; ++i) AppendByteEscape(out, static_cast<unsigned char>(text[i]));
+      }
+      continue;
+    }
+    ++pos;
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
-      default: out += c;
+      default:
+        if (c < 0x20 || c == 0x7F) AppendByteEscape(out, c);
+        else out += static_cast<char>(c);
     }
   }
   return out;

@@ -41,6 +41,18 @@ TEST(CmdTable, PrintsTheRowsThatPassTheFilterOneALine) {
   EXPECT_EQ(fields.Out, "id_tipo_cs\tInteger\nds_code_Snipplet\tString\t200\n");
 }
 
+TEST(CmdTable, BytesThatAreNoTextAreWrittenAsEscapes) {
+  std::string file = ::testing::TempDir() + "zorv_cmd_table_bytes.xml";
+  std::ofstream(file, std::ios::binary)
+      << "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"blob\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
+         "<FIELD attrname=\"nm\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
+         "<ROW blob=\"AAEC/w==\" nm=\"a&#027;b \\ Ol&#225;\"/></ROWDATA></DATAPACKET>";
+  CommandRun run = Zorv({"table", file});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "blob\tnm\n\\x00\\x01\\x02\\xFF\ta\\x1Bb \\\\ Ol\xC3\xA1\n");
+}
+
 TEST(CmdTable, ABadFileOrFilterExitsNonZeroWithTheStoresMessage) {
   CommandRun bad = Zorv({"table", TableFile(), "--filter", "id_tipo_cs = 'x"});
   EXPECT_NE(bad.Code, 0);
