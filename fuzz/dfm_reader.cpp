@@ -90,12 +90,16 @@ bool SameProperties(const std::vector<TDfmProperty>& a, const std::vector<TDfmPr
   return true;
 }
 
-// As binary holds them: a single's float, a currency's count of ten-thousandths,
+int64_t ThirtyTwoBits(const TDfmValue& v) {
+  return v.Hex && v.Int > INT32_MAX && v.Int <= static_cast<int64_t>(UINT32_MAX) ? static_cast<int32_t>(v.Int) : v.Int;
+}
+
+// As binary holds them: a hexadecimal 32-bit pattern as its 32 bits, a single's float, a currency's count of ten-thousandths,
 // True/False/nil in any letter case.
 bool SameValue(const TDfmValue& a, const TDfmValue& b) {
   if (a.Kind != b.Kind) return false;
   switch (a.Kind) {
-    case TDfmValueKind::Integer: return a.Int == b.Int;
+    case TDfmValueKind::Integer: return ThirtyTwoBits(a) == ThirtyTwoBits(b);
     case TDfmValueKind::Float:
       if (a.FloatSuffix != b.FloatSuffix) return false;
       if (a.FloatSuffix == 's') return static_cast<float>(a.Float) == static_cast<float>(b.Float);

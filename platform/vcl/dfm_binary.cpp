@@ -431,6 +431,13 @@ bool FitsInteger(int64_t v, uint8_t type) {
   }
 }
 
+// $80000005 and the like in a text form are 32-bit patterns (colours), as they are read:
+// binary holds them so.
+int64_t BinaryInteger(const TDfmValue& v) {
+  if (v.Hex && v.Int > INT32_MAX && v.Int <= static_cast<int64_t>(UINT32_MAX)) return static_cast<int32_t>(v.Int);
+  return v.Int;
+}
+
 size_t IntegerWidth(uint8_t type) { return type == vaInt8 ? 1 : type == vaInt16 ? 2 : type == vaInt32 ? 4 : 8; }
 
 class TBinaryWriter {
@@ -490,7 +497,7 @@ public:
     if (depth > kDfmMaxNesting) Refuse("Values nested this deeply");
     uint8_t type = v.BinaryType != 0 ? v.BinaryType : like ? like->BinaryType : 0;
     switch (v.Kind) {
-      case TDfmValueKind::Integer: Integer(v.Int, type); break;
+      case TDfmValueKind::Integer: Integer(BinaryInteger(v), type); break;
       case TDfmValueKind::Float: Float(v, type); break;
       case TDfmValueKind::Identifier: Identifier(v.Text, type); break;
       case TDfmValueKind::String: String(v.Text, type, v.BinaryType != 0); break;

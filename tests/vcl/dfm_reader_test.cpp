@@ -441,7 +441,7 @@ TEST(DfmBinary, WritingKeepsEveryValuesBinaryType) {
   const std::string text =
       "object Form1: TTestForm\n  Caption = 'Padr'#227'o \u4E2D'\n  object Button1: TTestControl\n"
       "    Left = 300\n    Enabled = False\n    Kind = tkSecond\n    Anchors = [akLeft, akBottom]\n"
-      "    Lines.Strings = (\n      'one'\n      'two')\n    OnClick = Button1Click\n  end\nend\n";
+      "    Lines.Strings = (\n      'one'\n      'two')\n    OnClick = Button1Click\n    Tag = $80000005\n  end\nend\n";
   Form fromText(text), fromBinary(WriteBinaryDfm(ParseDfm(text)));
   EXPECT_EQ(fromBinary.root->Caption, fromText.root->Caption);
   TTestControl* b = fromBinary.root->Button1;
@@ -451,6 +451,7 @@ TEST(DfmBinary, WritingKeepsEveryValuesBinaryType) {
   EXPECT_EQ(b->Kind, tkSecond);
   EXPECT_EQ(b->Anchors, 1u | 8u);
   EXPECT_EQ(b->Lines->Count(), 2);
+  EXPECT_EQ(b->Tag(), fromText.root->Button1->Tag());  // a 32-bit pattern, as read from the text
 }
 
 TEST(DfmBinary, WritingRefusesWhatBinaryCannotHoldAndGuardsLongClassNames) {
