@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "rtl/exceptions.h"
 
@@ -278,32 +280,58 @@ struct THexTable {
 };
 const THexTable kHex;
 
+// Eight bytes of binary data at once: when all are hex digits, stores them upper-cased
+// at out and returns true; else leaves them to the byte-by-byte table.
+bool CopyEightHexDigits(const unsigned char* in, char* out) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x80 * kOnes;
+  uint64_t x;
+  std::memcpy(&x, in, 8);
+  if (x & kHigh) return false;
+  // Letters (bit 6 set) lose bit 5: a-f become A-F; digits are left as they are.
+  uint64_t upper = x & ~((x & 0x40 * kOnes) >> 1);
+  // Each byte is below 0x80, so adding to it never carries into the next one.
+  auto atLeast = [&](unsigned lo) { return (upper + (0x80 - lo) * kOnes) & kHigh; };
+  uint64_t digit = atLeast('0') & ~atLeast('9' + 1);
+  uint64_t letter = atLeast('A') & ~atLeast('F' + 1);
+  if ((digit | letter) != kHigh) return false;
+  std::memcpy(out, &upper, 8);
+  return true;
+}
+
 }  // namespace
 
 std::string TDfmLexer::ReadBinary(int& line, size_t& end) {
   line = fLine;
-  // Up to the closing brace in one pass without branches (a form's image data is most of
-  // its bytes); where a byte does not belong, a second pass finds it for the message.
+  // Up to the closing brace in one pass (a form's image data is most of its bytes): runs
+  // of digits eight at a time, other bytes by table; where a byte does not belong, a
+  // second pass finds it for the message.
   size_t close = fBytes.find('}', fPos);
   size_t stop = close == std::string_view::npos ? fBytes.size() : close;
   std::string digits(stop - fPos + 1, '\0');
-  size_t n = 0;
+  size_t n = 0, newlines = 0;
   unsigned char bad = 0;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(fBytes.data());
   char* out = digits.data();
-  for (const unsigned char *p = bytes + fPos, *last = bytes + stop; p < last; ++p) {
-    unsigned char c = *p;
+  for (const unsigned char *p = bytes + fPos, *last = bytes + stop; p < last;) {
+    // Runs of digits (64 to a line as the IDE writes them) eight at a time.
+    if (last - p >= 8 && CopyEightHexDigits(p, out + n)) {
+      p += 8;
+      n += 8;
+      continue;
+    }
+    unsigned char c = *p++;
     out[n] = kHex.Upper[c];
     n += kHex.IsDigit[c];
     bad |= kHex.IsBad[c];
+    newlines += c == '\n';
   }
   if (bad) {
     for (size_t i = fPos; i < stop && !kHex.IsBad[bytes[i]]; ++i)
       if (bytes[i] == '\n') ++fLine;
     Fail(fLine, "Hexadecimal digit or '}' expected in binary data");
   }
-  fLine += static_cast<int>(std::count(fBytes.begin() + static_cast<std::ptrdiff_t>(fPos),
-                                       fBytes.begin() + static_cast<std::ptrdiff_t>(stop), '\n'));
+  fLine += static_cast<int>(newlines);
   fPos = stop;
   if (close == std::string_view::npos) Fail(fLine, "'}' expected but end of file found");
   ++fPos;

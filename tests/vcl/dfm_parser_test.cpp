@@ -2,6 +2,7 @@
 // part in the file's own bytes, encodings, and the errors bad input gives.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "vcl/dfm_parser.h"
@@ -115,6 +116,75 @@ TEST(DfmParser, SetsListsCollectionsAndBinary) {
   EXPECT_EQ(p[5].Value.Kind, TDfmValueKind::Binary);
   EXPECT_EQ(p[5].Value.Text, "0A1BFF");
   EXPECT_EQ(p[5].Value.BinaryBytes(), std::string("\x0A\x1B\xFF", 3));
+}
+
+// Image data as the IDE writes it (64 digits a line) and not (either case, odd line
+// lengths, no blanks): the digits upper-cased in order, the lines after it counted.
+TEST(DfmParser, LongBinaryData) {
+  const std::string digits = "0123456789abcdefABCDEF";
+  std::string data, expected;
+  for (int i = 0; i < 5000; ++i) {
+    std::string chunk;
+    for (int k = 0; k < 64; ++k) chunk += digits[(i * 7 + k * 3) % digits.size()];
+    if (i % 97 == 5) chunk.resize(2 * (i % 31));  // a short line, even length
+    data += (i % 2 ? "\r\n      " : "\n\t") + chunk;
+    for (char c : chunk) expected += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  TDfmSyntax s = ParseDfm("object A: TA\n  Data = {" + data + "}\n  Left = 1\nend\n");
+  ASSERT_EQ(s.Root->Properties.size(), 2u);
+  EXPECT_EQ(s.Root->Properties[0].Value.Text, expected);
+  EXPECT_EQ(s.Root->Properties[1].Line, 5003);
+  EXPECT_EQ(TDfmValue::BinaryOf(s.Root->Properties[0].Value.BinaryBytes()).Text, expected);
+  // Without blanks and in one piece, a length not a multiple of eight.
+  EXPECT_EQ(ValueOf("{" + std::string(1002, 'a') + "}").Text, std::string(1002, 'A'));
+}
+
+// A byte that is no digit deep inside long data, in a run of digits or alone, is reported
+// on its own line.
+TEST(DfmParser, ABadByteDeepInsideBinaryData) {
+  const std::string line = "\n    " + std::string(64, 'F');
+  for (const std::string bad : {"G", "\xC3\xA3", "g", ":", "@", "`", "/", "\x7F", "\x01x"}) {
+    for (size_t at : {0u, 7u, 8u, 31u, 62u}) {
+      std::string broken = line;
+      broken.replace(5 + at, bad.size(), bad);
+      std::string text = "object A: TA\n  D = {";
+      for (int i = 0; i < 300; ++i) text += i == 250 ? broken : line;
+      text += "}\nend\n";
+      EXPECT_RAISES(ParseDfm(text, "Unit1.dfm"), EReadError,
+                    "Unit1.dfm, line 253: Hexadecimal digit or '}' expected in binary data")
+          << bad << " at " << at;
+    }
+  }
+}
+
+// The limits of 64-bit integers, decimal and hex, and quotes doubled inside strings.
+TEST(DfmParser, IntegerLimitsAndDoubledQuotes) {
+  struct Case {
+    const char* text;
+    int64_t value;
+  };
+  for (const Case& c : {Case{"9223372036854775807", INT64_MAX}, Case{"-9223372036854775808", INT64_MIN},
+                        Case{"$7FFFFFFFFFFFFFFF", INT64_MAX}, Case{"0", 0}, Case{"-0", 0}}) {
+    TDfmValue v = ValueOf(c.text);
+    EXPECT_EQ(v.Kind, TDfmValueKind::Integer) << c.text;
+    EXPECT_EQ(v.Int, c.value) << c.text;
+    EXPECT_EQ(v.Text, c.text);
+  }
+  for (const char* text : {"9223372036854775808", "-9223372036854775809"})
+    EXPECT_RAISES(ParseDfm(std::string("object A: TA\n  N = ") + text + "\nend", "Unit1.dfm"), EReadError,
+                  "Unit1.dfm, line 2: Number out of range")
+        << text;
+  struct Quoted {
+    const char* text;
+    const char* decoded;
+  };
+  for (const Quoted& q : {Quoted{"''''", "'"}, Quoted{"''''''", "''"}, Quoted{"'a''''b'", "a''b"},
+                          Quoted{"'''a'''", "'a'"}, Quoted{"'x'''#39''''", "x'''"},
+                          Quoted{"'it''s' + ' ''ok'''", "it's 'ok'"}}) {
+    TDfmValue v = ValueOf(q.text);
+    EXPECT_EQ(v.Kind, TDfmValueKind::String) << q.text;
+    EXPECT_EQ(v.Text, q.decoded) << q.text;
+  }
 }
 
 TEST(DfmParser, ObjectHeadersAndNesting) {
