@@ -1,5 +1,6 @@
 #include "vcl/dfm_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -142,15 +143,19 @@ void AppendValue(std::string& out, const TDfmValue& value, int indent, const TDf
       }
       out += '>';
       break;
-    case TDfmValueKind::Binary:
+    case TDfmValueKind::Binary: {
+      // Lines of 64 digits (image data is most of a form's bytes: one allocation for it).
+      const size_t blanks = static_cast<size_t>(std::max(indent + 2, 0));
+      out.reserve(out.size() + value.Text.size() + (value.Text.size() / 64 + 1) * (lb.size() + blanks) + 2);
       out += '{';
       for (size_t i = 0; i < value.Text.size(); i += 64) {
         out += lb;
-        out += Blanks(indent + 2);
+        out.append(blanks, ' ');
         out.append(value.Text, i, 64);
       }
       out += '}';
       break;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "vcl/dfm_parser.h"
 
+#include <array>
 #include <cstring>
 #include <strings.h>
 
@@ -275,11 +276,11 @@ TDfmValue TDfmValue::BinaryHex(std::string hexDigits) {
 
 TDfmValue TDfmValue::BinaryOf(std::string_view bytes) {
   static const char* digits = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
+  std::string hex(bytes.size() * 2, '\0');
+  char* out = hex.data();
   for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
+    *out++ = digits[c >> 4];
+    *out++ = digits[c & 15];
   }
   return BinaryHex(std::move(hex));
 }
@@ -295,11 +296,20 @@ bool TDfmValue::IsIdent(const char* name) const {
 }
 
 std::string TDfmValue::BinaryBytes() const {
-  auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-  std::string bytes;
-  bytes.reserve(Text.size() / 2);
-  for (size_t i = 0; i + 1 < Text.size(); i += 2)
-    bytes += static_cast<char>(nibble(Text[i]) * 16 + nibble(Text[i + 1]));
+  // Each digit's value by table (hex digits of either case; a byte that is none gives
+  // what the arithmetic gives it).
+  static const auto kNibble = [] {
+    std::array<int, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+      char c = static_cast<char>(i);
+      table[i] = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    }
+    return table;
+  }();
+  std::string bytes(Text.size() / 2, '\0');
+  const auto* digits = reinterpret_cast<const unsigned char*>(Text.data());
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(kNibble[digits[2 * i]] * 16 + kNibble[digits[2 * i + 1]]);
   return bytes;
 }
 
