@@ -94,8 +94,8 @@ int64_t ThirtyTwoBits(const TDfmValue& v) {
   return v.Hex && v.Int > INT32_MAX && v.Int <= static_cast<int64_t>(UINT32_MAX) ? static_cast<int32_t>(v.Int) : v.Int;
 }
 
-// As binary holds them: a hexadecimal 32-bit pattern as its 32 bits, a single's float, a currency's count of ten-thousandths,
-// True/False/nil in any letter case.
+// As binary holds them: a hexadecimal 32-bit pattern as its 32 bits, a single's float, a currency's count of
+// ten-thousandths, True/False/nil in any letter case.
 bool SameValue(const TDfmValue& a, const TDfmValue& b) {
   if (a.Kind != b.Kind) return false;
   switch (a.Kind) {

@@ -727,7 +727,8 @@ std::string TDesignedForm::Bytes() const {
   std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first.Begin > b.first.Begin; });
   std::string text = edited;
   for (const auto& [range, replacement] : edits) text.replace(range.Begin, range.Length(), replacement);
-  if (doc.Binary()) AdjustBinaryDfmResourceSize(text, static_cast<long long>(text.size()) - static_cast<long long>(edited.size()));
+  if (doc.Binary())
+    AdjustBinaryDfmResourceSize(text, static_cast<long long>(text.size()) - static_cast<long long>(edited.size()));
   return WithInheritedChanges(TDfmDocument(text, fFileName));
 }
 

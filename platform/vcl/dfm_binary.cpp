@@ -48,7 +48,9 @@ constexpr uint8_t ffInline = 4;
 // Names in a binary form must be what the text form can carry: identifiers, dotted
 // for property names.
 bool IsName(const std::string& name, bool dotted) {
-  auto start = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; };
+  auto start = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+  };
   auto part = [&](unsigned char c) { return start(c) || (c >= '0' && c <= '9'); };
   if (name.empty()) return false;
   bool atStart = true;
@@ -231,7 +233,7 @@ private:
       }
     }
     obj->KeywordRange = {obj->Range.Begin, fPos};
-    obj->Kind = (flags & ffInline) ? TDfmObjectKind::Inline
+    obj->Kind = (flags & ffInline)      ? TDfmObjectKind::Inline
                 : (flags & ffInherited) ? TDfmObjectKind::Inherited
                                         : TDfmObjectKind::Object;
     size_t at = fPos;
@@ -411,7 +413,9 @@ private:
 
 // ---- Writing --------------------------------------------------------------------------
 
-[[noreturn]] void Refuse(const std::string& what) { throw EWriteError(what + " cannot be written in a binary form file"); }
+[[noreturn]] void Refuse(const std::string& what) {
+  throw EWriteError(what + " cannot be written in a binary form file");
+}
 
 // A name's Windows-1252 bytes, at most 255 of them.
 std::string NameBytes(const std::string& name) {
@@ -469,7 +473,7 @@ public:
     uint8_t prefix = 0;
     if (obj.BinaryFlags != 0) {
       uint8_t was = obj.BinaryFlags & 0x0F;
-      TDfmObjectKind kind = (was & ffInline) ? TDfmObjectKind::Inline
+      TDfmObjectKind kind = (was & ffInline)      ? TDfmObjectKind::Inline
                             : (was & ffInherited) ? TDfmObjectKind::Inherited
                                                   : TDfmObjectKind::Object;
       if (kind == obj.Kind && ((was & ffChildPos) != 0) == childPos) prefix = obj.BinaryFlags;
@@ -543,7 +547,10 @@ public:
 
   void Integer(int64_t v, uint8_t type) {
     if (!FitsInteger(v, type))
-      type = FitsInteger(v, vaInt8) ? vaInt8 : FitsInteger(v, vaInt16) ? vaInt16 : FitsInteger(v, vaInt32) ? vaInt32 : vaInt64;
+      type = FitsInteger(v, vaInt8)    ? vaInt8
+             : FitsInteger(v, vaInt16) ? vaInt16
+             : FitsInteger(v, vaInt32) ? vaInt32
+                                       : vaInt64;
     Out += static_cast<char>(type);
     Little(static_cast<uint64_t>(v), IntegerWidth(type));
   }

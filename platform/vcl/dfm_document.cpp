@@ -140,7 +140,6 @@ TDfmRange TDfmDocument::ObjectSpan(const TDfmObject& object) const {
   return {LineStart(object.Range.Begin), end == std::string::npos ? fText.size() : end + 1};
 }
 
-
 size_t TDfmDocument::LineStart(size_t pos) const {
   size_t nl = pos == 0 ? std::string::npos : fText.rfind('\n', pos - 1);
   return nl == std::string::npos ? 0 : nl + 1;
@@ -152,15 +151,16 @@ void TDfmDocument::Apply(std::vector<TEdit> edits) {
   std::sort(edits.begin(), edits.end(), [](const TEdit& a, const TEdit& b) { return a.Range.Begin > b.Range.Begin; });
   std::string text = fText;
   for (const TEdit& e : edits) text.replace(e.Range.Begin, e.Range.Length(), e.Text);
-  if (Binary()) AdjustBinaryDfmResourceSize(text, static_cast<long long>(text.size()) - static_cast<long long>(fText.size()));
+  if (Binary())
+    AdjustBinaryDfmResourceSize(text, static_cast<long long>(text.size()) - static_cast<long long>(fText.size()));
   // The edited text must still be a form file in the same encoding (a binary one still
   // binary); otherwise the edit is refused and the document stays as it was.
   TDfmSyntax syntax = Parse(text, fFileName);
   // A binary form whose code page is only guessed must not be guessed otherwise now: its
   // 8-bit text would read as other characters.
   if (Binary() && fSyntax.CodePageGuessed && syntax.CodePageGuessed && syntax.CodePage != fSyntax.CodePage)
-    throw EWriteError("The edit would change the code page " + (fFileName.empty() ? std::string("the form") : fFileName) +
-                      " is read in");
+    throw EWriteError("The edit would change the code page " +
+                      (fFileName.empty() ? std::string("the form") : fFileName) + " is read in");
   fText = std::move(text);
   fSyntax = std::move(syntax);
   fModified = true;
@@ -242,7 +242,8 @@ int TDfmDocument::RenameReferences(const std::string& oldReference, const std::s
   std::vector<TEdit> edits;
   ForEachProperty(*fSyntax.Root, [&](TDfmValue& v, const std::string& property) {
     if (v.Kind == TDfmValueKind::Identifier && !IsEvent(property) && SameText(v.Text, oldReference))
-      edits.push_back({v.Range, Binary() ? ValueBytes(TDfmValue::Ident(newReference), 0, &v) : FormatDfmName(newReference, fFormat)});
+      edits.push_back({v.Range, Binary() ? ValueBytes(TDfmValue::Ident(newReference), 0, &v)
+                                         : FormatDfmName(newReference, fFormat)});
   });
   int count = static_cast<int>(edits.size());
   Apply(std::move(edits));
@@ -254,7 +255,8 @@ int TDfmDocument::RenameHandler(const std::string& oldName, const std::string& n
   std::vector<TEdit> edits;
   ForEachProperty(*fSyntax.Root, [&](TDfmValue& v, const std::string& property) {
     if (v.Kind == TDfmValueKind::Identifier && IsEvent(property) && SameText(v.Text, oldName))
-      edits.push_back({v.Range, Binary() ? ValueBytes(TDfmValue::Ident(newName), 0, &v) : FormatDfmName(newName, fFormat)});
+      edits.push_back(
+          {v.Range, Binary() ? ValueBytes(TDfmValue::Ident(newName), 0, &v) : FormatDfmName(newName, fFormat)});
   });
   int count = static_cast<int>(edits.size());
   Apply(std::move(edits));

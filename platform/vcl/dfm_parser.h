@@ -113,7 +113,7 @@ struct TDfmSyntax {
   // Binary forms: no Charset nor setting names the code page; it was guessed, or taken
   // as 1252.
   bool CodePageGuessed = false;
-  std::string Source;   // the file's bytes, which the ranges refer to
+  std::string Source;  // the file's bytes, which the ranges refer to
   // Binary forms: the 16-bit resource header before TPF0 (empty when none) and any bytes
   // after the root object, kept as they were.
   std::string ResourceHeader;
