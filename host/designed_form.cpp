@@ -109,7 +109,9 @@ TDfmValue SimpleDfmValue(const TPropInfo& p, const Variant& value) {
   }
 }
 
-std::optional<TDfmValue> PlainValue(const TObject* obj, const TPropInfo& p, const TComponent* root, bool& isDefault) {
+// skipDefault: a value at its default is not made (none is returned for it).
+std::optional<TDfmValue> PlainValue(const TObject* obj, const TPropInfo& p, const TComponent* root, bool& isDefault,
+                                    bool skipDefault) {
   isDefault = false;
   switch (p.Kind) {
     case TPropKind::Integer:
@@ -121,6 +123,7 @@ std::optional<TDfmValue> PlainValue(const TObject* obj, const TPropInfo& p, cons
     case TPropKind::String: {
       Variant value = SimpleValue(obj, p);
       isDefault = IsDefaultPropValue(obj, p, value);
+      if (isDefault && skipDefault) return std::nullopt;
       return SimpleDfmValue(p, value);
     }
     case TPropKind::Object: {
@@ -143,9 +146,11 @@ std::optional<TDfmValue> PlainValue(const TObject* obj, const TPropInfo& p, cons
   }
 }
 
-// The value of a property as a form file writes it; none when it cannot be told.
-std::optional<TDfmValue> LiveValue(const TObject* obj, const TPropInfo& p, const TComponent* root, bool& isDefault) {
-  std::optional<TDfmValue> value = PlainValue(obj, p, root, isDefault);
+// The value of a property as a form file writes it; none when it cannot be told (nor,
+// with skipDefault, when it is at its default).
+std::optional<TDfmValue> LiveValue(const TObject* obj, const TPropInfo& p, const TComponent* root, bool& isDefault,
+                                   bool skipDefault = false) {
+  std::optional<TDfmValue> value = PlainValue(obj, p, root, isDefault, skipDefault);
   // A property whose value follows from others is not written.
   if (value && p.Stored && !p.Stored(obj)) isDefault = true;
   return value;
@@ -159,25 +164,34 @@ void CollectOwned(TComponent* owner, std::vector<TComponent*>& out) {
   }
 }
 
-// The text values of a component's published properties, regardless of defaults.
 // Every value a form file could hold for an object, as the writer sees it: published
 // properties (sub-objects' with dotted names; with collections, their items as one
-// value), then the values a class writes itself (a string list's Strings). isDefault:
-// the value is not written (at its default, or not stored because it follows from others).
+// value), then the values a class writes itself (a string list's Strings), which take the
+// place of a published value of the same name. isDefault: the value is not written (at its
+// default, or not stored because it follows from others).
 using TValueSink = std::function<void(const std::string& path, const TDfmValue& value, bool isDefault)>;
 
+struct TCollectOptions {
+  bool Collections = true;  // collections' items (an inspector lists none)
+  // Published values not written too (most values are at their default: a caller that
+  // compares only what is written leaves them out). The values a class writes itself
+  // are told either way, so that one not written still takes a published value's place.
+  bool Defaults = true;
+};
+
 void CollectValues(const TObject* obj, const std::string& prefix, const TComponent* scope, int depth, bool stored,
-                   bool collections, const TValueSink& sink) {
+                   const TCollectOptions& options, const TValueSink& sink) {
   for (const TPropInfo* p : obj->ClassType()->AllProperties()) {
     bool own = stored && !(p->Stored && !p->Stored(obj));
     if (p->OwnedObject && p->Kind == TPropKind::Object) {
       if (depth >= 2 || !p->GetObject) continue;
       if (TObject* sub = p->GetObject(obj); sub && !dynamic_cast<TComponent*>(sub))
-        CollectValues(sub, prefix + p->Name + ".", scope, depth + 1, own, collections, sink);
+        CollectValues(sub, prefix + p->Name + ".", scope, depth + 1, own, options, sink);
       continue;
     }
+    if (!own && !options.Defaults) continue;
     if (p->Kind == TPropKind::Collection) {
-      if (!collections || !p->GetObject) continue;
+      if (!options.Collections || !p->GetObject) continue;
       try {
         // Written whole, empty ones too, unless its Stored says otherwise (as the writer does).
         if (const auto* items = dynamic_cast<const TCollection*>(p->GetObject(obj)))
@@ -189,7 +203,8 @@ void CollectValues(const TObject* obj, const std::string& prefix, const TCompone
     if (SameText(p->Name, "Name") || !Readable(*p) || p->IsReadOnly()) continue;
     try {
       bool isDefault = false;
-      if (std::optional<TDfmValue> v = LiveValue(obj, *p, scope, isDefault)) sink(prefix + p->Name, *v, isDefault || !own);
+      std::optional<TDfmValue> v = LiveValue(obj, *p, scope, isDefault, !options.Defaults);
+      if (v && (options.Defaults || !isDefault)) sink(prefix + p->Name, *v, isDefault || !own);
     } catch (const Exception&) {
     }
   }
@@ -210,7 +225,7 @@ void CollectValues(const TObject* obj, const std::string& prefix, const TCompone
 void FullValues(const TObject* obj, const std::string& prefix, const TComponent* scope, int depth,
                 std::map<std::string, std::string>& out) {
   const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
-  CollectValues(obj, prefix, scope, depth, true, true, [&](const std::string& path, const TDfmValue& v, bool) {
+  CollectValues(obj, prefix, scope, depth, true, {}, [&](const std::string& path, const TDfmValue& v, bool) {
     out[path] = FormatDfmValue(v, 0, format);
   });
 }
@@ -500,14 +515,17 @@ const std::map<std::string, std::string>* TDesignedForm::AncestorValuesOf(const 
   return ancestor == fAncestorValues.end() ? nullptr : &ancestor->second;
 }
 
-void TDesignedForm::CollectWritten(TComponent* component, const TWrittenSink& sink) const {
+void TDesignedForm::CollectWritten(TComponent* component, bool writtenOnly, const TWrittenSink& sink) const {
   const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
   const std::map<std::string, std::string>* base = AncestorValuesOf(component);
   // A component inside a frame refers to its fellows by plain names.
   const TComponent* scope = fRoot;
   for (const TComponent* o = component->Owner(); o && o != fRoot; o = o->Owner())
     if (o->Owner() == fRoot) scope = o;
-  CollectValues(component, "", scope, 0, true, true, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
+  TCollectOptions options;
+  // Against an ancestor, a value at its default may still be written (the ancestor's differs).
+  options.Defaults = !writtenOnly || base != nullptr;
+  CollectValues(component, "", scope, 0, true, options, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
     // What is written: against the ancestor's text where it has one, else what is not at
     // its default. The text is made only where it is compared or written.
     std::optional<std::string> text;
@@ -528,8 +546,8 @@ void TDesignedForm::CollectWritten(TComponent* component, const TWrittenSink& si
 
 TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
   TWrittenMap out;
-  CollectWritten(component, [&](const std::string& path, std::optional<std::string> text, const TDfmValue& value,
-                                bool verbatim) {
+  CollectWritten(component, false, [&](const std::string& path, std::optional<std::string> text, const TDfmValue& value,
+                                       bool verbatim) {
     TWritten w;
     w.Text = std::move(text);
     if (!verbatim) w.Value = value;
@@ -541,7 +559,7 @@ TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
 
 TDesignedForm::TTextMap TDesignedForm::WrittenTexts(TComponent* component) const {
   TTextMap out;
-  CollectWritten(component, [&](const std::string& path, std::optional<std::string> text, const TDfmValue&, bool) {
+  CollectWritten(component, true, [&](const std::string& path, std::optional<std::string> text, const TDfmValue&, bool) {
     if (text) out[path] = std::move(*text);
     else out.erase(path);
   });
@@ -848,7 +866,9 @@ std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TCompone
   std::vector<std::pair<std::string, std::string>> out;
   const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
   // What an inspector lists: a collection has an editor of its own, not a line.
-  CollectValues(component, "", root, 0, true, false, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
+  TCollectOptions options;
+  options.Collections = false;
+  CollectValues(component, "", root, 0, true, options, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
     if (!isDefault) out.emplace_back(path, FormatDfmValue(v, 0, format));
   });
   for (const TExtraProp& extra : component->ExtraProps())

@@ -122,10 +122,11 @@ private:
   std::vector<TPlace> PlacesOf(const TDfmObject& top) const;
   void Remember();
   // Every value of the component a form file could hold, with the text written for it
-  // (none: not written), and kept undeclared properties ("~Name", verbatim).
+  // (none: not written), and kept undeclared properties ("~Name", verbatim). writtenOnly:
+  // most of the values not written are left out (what only compares the written ones).
   using TWrittenSink = std::function<void(const std::string& path, std::optional<std::string> text,
                                           const TDfmValue& value, bool verbatim)>;
-  void CollectWritten(TComponent* component, const TWrittenSink& sink) const;
+  void CollectWritten(TComponent* component, bool writtenOnly, const TWrittenSink& sink) const;
   const std::map<std::string, std::string>* AncestorValuesOf(const TComponent* component) const;
   TWrittenMap Written(TComponent* component) const;
   // The texts only of the values written: what a save compares against.
