@@ -1,7 +1,6 @@
 #include "vcl/internal/dfm_lexer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,10 +10,20 @@
 
 namespace {
 
-bool IsIdentStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
-}
-bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+// For each byte: 1 when it may start an identifier (a letter, '_', any byte of a multi-byte
+// character), 2 when it may follow in one (those and digits).
+constexpr struct TIdentTable {
+  unsigned char Kind[256] = {};
+  constexpr TIdentTable() {
+    for (int c = 0; c < 256; ++c) {
+      bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+      Kind[c] = static_cast<unsigned char>((start ? 1 : 0) | (start || (c >= '0' && c <= '9') ? 2 : 0));
+    }
+  }
+} kIdent;
+
+bool IsIdentStart(unsigned char c) { return kIdent.Kind[c] & 1; }
+bool IsIdentChar(unsigned char c) { return kIdent.Kind[c] & 2; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(unsigned char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -220,7 +229,7 @@ void TDfmLexer::ReadNumber(TDfmToken& token) {
       while (fPos < fBytes.size() && IsDigit(fBytes[fPos])) ++fPos;
     }
   }
-  std::string text(fBytes.substr(start, fPos - start));
+  const size_t numberEnd = fPos;
   // A type suffix (single, currency, date) makes any number a real one: 2.5c, 34700d.
   if (fPos < fBytes.size() && fPos > start + (negative ? 1 : 0)) {
     char s = fBytes[fPos];
@@ -235,15 +244,26 @@ void TDfmLexer::ReadNumber(TDfmToken& token) {
   token.Text = std::string(fBytes.substr(start, fPos - start));
   if (isFloat) {
     token.Kind = TDfmTokenKind::Float;
-    token.FloatValue = std::strtod(text.c_str(), nullptr);
+    token.FloatValue = numberEnd == fPos ? std::strtod(token.Text.c_str(), nullptr)
+                                          : std::strtod(token.Text.substr(0, numberEnd - start).c_str(), nullptr);
     if (!std::isfinite(token.FloatValue)) Fail(fLine, "Number out of range");
   } else {
     token.Kind = TDfmTokenKind::Integer;
-    errno = 0;
-    long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno == ERANGE) Fail(fLine, "Number out of range");
-    token.IntValue = value;
+    token.IntValue = DecimalValue(fBytes.substr(start, numberEnd - start));
   }
+}
+
+int64_t TDfmLexer::DecimalValue(std::string_view text) const {
+  // Straight from the digits: the magnitude may reach 2^63 for a negative number only.
+  bool negative = !text.empty() && text[0] == '-';
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  uint64_t magnitude = 0;
+  for (char c : text.substr(negative ? 1 : 0)) {
+    uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (magnitude > (limit - digit) / 10) Fail(fLine, "Number out of range");
+    magnitude = magnitude * 10 + digit;
+  }
+  return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
 }
 
 void TDfmLexer::ReadIdentifier(TDfmToken& token) {

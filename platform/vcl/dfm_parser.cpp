@@ -43,18 +43,18 @@ public:
     obj->Range.Begin = fTok.Begin;
     Advance();
     if (fTok.Kind != TDfmTokenKind::Identifier) fLex.Expected(fTok, "Object name or class name");
-    TDfmToken first = fTok;
+    TDfmToken first = std::move(fTok);  // its text taken: the token is read anew next
     Advance();
     if (IsSymbol(fTok, ':')) {
       Advance();
       if (fTok.Kind != TDfmTokenKind::Identifier) fLex.Expected(fTok, "Class name");
-      obj->Name = first.Text;
+      obj->Name = std::move(first.Text);
       obj->NameRange = {first.Begin, first.End};
-      obj->ClassName = fTok.Text;
+      obj->ClassName = std::move(fTok.Text);
       obj->ClassRange = {fTok.Begin, fTok.End};
       Advance();
     } else {
-      obj->ClassName = first.Text;
+      obj->ClassName = std::move(first.Text);
       obj->ClassRange = {first.Begin, first.End};
       obj->NameRange = {first.Begin, first.Begin};
     }
@@ -89,24 +89,24 @@ public:
         v.Kind = TDfmValueKind::Integer;
         v.Int = fTok.IntValue;
         v.Hex = fTok.Hex;
-        v.Text = fTok.Text;
+        v.Text = std::move(fTok.Text);
         Advance();
         break;
       case TDfmTokenKind::Float:
         v.Kind = TDfmValueKind::Float;
         v.Float = fTok.FloatValue;
         v.FloatSuffix = fTok.FloatSuffix;
-        v.Text = fTok.Text;
+        v.Text = std::move(fTok.Text);
         Advance();
         break;
       case TDfmTokenKind::Identifier:
         v.Kind = TDfmValueKind::Identifier;
-        v.Text = fTok.Text;
+        v.Text = std::move(fTok.Text);
         Advance();
         break;
       case TDfmTokenKind::String:
         v.Kind = TDfmValueKind::String;
-        v.Text = fTok.Text;
+        v.Text = std::move(fTok.Text);
         Advance();
         while (IsSymbol(fTok, '+')) {
           Advance();
@@ -198,7 +198,7 @@ private:
   TDfmProperty ParseProperty(int depth) {
     if (fTok.Kind != TDfmTokenKind::Identifier) fLex.Expected(fTok, "Property name");
     TDfmProperty prop;
-    prop.Name = fTok.Text;
+    prop.Name = std::move(fTok.Text);
     prop.NameRange = {fTok.Begin, fTok.End};
     prop.Line = fTok.Line;
     Advance();

@@ -62,6 +62,8 @@ private:
   void SkipBlanks();
   void ReadString(TDfmToken& token);
   void ReadNumber(TDfmToken& token);
+  // The value of a decimal integer's text ("-42"); raises "Number out of range" beyond 64 bits.
+  int64_t DecimalValue(std::string_view text) const;
   void ReadIdentifier(TDfmToken& token);
   std::string DecodeRaw(std::string_view raw) const;
 
