@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "host/cli.h"
@@ -49,6 +50,21 @@ int ListPackages() {
   return 0;
 }
 
+// The known package of another file with the package name of path (its file name without
+// the extension), or none. The IDE loads one package of a name: a second one would never
+// load, and the plug-in would look for its tables beside either.
+std::optional<zorv::KnownPackage> NamesakeOf(const std::string& path) {
+  const std::string name = ChangeFileExt(ExtractFileName(path), "");
+  for (const zorv::KnownPackage& known : zorv::ReadKnownPackages()) {
+    if (!SameText(ChangeFileExt(ExtractFileName(known.Path), ""), name)) continue;
+    std::error_code ec;
+    const std::string knownFile = LocalPath(known.Path);
+    if (knownFile == path || std::filesystem::equivalent(knownFile, path, ec)) continue;
+    return known;
+  }
+  return std::nullopt;
+}
+
 int AddPackage(const std::string& file) {
   if (std::string reason = FileUnreadableReason(file); !reason.empty()) {
     std::cerr << "zorv: Can't load package " << file << ": " << reason << "\n";
@@ -59,6 +75,11 @@ int AddPackage(const std::string& file) {
   // another path, which then names no file.
   if (!IsValidUtf8(path)) {
     std::cerr << "zorv: Can't install " << path << ": the registry cannot hold a file name that is not UTF-8 text\n";
+    return 1;
+  }
+  if (std::optional<zorv::KnownPackage> namesake = NamesakeOf(path)) {
+    std::cerr << "zorv: Can't install " << path << ": a package of the same name is installed from "
+              << namesake->Path << " (zorv packages remove " << namesake->Path << " first)\n";
     return 1;
   }
   // As the IDE's install dialog does: a file that is no package is not installed.

@@ -177,6 +177,23 @@ TEST(PackagesCommand, AddsAndRemovesAKnownPackageAndKeepsTheOthers) {
   EXPECT_TRUE(KnownPaths().empty());
 }
 
+TEST(PackagesCommand, RefusesASecondPackageOfTheSameName) {
+  RegistryScope registry("namesake", KnownPackagesExport({{TestPackage("good"), "Loader test package"}}));
+  const std::string copy = ::testing::TempDir() + "namesake/good.bpl";
+  std::filesystem::create_directories(::testing::TempDir() + "namesake");
+  std::filesystem::copy_file(TestPackage("good"), copy, std::filesystem::copy_options::overwrite_existing);
+  const std::string before = ReadFileBytes(registry.Path);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunZorv({"packages", "add", copy}), 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, HasSubstr("a package of the same name is installed from " + TestPackage("good")));
+  EXPECT_EQ(ReadFileBytes(registry.Path), before);
+  // The same file again only updates its description.
+  EXPECT_EQ(RunZorv({"packages", "add", TestPackage("good")}), 0);
+  EXPECT_THAT(KnownPaths(), ElementsAre(TestPackage("good")));
+  std::filesystem::remove_all(::testing::TempDir() + "namesake");
+}
+
 TEST(PackagesCommand, ListsEachKnownPackageWithWhetherItLoaded) {
   RegistryScope registry("list", KnownPackagesExport({{BuiltPackage(), "ZORVIDExperts 1.2"},
                                                       {"C:\\Gone\\dclgone.bpl", "Gone"},
