@@ -293,9 +293,10 @@ namespace {
        app.add_flag("--no-data-fields", *noDataFields, "Do not name data controls after their data fields");
        app.add_option("--naming-table", request->NamingTable, "The naming table (default: the package's ZORVIDEx_Nom.xml)");
        auto* dry = app.add_flag("--dry-run", request->Batch.DryRun, "Only print the proposals");
-       app.add_flag("--check", request->Batch.Check, "Only print the proposals; exit 1 when there is any")
-           ->excludes(dry);
-       app.add_flag("--save", *save, "Save the changed units and forms");
+       auto* check = app.add_flag("--check", request->Batch.Check, "Only print the proposals; exit 1 when there is any")
+                         ->excludes(dry);
+       // Saving what only looks would be asked for and silently not done.
+       app.add_flag("--save", *save, "Save the changed units and forms")->excludes(dry)->excludes(check);
        app.add_flag("--code-references", request->CodeReferences,
                     "Also rename the references to renamed components in the units' code");
        app.add_option("--catalogue", request->Batch.Catalogues, "A class catalogue file of your own (repeatable)");

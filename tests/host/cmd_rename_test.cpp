@@ -88,6 +88,15 @@ TEST_F(RenameCommand, WithoutSaveNothingIsWritten) {
   for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
 }
 
+TEST_F(RenameCommand, SaveWithAModeThatOnlyLooksIsRefused) {
+  for (const char* looking : {"--dry-run", "--check"}) {
+    const CommandRun run = Rename({File("Project1.dpr"), "--save", looking});
+    EXPECT_EQ(run.Code, 2) << looking << run.Out;
+    EXPECT_TRUE(Has(run.Err, std::string(looking) + " excludes --save")) << run.Err;
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
 TEST_F(RenameCommand, FormAndOptionsChooseWhatIsProposed) {
   const CommandRun run = Rename({File("Project1.dpr"), "--dry-run", "--form", "FrmMain", "--focus-labels",
                                  "--no-data-fields"});
