@@ -5,6 +5,7 @@
 
 #include "host/modules.h"
 #include "rtl/exceptions.h"
+#include "rtl/text.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +34,23 @@ TIdeOptions SessionOptions(const TFormBatchOptions& options, TFormBatch* batch) 
 TFormBatch::TFormBatch(TFormBatchOptions options, std::ostream& out, std::ostream& err)
     : fOptions(std::move(options)), fOut(out), fErr(err), fSession(SessionOptions(fOptions, this)) {}
 
+namespace {
+
+// What the batch commands work on. The IDE opens any other file as a unit without a form:
+// a mistyped or wrong file would be swept, found clean and pass a --check.
+bool IsDelphiFile(const std::string& file) {
+  const std::string ext = fs::path(file).extension().string();
+  return SameText(ext, ".dpr") || SameText(ext, ".pas") || SameText(ext, ".dfm");
+}
+
+}  // namespace
+
 void TFormBatch::Open(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
+    if (!IsDelphiFile(file)) {
+      Failure(file + ": not a project, unit or form (.dpr, .pas, .dfm)");
+      continue;
+    }
     try {
       Ide().Open(file);
     } catch (const Exception& e) {

@@ -40,8 +40,8 @@ public:
   TIde& Ide() const { return fSession.Ide(); }
   bool OnlyLooking() const { return fOptions.DryRun || fOptions.Check; }
 
-  // Opens the files (projects, units, forms); a file or a form of it that cannot be read
-  // is reported and makes the exit code 2.
+  // Opens the files (projects, units, forms); a file that is none of them, or one or a
+  // form of it that cannot be read, is reported and makes the exit code 2.
   void Open(const std::vector<std::string>& files);
   // The form editors of the open modules, in the IDE's order.
   std::vector<TFormEditor*> Forms() const;

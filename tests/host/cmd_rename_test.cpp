@@ -97,6 +97,13 @@ TEST_F(RenameCommand, SaveWithAModeThatOnlyLooksIsRefused) {
   }
 }
 
+TEST_F(RenameCommand, AFileThatIsNoProjectUnitOrFormIsAnError) {
+  Spit(Project.File("notes.txt"), "Button1 and Edit1\n");
+  const CommandRun run = Rename({File("notes.txt"), "--check"});
+  EXPECT_EQ(run.Code, 2) << run.Out;
+  EXPECT_TRUE(Has(run.Err, "notes.txt: not a project, unit or form (.dpr, .pas, .dfm)")) << run.Err;
+}
+
 TEST_F(RenameCommand, FormAndOptionsChooseWhatIsProposed) {
   const CommandRun run = Rename({File("Project1.dpr"), "--dry-run", "--form", "FrmMain", "--focus-labels",
                                  "--no-data-fields"});

@@ -117,6 +117,15 @@ TEST_F(CloseDataSetsCommand, AFormThatCannotBeReadIsNamedWithItsLineAndTheOthers
   EXPECT_EQ(Project.Read("UDM.dfm"), Project.Original("UDM.dfm"));
 }
 
+TEST_F(CloseDataSetsCommand, AFileThatIsNoProjectUnitOrFormFailsACheck) {
+  // The IDE would open it as a unit without a form: nothing to sweep, a check passed.
+  zorv_test::Spit(Project.File("UDM.dfm.bak"), Project.Read("UDM.dfm"));
+  EXPECT_EQ(Run({"UDM.dfm.bak"}, Mode(false, true)), 2);
+  EXPECT_THAT(Err.str(), HasSubstr("UDM.dfm.bak: not a project, unit or form (.dpr, .pas, .dfm)"));
+  zorv_test::Spit(Project.File("UPPER.DFM"), Project.Read("UDM.dfm"));
+  EXPECT_EQ(Run({"UPPER.DFM"}, Mode(false, true)), 1) << Err.str();  // letter case does not matter
+}
+
 // zorv compile starts the IDE as a user does, so the package's menu build reads its
 // settings and the close-datasets command runs before the compile exactly when the
 // automatic close is on (ST_BEFORE_COMPILE 0, as shipped).
