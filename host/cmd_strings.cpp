@@ -1,6 +1,7 @@
 // zorv strings export|import|harvest: the package's string table as a gettext PO
 // catalogue for translators, a translated catalogue written back into the table, and
 // every dialog's texts harvested into it.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,6 +22,16 @@ std::string TableOrPackages(const std::string& named) {
   return path;
 }
 
+// A language as a catalogue's Language header names it (fr, pt_BR, sr@latin): the header
+// is one line, so a line break would write a header field of its own.
+std::string LanguageCode(const std::string& text) {
+  const bool code = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '@' || c == '.';
+  });
+  return code ? std::string() : "'" + text + "' is not a language code (fr, pt_BR, sr@latin)";
+}
+
 [[maybe_unused]] const bool registered = zorv::RegisterCommand(
     {"strings", "Export the package's string table for translators, import a translation, or harvest the dialogs' texts",
      [](CLI::App& command) {
@@ -29,7 +40,8 @@ std::string TableOrPackages(const std::string& named) {
        auto options = std::make_shared<zorv::ExportOptions>();
        CLI::App* exporter = command.add_subcommand("export", "Write the string table as a gettext PO catalogue");
        exporter->add_option("FILE", *po, "The catalogue to write (.po)")->required();
-       exporter->add_option("--language", options->Language, "The catalogue's language (Language header), e.g. en");
+       exporter->add_option("--language", options->Language, "The catalogue's language (Language header), e.g. en")
+           ->check(LanguageCode);
        exporter->add_flag("--all-translated", options->AllTranslated,
                           "The table holds a finished translation: texts equal to the shipped ones are "
                           "written as translated too");

@@ -74,6 +74,10 @@ TEST(CommandLine, AnUnknownCommandListsTheCommands) {
 TEST(CommandLine, BadArgumentsExitWithTwo) {
   EXPECT_EQ(RunZorv({"compile"}).Code, 2);                       // the project is missing
   EXPECT_EQ(RunZorv({"version", "--no-such-option"}).Code, 2);
+  // A language that is no code would write header lines of its own into the catalogue.
+  const ZorvRun language = RunZorv({"strings", "export", "--language", "fr\nX-Injected: 1", "out.po"});
+  EXPECT_EQ(language.Code, 2);
+  EXPECT_NE(language.Err.find("is not a language code"), std::string::npos) << language.Err;
   // A time limit that is no number of seconds above 0 is refused in those words (NaN
   // passed and meant no limit at all).
   for (const char* limit : {"0", "-1", "nan", "abc"}) {
