@@ -224,6 +224,15 @@ void CheckWidth(const std::string& what, const std::string& value, size_t width,
     throw SnippetsError(where + ": the " + what + " is longer than " + std::to_string(width) + " characters");
 }
 
+// A description is one line of text, as the library's edit takes it: a line break would
+// split the one line a snippet gets in the lists (and in its file's name).
+void CheckDescription(const std::string& description, const std::string& where) {
+  if (!IsValidUtf8(description)) throw SnippetsError(where + ": the description is not UTF-8 text");
+  if (std::any_of(description.begin(), description.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+    throw SnippetsError(where + ": the description holds a line break or another control character");
+  CheckWidth("description", description, kDescriptionWidth, where);
+}
+
 // Characters a file name cannot hold on Linux or Windows, and % itself, as %XX.
 std::string EncodeFileName(const std::string& text) {
   static const std::string kUnsafe = "%/\\<>:\"|?*";
@@ -351,7 +360,7 @@ std::string ReadTextArgument(const std::string& file) {
 int Add(const std::string& folder, const std::string& groupGiven, const std::string& description,
         const std::string& file) {
   if (Trim(description).empty()) throw SnippetsError("the description is empty");
-  CheckWidth("description", description, kDescriptionWidth, "--description");
+  CheckDescription(description, "--description");
   const std::string text = ReadTextArgument(file);
   CheckWidth("text", text, kTextWidth, file);
   auto groupsFile = OpenGroups(folder);
@@ -457,9 +466,7 @@ std::vector<ImportedFile> ReadTree(const fs::path& root, const std::vector<Group
       file.Value.Group = group;
       file.Value.Description = DecodeFileName(name);
       const std::string where = entry.path().string();
-      if (!IsValidUtf8(file.Value.Description))
-        throw SnippetsError(where + ": the file name is not UTF-8 text");
-      CheckWidth("description", file.Value.Description, kDescriptionWidth, where);
+      CheckDescription(file.Value.Description, where);
       std::string bytes, reason;
       if (!TryReadFileBytes(where, bytes, &reason)) throw SnippetsError(where + ": " + reason);
       file.Value.Text = TextOfFile(bytes);

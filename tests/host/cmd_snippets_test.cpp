@@ -166,6 +166,9 @@ TEST_F(CmdSnippets, AddRefusesBadInputNamingItAndLeavesTheTableAlone) {
       {{"add", "--group", "1", "--description", std::string(201, 'd'), file.string()},
        "the description is longer than 200"},
       {{"add", "--group", "1", "--description", "  ", file.string()}, "the description is empty"},
+      {{"add", "--group", "1", "--description", "two\nlines", file.string()},
+       "--description: the description holds a line break"},
+      {{"add", "--group", "1", "--description", "caf\xE9", file.string()}, "the description is not UTF-8 text"},
   };
   for (const Case& c : cases) {
     CommandRun run = Snippets(c.Args);
@@ -262,6 +265,13 @@ TEST_F(CmdSnippets, ImportRefusesATreeItCannotReadWithoutTouchingTheTable) {
   EXPECT_NE(tooLong.Err.find("003 longo.pas: the text is longer than 5000"), std::string::npos) << tooLong.Err;
 
   fs::remove(tree / "1 Strings" / "003 longo.pas");
+  Spit(tree / "1 Strings" / "004 duas%0Alinhas.pas", "x");  // a line break written as the export escapes it
+  CommandRun twoLines = Snippets({"import", tree.string()});
+  EXPECT_EQ(twoLines.Code, 2);
+  EXPECT_NE(twoLines.Err.find("004 duas%0Alinhas.pas: the description holds a line break"), std::string::npos)
+      << twoLines.Err;
+
+  fs::remove(tree / "1 Strings" / "004 duas%0Alinhas.pas");
   Spit(tree / "solto.pas", "x");
   CommandRun loose = Snippets({"import", tree.string()});
   EXPECT_EQ(loose.Code, 2);
