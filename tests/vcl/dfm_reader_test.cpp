@@ -407,6 +407,16 @@ std::string BinaryForm() {
   return b;
 }
 
+// The button both binary fixtures give, as its values read.
+void ExpectTheFixtureButton(TTestControl* b) {
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Left, 300);
+  EXPECT_FALSE(b->Enabled);
+  EXPECT_EQ(b->Kind, tkSecond);
+  EXPECT_EQ(b->Anchors, 1u | 8u);
+  EXPECT_EQ(b->Lines->Count(), 2);
+}
+
 TEST(DfmBinary, ReadsTheSignatureFormAndTheResourceHeaderForm) {
   std::string plain = BinaryForm();
   std::string header = std::string("\xFF\x0A\x00", 3) + "TFORM1" + std::string("\x00\x30\x10", 3);
@@ -417,12 +427,7 @@ TEST(DfmBinary, ReadsTheSignatureFormAndTheResourceHeaderForm) {
     Form f(bytes);
     EXPECT_EQ(f.root->Caption, "Padr\xC3\xA3o");
     TTestControl* b = f.root->Button1;
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->Left, 300);
-    EXPECT_FALSE(b->Enabled);
-    EXPECT_EQ(b->Kind, tkSecond);
-    EXPECT_EQ(b->Anchors, 1u | 8u);
-    EXPECT_EQ(b->Lines->Count(), 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheFixtureButton(b));
     b->OnClick(b);
     EXPECT_EQ(f.root->Clicks, 1);
   }
@@ -445,12 +450,7 @@ TEST(DfmBinary, WritingKeepsEveryValuesBinaryType) {
   Form fromText(text), fromBinary(WriteBinaryDfm(ParseDfm(text)));
   EXPECT_EQ(fromBinary.root->Caption, fromText.root->Caption);
   TTestControl* b = fromBinary.root->Button1;
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->Left, 300);
-  EXPECT_FALSE(b->Enabled);
-  EXPECT_EQ(b->Kind, tkSecond);
-  EXPECT_EQ(b->Anchors, 1u | 8u);
-  EXPECT_EQ(b->Lines->Count(), 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheFixtureButton(b));
   EXPECT_EQ(b->Tag(), fromText.root->Button1->Tag());  // a 32-bit pattern, as read from the text
 }
 
