@@ -525,19 +525,20 @@ void TDesignedForm::CollectWritten(TComponent* component, bool writtenOnly, cons
   TCollectOptions options;
   // Against an ancestor, a value at its default may still be written (the ancestor's differs).
   options.Defaults = !writtenOnly || base != nullptr;
-  CollectValues(component, "", scope, 0, true, options, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
-    // What is written: against the ancestor's text where it has one, else what is not at
-    // its default. The text is made only where it is compared or written.
-    std::optional<std::string> text;
-    auto it = base ? base->find(path) : std::map<std::string, std::string>::const_iterator();
-    if (base && it != base->end()) {
-      text = FormatDfmValue(v, 0, format);
-      if (*text == it->second) text.reset();
-    } else if (!isDefault) {
-      text = FormatDfmValue(v, 0, format);
-    }
-    sink(path, std::move(text), v, false);
-  });
+  CollectValues(component, "", scope, 0, true, options,
+                [&](const std::string& path, const TDfmValue& v, bool isDefault) {
+                  // What is written: against the ancestor's text where it has one, else what is not at
+                  // its default. The text is made only where it is compared or written.
+                  std::optional<std::string> text;
+                  auto it = base ? base->find(path) : std::map<std::string, std::string>::const_iterator();
+                  if (base && it != base->end()) {
+                    text = FormatDfmValue(v, 0, format);
+                    if (*text == it->second) text.reset();
+                  } else if (!isDefault) {
+                    text = FormatDfmValue(v, 0, format);
+                  }
+                  sink(path, std::move(text), v, false);
+                });
   for (const TExtraProp& extra : component->ExtraProps()) {
     if (DfmPropertyOf(component->ClassType(), extra.Name)) continue;  // a declared property's own value
     sink("~" + extra.Name, extra.Value.AsString(), TDfmValue(), true);
@@ -546,23 +547,24 @@ void TDesignedForm::CollectWritten(TComponent* component, bool writtenOnly, cons
 
 TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
   TWrittenMap out;
-  CollectWritten(component, false, [&](const std::string& path, std::optional<std::string> text, const TDfmValue& value,
-                                       bool verbatim) {
-    TWritten w;
-    w.Text = std::move(text);
-    if (!verbatim) w.Value = value;
-    w.Verbatim = verbatim;
-    out[path] = std::move(w);
-  });
+  CollectWritten(component, false,
+                 [&](const std::string& path, std::optional<std::string> text, const TDfmValue& value, bool verbatim) {
+                   TWritten w;
+                   w.Text = std::move(text);
+                   if (!verbatim) w.Value = value;
+                   w.Verbatim = verbatim;
+                   out[path] = std::move(w);
+                 });
   return out;
 }
 
 TDesignedForm::TTextMap TDesignedForm::WrittenTexts(TComponent* component) const {
   TTextMap out;
-  CollectWritten(component, true, [&](const std::string& path, std::optional<std::string> text, const TDfmValue&, bool) {
-    if (text) out[path] = std::move(*text);
-    else out.erase(path);
-  });
+  CollectWritten(component, true,
+                 [&](const std::string& path, std::optional<std::string> text, const TDfmValue&, bool) {
+                   if (text) out[path] = std::move(*text);
+                   else out.erase(path);
+                 });
   return out;
 }
 
@@ -868,9 +870,10 @@ std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TCompone
   // What an inspector lists: a collection has an editor of its own, not a line.
   TCollectOptions options;
   options.Collections = false;
-  CollectValues(component, "", root, 0, true, options, [&](const std::string& path, const TDfmValue& v, bool isDefault) {
-    if (!isDefault) out.emplace_back(path, FormatDfmValue(v, 0, format));
-  });
+  CollectValues(component, "", root, 0, true, options,
+                [&](const std::string& path, const TDfmValue& v, bool isDefault) {
+                  if (!isDefault) out.emplace_back(path, FormatDfmValue(v, 0, format));
+                });
   for (const TExtraProp& extra : component->ExtraProps())
     if (!DfmPropertyOf(component->ClassType(), extra.Name)) out.emplace_back(extra.Name, extra.Value.AsString());
   return out;

@@ -245,7 +245,7 @@ void TDfmLexer::ReadNumber(TDfmToken& token) {
   if (isFloat) {
     token.Kind = TDfmTokenKind::Float;
     token.FloatValue = numberEnd == fPos ? std::strtod(token.Text.c_str(), nullptr)
-                                          : std::strtod(token.Text.substr(0, numberEnd - start).c_str(), nullptr);
+                                         : std::strtod(token.Text.substr(0, numberEnd - start).c_str(), nullptr);
     if (!std::isfinite(token.FloatValue)) Fail(fLine, "Number out of range");
   } else {
     token.Kind = TDfmTokenKind::Integer;

@@ -178,9 +178,9 @@ TEST(DfmParser, IntegerLimitsAndDoubledQuotes) {
     const char* text;
     const char* decoded;
   };
-  for (const Quoted& q : {Quoted{"''''", "'"}, Quoted{"''''''", "''"}, Quoted{"'a''''b'", "a''b"},
-                          Quoted{"'''a'''", "'a'"}, Quoted{"'x'''#39''''", "x'''"},
-                          Quoted{"'it''s' + ' ''ok'''", "it's 'ok'"}}) {
+  for (const Quoted& q :
+       {Quoted{"''''", "'"}, Quoted{"''''''", "''"}, Quoted{"'a''''b'", "a''b"}, Quoted{"'''a'''", "'a'"},
+        Quoted{"'x'''#39''''", "x'''"}, Quoted{"'it''s' + ' ''ok'''", "it's 'ok'"}}) {
     TDfmValue v = ValueOf(q.text);
     EXPECT_EQ(v.Kind, TDfmValueKind::String) << q.text;
     EXPECT_EQ(v.Text, q.decoded) << q.text;
