@@ -444,6 +444,21 @@ int64_t BinaryInteger(const TDfmValue& v) {
 
 size_t IntegerWidth(uint8_t type) { return type == vaInt8 ? 1 : type == vaInt16 ? 2 : type == vaInt32 ? 4 : 8; }
 
+uint8_t SmallestWidth(int64_t v) {
+  return FitsInteger(v, vaInt8)    ? vaInt8
+         : FitsInteger(v, vaInt16) ? vaInt16
+         : FitsInteger(v, vaInt32) ? vaInt32
+                                   : vaInt64;
+}
+
+// The type a new integer takes over the one it replaces: its width where the file chose
+// one wider than that value needed; else none (the smallest that holds it, as the IDE
+// writes every integer). A value grown past a byte and set back is a byte again.
+uint8_t ReplacingWidth(const TDfmValue* like) {
+  if (!like || like->Kind != TDfmValueKind::Integer || !FitsInteger(like->Int, like->BinaryType)) return 0;
+  return like->BinaryType != SmallestWidth(like->Int) ? like->BinaryType : 0;
+}
+
 class TBinaryWriter {
 public:
   // New text beyond ASCII goes 8-bit only in a code page that the form names (a
@@ -501,7 +516,7 @@ public:
     if (depth > kDfmMaxNesting) Refuse("Values nested this deeply");
     uint8_t type = v.BinaryType != 0 ? v.BinaryType : like ? like->BinaryType : 0;
     switch (v.Kind) {
-      case TDfmValueKind::Integer: Integer(BinaryInteger(v), type); break;
+      case TDfmValueKind::Integer: Integer(BinaryInteger(v), v.BinaryType != 0 ? type : ReplacingWidth(like)); break;
       case TDfmValueKind::Float: Float(v, type); break;
       case TDfmValueKind::Identifier: Identifier(v.Text, type); break;
       case TDfmValueKind::String: String(v.Text, type, v.BinaryType != 0); break;
@@ -546,11 +561,7 @@ public:
   }
 
   void Integer(int64_t v, uint8_t type) {
-    if (!FitsInteger(v, type))
-      type = FitsInteger(v, vaInt8)    ? vaInt8
-             : FitsInteger(v, vaInt16) ? vaInt16
-             : FitsInteger(v, vaInt32) ? vaInt32
-                                       : vaInt64;
+    if (!FitsInteger(v, type)) type = SmallestWidth(v);
     Out += static_cast<char>(type);
     Little(static_cast<uint64_t>(v), IntegerWidth(type));
   }

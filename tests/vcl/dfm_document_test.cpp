@@ -248,6 +248,11 @@ TEST(DfmDocument, BinaryFormsAreEditedInTheirOwnBytes) {
   EXPECT_EQ(ValueOf(doc, "", "Top").BinaryType, 3);  // vaInt16
   doc.SetProperty("", "Left", TDfmValue::Integer(100000));
   EXPECT_EQ(ValueOf(doc, "", "Left").BinaryType, 4);  // vaInt32: no longer fits vaInt8
+  // Set back, it is a byte again, as the IDE writes it (Top's width was the file's choice).
+  doc.SetProperty("", "Left", TDfmValue::Integer(8));
+  EXPECT_EQ(ValueOf(doc, "", "Left").BinaryType, 2);  // vaInt8
+  const size_t top = original.find("\x03Top");
+  EXPECT_EQ(doc.Text().substr(0, top), original.substr(0, top));
   // New strings: 8-bit in the form's code page when it has every character, else UTF-16.
   doc.SetProperty("", "Caption", TDfmValue::Str("\u041C\u0438\u0440"));
   EXPECT_EQ(ValueOf(doc, "", "Caption").BinaryType, 6);  // vaString, in 1251
