@@ -147,6 +147,17 @@ int CharsetOfName(std::string_view name) {
   return -1;
 }
 
+namespace {
+
+// Whether the code page has a character for every byte sequence: the text reads and
+// writes back as the same bytes.
+bool DefinesAll(std::string_view bytes, int codePage) {
+  std::string back;
+  return Utf8ToCodePage(CodePageToUtf8(bytes, codePage), codePage, back) && back == bytes;
+}
+
+}  // namespace
+
 int GuessWindowsCodePage(std::string_view bytes) {
   // ICU's names for what it detects, as the Windows code page each stands for.
   static const struct {
@@ -171,7 +182,9 @@ int GuessWindowsCodePage(std::string_view bytes) {
     if (U_FAILURE(status) || name == nullptr || confidence < 10) break;
     for (const auto& d : kDetected)
       if (std::strcmp(name, d.Detected) == 0) {
-        result = d.CodePage;
+        // A code page that does not define the bytes is no fit (one byte alone looks like
+        // the lead byte of a two-byte code page).
+        if (DefinesAll(bytes, d.CodePage)) result = d.CodePage;
         break;
       }
   }

@@ -95,20 +95,46 @@ int CodePageOfCharsets(std::string_view bytes) {
   return best;
 }
 
-// The lines that hold 8-bit bytes: what a guess of their code page looks at.
-std::string EightBitLines(std::string_view bytes) {
-  std::string out;
-  size_t start = 0;
+// The 8-bit strings of a text form, each whole (its quoted parts, joined by + and by #nnn
+// codes, which are no bytes of the file) and followed by a line break: the text that a
+// guess of their code page looks at. A binary form gives the guess the same text (its
+// 8-bit strings), so a form reads the same in either format; the rest of a line (names,
+// numbers) would only blur the guess.
+std::string EightBitStrings(std::string_view bytes) {
+  std::string out, text;
   bool high = false;
-  for (size_t i = 0; i <= bytes.size(); ++i) {
-    if (i == bytes.size() || bytes[i] == '\n') {
-      if (high) out.append(bytes.substr(start, i - start)).append("\n");
-      start = i + 1;
-      high = false;
-    } else if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-      high = true;
+  auto finish = [&] {
+    if (high) out.append(text).append("\n");
+    text.clear();
+    high = false;
+  };
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t i = bytes.find('\'');
+  while (i < bytes.size()) {
+    if (bytes[i] == '\'') {
+      for (++i; i < bytes.size(); ++i) {
+        if (bytes[i] == '\'' && (i + 1 >= bytes.size() || bytes[i + 1] != '\'')) break;
+        if (bytes[i] == '\'') ++i;  // a doubled quote stands for one
+        high |= static_cast<unsigned char>(bytes[i]) >= 0x80;
+        text += bytes[i];
+      }
+      ++i;
+    } else {  // #nnn or #$hex
+      for (++i; i < bytes.size() && (IsNameByte(bytes[i]) || bytes[i] == '$');) ++i;
     }
+    // The string goes on in a part right after, or after a +.
+    size_t next = i;
+    bool joined = false;
+    while (next < bytes.size() && (blank(bytes[next]) || (bytes[next] == '+' && !joined)))
+      joined |= bytes[next++] == '+';
+    if (next < bytes.size() && (bytes[next] == '\'' || bytes[next] == '#') && (joined || next == i)) {
+      i = next;
+      continue;
+    }
+    finish();
+    i = bytes.find('\'', i);
   }
+  finish();
   return out;
 }
 
@@ -120,7 +146,7 @@ void SetDfmDefaultCodePage(int codePage) { DefaultCodePage().store(IsWindowsCode
 int DfmCodePageOf(std::string_view bytes) {
   if (int named = CodePageOfCharsets(bytes)) return named;
   if (int set = DfmDefaultCodePage()) return set;
-  if (int guessed = GuessWindowsCodePage(EightBitLines(bytes))) return guessed;
+  if (int guessed = GuessWindowsCodePage(EightBitStrings(bytes))) return guessed;
   return 1252;
 }
 

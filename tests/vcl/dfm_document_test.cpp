@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_encoding.h"
@@ -315,6 +316,59 @@ TEST(DfmDocument, ABinaryFormWhoseCodePageIsGuessedTakesNewTextAsUtf16) {
   EXPECT_EQ(ValueOf(doc, "", "Hint").BinaryType, 18);  // its type holds the new text
   doc.SetProperty("", "HelpKeyword", TDfmValue::Str("plain"));
   EXPECT_EQ(ValueOf(doc, "", "HelpKeyword").BinaryType, 6);  // new ASCII text: 8-bit
+  SetDfmDefaultCodePage(saved);
+}
+
+// A form of labels with 8-bit captions, as text and as binary (vaString).
+std::string TextLabels(const std::vector<std::string>& captions) {
+  std::string text = "object Form1: TForm1\r\n  Left = 8\r\n";
+  for (size_t i = 0; i < captions.size(); ++i)
+    text += "  object Label" + std::to_string(i + 1) + ": TLabel\r\n    Left = 8\r\n    Caption = '" + captions[i] +
+            "'\r\n  end\r\n";
+  return text + "end\r\n";
+}
+
+std::string BinaryLabels(const std::vector<std::string>& captions) {
+  auto shortString = [](const std::string& s) { return static_cast<char>(s.size()) + s; };
+  std::string bytes = "TPF0" + shortString("TForm1") + shortString("Form1") + shortString("Left") + "\x02\x08";
+  bytes += '\0';
+  for (size_t i = 0; i < captions.size(); ++i)
+    bytes += shortString("TLabel") + shortString("Label" + std::to_string(i + 1)) + shortString("Left") + "\x02\x08" +
+             shortString("Caption") + "\x06" + shortString(captions[i]) + std::string(2, '\0');
+  return bytes + std::string(2, '\0');
+}
+
+TEST(DfmDocument, AGuessedCodePageIsTheSameForATextFormAndItsBinary) {
+  // No Charset and no setting: the code page is guessed from the 8-bit strings alone, the
+  // same in either format (the rest of a text line made Cyrillic captions read as Latin
+  // text). A code page that leaves a byte undefined is no guess (a lone 0xA0 looked like
+  // half of a Korean character).
+  const int saved = DfmDefaultCodePage();
+  SetDfmDefaultCodePage(0);
+  struct Case {
+    std::vector<std::string> captions;
+    int codePage;
+    std::string first;  // Label1's caption, UTF-8
+  } cases[] = {
+      {{"\xC8\xF1\xF2\xE8\xED\xE0", "\xCB\xEE\xE6\xFC",
+        "\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5:", "\xD3\xF1\xEB\xEE\xE2\xE8\xE5:"},
+       1251,
+       "\u0418\u0441\u0442\u0438\u043D\u0430"},
+      {{"1\xA0"
+        "400"},
+       1252,
+       "1\u00A0"
+       "400"},
+  };
+  for (const Case& c : cases) {
+    TDfmDocument text(TextLabels(c.captions), "Unit1.dfm");
+    TDfmDocument binary(BinaryLabels(c.captions), "Unit1.dfm");
+    ASSERT_TRUE(binary.Binary());
+    EXPECT_EQ(text.CodePage(), c.codePage) << c.first;
+    EXPECT_EQ(binary.CodePage(), c.codePage) << c.first;
+    EXPECT_EQ(ValueOf(text, "Label1", "Caption").Text, c.first);
+    EXPECT_EQ(ValueOf(binary, "Label1", "Caption").Text, c.first);
+  }
   SetDfmDefaultCodePage(saved);
 }
 
