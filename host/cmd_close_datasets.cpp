@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <iostream>
 
+#include "host/class_catalogue.h"
 #include "host/cli.h"
+#include "host/designed_form.h"
 #include "host/commands.h"
 #include "host/form_batch.h"
 #include "host/modules.h"
 #include "host/package_loader.h"
 #include "package/datasets/sweep_exports.h"
+#include "rtl/text.h"
 #include "vcl/classes.h"
 
 namespace zorv {
@@ -44,8 +47,25 @@ std::string ComponentName(const TComponent* component) {
   return component->Name().empty() ? "(" + component->ClassName() + " without a name)" : component->Name();
 }
 
+// Components of classes no catalogue describes are none the sweep knows: one that the
+// form file leaves active or connected may be an open dataset or a live connection, and
+// is named, so that a clean run is not taken for a form without any.
+void NoteUnknownActive(TFormBatch& batch, TFormEditor& form) {
+  if (!form.Form()) return;
+  for (TComponent* c : form.Form()->Components()) {
+    if (!IsGuessedClass(c->ClassType())) continue;
+    for (const char* property : {"Active", "Connected"}) {
+      const TExtraProp* value = c->FindExtraProp(property);
+      if (value == nullptr || !SameText(value->Value.AsString(), "True")) continue;
+      batch.Note(form, ComponentName(c) + "." + property + " = True: left as it is, " + c->ClassName() +
+                           " is in no class catalogue (--catalogue FILE describes it)");
+    }
+  }
+}
+
 void SweepForms(TFormBatch& batch, const SweepRoutines& routines, const TCloseRules* rules) {
   for (TFormEditor* form : batch.Forms()) {
+    NoteUnknownActive(batch, *form);
     TSweepReport report = [&](const TSweepChange& change) {
       const std::string where = ComponentName(change.Component) + "." + change.Property;
       if (change.Kind == TSweepChange::Skipped)

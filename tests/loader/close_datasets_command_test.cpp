@@ -117,6 +117,22 @@ TEST_F(CloseDataSetsCommand, AFormThatCannotBeReadIsNamedWithItsLineAndTheOthers
   EXPECT_EQ(Project.Read("UDM.dfm"), Project.Original("UDM.dfm"));
 }
 
+TEST_F(CloseDataSetsCommand, AnActiveComponentOfAClassInNoCatalogueIsNamedAndLeftAsItIs) {
+  zorv_test::Spit(Project.File("Other.dfm"),
+                  "object Other: TDataModule\r\n  object Query1: TZorvOwnQuery\r\n    Active = True\r\n  end\r\n"
+                  "  object Link1: TZorvOwnLink\r\n    Connected = True\r\n  end\r\n"
+                  "  object Idle1: TZorvOwnQuery\r\n    Active = False\r\n  end\r\nend\r\n");
+  const std::string before = Project.Read("Other.dfm");
+  EXPECT_EQ(Run({"Other.dfm"}, Mode(false, false)), 0) << Err.str();
+  EXPECT_EQ(Out.str(),
+            "Other.dfm: Query1.Active = True: left as it is, TZorvOwnQuery is in no class catalogue "
+            "(--catalogue FILE describes it)\n"
+            "Other.dfm: Link1.Connected = True: left as it is, TZorvOwnLink is in no class catalogue "
+            "(--catalogue FILE describes it)\n"
+            "0 change(s) in 0 form(s); 0 module(s) saved\n");
+  EXPECT_EQ(Project.Read("Other.dfm"), before);
+}
+
 TEST_F(CloseDataSetsCommand, AFileThatIsNoProjectUnitOrFormFailsACheck) {
   // The IDE would open it as a unit without a form: nothing to sweep, a check passed.
   zorv_test::Spit(Project.File("UDM.dfm.bak"), Project.Read("UDM.dfm"));
