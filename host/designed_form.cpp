@@ -863,6 +863,22 @@ void TDesignedForm::Saved(const std::string& bytes) {
   Remember();
 }
 
+namespace {
+
+// An undeclared property's value listed as the others are: its form-file text written
+// anew, so that it shows the same read from a text form (whose text, as written, has the
+// file's own layout and line breaks) and from a binary one.
+std::string ShownKept(const TExtraProp& kept, const TDfmFormat& format) {
+  const std::string text = kept.Value.AsString();
+  try {
+    return FormatDfmValue(ParseDfmValue(text), 0, format);
+  } catch (const Exception&) {
+    return text;
+  }
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TComponent* component,
                                                                   const TComponent* root) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -875,7 +891,7 @@ std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TCompone
                   if (!isDefault) out.emplace_back(path, FormatDfmValue(v, 0, format));
                 });
   for (const TExtraProp& extra : component->ExtraProps())
-    if (!DfmPropertyOf(component->ClassType(), extra.Name)) out.emplace_back(extra.Name, extra.Value.AsString());
+    if (!DfmPropertyOf(component->ClassType(), extra.Name)) out.emplace_back(extra.Name, ShownKept(extra, format));
   return out;
 }
 

@@ -53,6 +53,30 @@ TEST(InspectCommand, AClassInNoCatalogueIsShownAsGuessed) {
   EXPECT_EQ(Block(text, "    Button1: TButton\n").find("guessed"), std::string::npos) << text;
 }
 
+TEST(InspectCommand, AnUndeclaredValueShowsTheSameFromATextFormAndFromItsBinary) {
+  // Kept as the file writes it: a text form's own layout and line breaks are no part of it.
+  ProjectCopy project;
+  Spit(project.File("Mystery.dfm"),
+       "object FrmMystery: TForm\r\n  object Thing1: TZorvMysteryThing\r\n"
+       "    ZorvLines.Strings = (\r\n      'a'\r\n      'b')\r\n"
+       "    ZorvNote = 'x' +\r\n      'y'#233\r\n  end\r\nend\r\n");
+  auto shortString = [](const std::string& s) { return static_cast<char>(s.size()) + s; };
+  Spit(project.File("Mystery2.dfm"), "TPF0" + shortString("TForm") + shortString("FrmMystery") + std::string(1, '\0') +
+                                         shortString("TZorvMysteryThing") + shortString("Thing1") +
+                                         shortString("ZorvLines.Strings") + "\x01\x06" + shortString("a") + "\x06" +
+                                         shortString("b") + std::string(1, '\0') + shortString("ZorvNote") + "\x06" +
+                                         shortString("xy\xE9") + std::string(3, '\0'));
+  std::string blocks[2];
+  for (int i = 0; i < 2; ++i) {
+    std::ostringstream out, err;
+    EXPECT_EQ(Inspect({project.File(i == 0 ? "Mystery.dfm" : "Mystery2.dfm").string()}, {}, out, err), 0) << err.str();
+    blocks[i] = Block(out.str(), "    Thing1: TZorvMysteryThing\n");
+  }
+  EXPECT_NE(blocks[0].find("ZorvLines.Strings = (\n"), std::string::npos) << blocks[0];
+  EXPECT_NE(blocks[0].find("ZorvNote = 'xy\u00E9'"), std::string::npos) << blocks[0];
+  EXPECT_EQ(blocks[0], blocks[1]);
+}
+
 TEST(InspectCommand, AFileThatCannotBeOpenedIsReported) {
   ProjectCopy project;
   std::ostringstream out, err;
