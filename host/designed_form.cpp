@@ -383,6 +383,7 @@ TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
     fAncestorValues[c] = it->second;
   }
   Map();
+  MarkInheritedObjects();
   Remember();
 }
 
@@ -441,6 +442,24 @@ bool TDesignedForm::Contains(const TComponent* component) const {
   if (!component || !fRoot) return false;
   std::vector<TComponent*> all = Components();
   return std::find(all.begin(), all.end(), component) != all.end();
+}
+
+// Objects the file writes `inherited`, and every object inside an `inline` frame, stand for
+// components of the ancestor (or of the frame's class), found there by name, whether or not
+// that form file was read: they are inherited too.
+void TDesignedForm::MarkInheritedObjects() {
+  std::set<const TDfmObject*> ancestral;
+  std::function<void(const TDfmObject&, bool)> walk = [&](const TDfmObject& obj, bool inFrame) {
+    for (const auto& child : obj.Children) {
+      if (inFrame || child->Kind == TDfmObjectKind::Inherited) ancestral.insert(child.get());
+      walk(*child, inFrame || child->Kind == TDfmObjectKind::Inline);
+    }
+  };
+  walk(*fSyntax.Root, false);
+  std::set<const TComponent*> known(fInherited.begin(), fInherited.end());
+  for (const TPlace& place : fPlaces)
+    if (place.Component != fRoot && ancestral.count(place.Object) && known.insert(place.Component).second)
+      fInherited.push_back(place.Component);
 }
 
 bool TDesignedForm::IsInherited(const TComponent* component) const {

@@ -117,6 +117,8 @@ private:
     std::string Path;  // the object's name in the edit model ("", "Button1", "Frame1.Edit1")
   };
   void Map();
+  // Adds the components of the objects the file writes as the ancestor's to fInherited.
+  void MarkInheritedObjects();
   // Each object of the file's tree (from top, the root's object) with the component it
   // stands for; objects that stand for none are left out.
   std::vector<TPlace> PlacesOf(const TDfmObject& top) const;

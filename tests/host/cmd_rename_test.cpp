@@ -156,6 +156,40 @@ TEST_F(RenameCommand, AnAncestorsComponentIsRefusedWhenTheAncestorIsNotRenamedWi
   EXPECT_TRUE(Has(run.Out, Shown("UCadastro.dfm") + ": edtCidade -> edt_edtCidade\n"));
 }
 
+// An object written `inherited`, or inside an `inline` frame, stands for the ancestor's
+// component whatever the designer knows of the ancestor: renamed, the form would no longer
+// read in the IDE. It keeps its name; the form's own components are renamed.
+TEST_F(RenameCommand, InheritedAndFrameObjectsKeepTheirNamesWithOrWithoutTheAncestor) {
+  for (const bool withAncestor : {false, true}) {
+    SCOPED_TRACE(withAncestor ? "with the ancestor" : "without the ancestor");
+    ProjectCopy inherited(fs::path(ZORV_FIXTURES) / "inherited");
+    if (!withAncestor)
+      for (const char* f : {"UAncestor.pas", "UAncestor.dfm"}) fs::remove(inherited.File(f));
+    const std::string unit = inherited.File("UDescendant.pas").string();
+    const std::string file = zorv::ShownFileName(inherited.File("UDescendant.dfm").string()) + ": ";
+    const CommandRun run = Rename({unit, "--save"});
+    EXPECT_EQ(run.Code, 1) << run.Out << run.Err;  // refused: the form cannot follow the standard
+    for (const char* name : {"Panel1", "Button1"})
+      EXPECT_TRUE(Has(run.Out, std::string(name) + " (refused: Cannot rename " + name +
+                                   ": it was introduced in an ancestor form)"))
+          << run.Out;
+    EXPECT_FALSE(Has(run.Out, file + "Label1 ->")) << run.Out;
+    EXPECT_TRUE(Has(run.Out, file + "Edit1 -> edt_Edit1\n"));
+    const std::string dfm = inherited.Read("UDescendant.dfm");
+    for (const char* line : {"  inherited Panel1: TPanel\n", "    inherited Button1: TButton\n",
+                             "    object edt_Edit1: TEdit\n", "  inline Part1: TFramePart\n",
+                             "    inherited Label1: TLabel\n"})
+      EXPECT_TRUE(Has(dfm, line)) << line << dfm;
+    // The saved form opens again, the frame's component still the frame's.
+    const CommandRun reopened = Zorv({"inspect", unit});
+    EXPECT_EQ(reopened.Code, 0) << reopened.Err;
+    const size_t label = reopened.Out.find("Label1: TLabel\n");
+    EXPECT_TRUE(label != std::string::npos &&
+                Has(reopened.Out.substr(label, reopened.Out.find("Caption", label) - label), "inherited\n"))
+        << reopened.Out;
+  }
+}
+
 TEST_F(RenameCommand, CodeReferencesAreRenamedOutsideStringsAndComments) {
   Spit(Project.File("UMain.pas"),
        Replaced(Project.Original("UMain.pas"), "  Close;\r\n",
