@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/class_catalogue.cpp"
+#include "host/class_catalogue.h"
+#include "rtl/exceptions.h"
+#include "rtl/text.h"
 
 namespace zorv {
 // The standard catalogue is compiled into the host; the fuzz target reads only its input.
+extern const char* const kStandardCatalogueText;
 const char* const kStandardCatalogueText = "";
 }  // namespace zorv
 
