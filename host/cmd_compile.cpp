@@ -3,6 +3,8 @@
 // user starts the IDE), opens the project, fires the compile notifications and saves the
 // modules that changed.
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "host/cli.h"
 #include "host/commands.h"
@@ -12,6 +14,23 @@
 #include "host/package_loader.h"
 
 namespace zorv {
+
+namespace {
+
+// How the run ended, as the line that reports it begins: the exit code says the same.
+std::string Outcome(bool compiled, const std::vector<std::string>& failures) {
+  if (!compiled) return "Compile cancelled: ";
+  return failures.empty() ? "Compiled " : "Compile failed: ";
+}
+
+std::string Reasons(const std::vector<std::string>& failures) {
+  if (failures.empty()) return {};
+  std::string text = " (";
+  for (size_t i = 0; i < failures.size(); ++i) text += (i ? "; " : "") + failures[i];
+  return text + ")";
+}
+
+}  // namespace
 
 int CompileProject(const std::string& project, bool loadPackages, const std::vector<std::string>& catalogues,
                    std::ostream& out, std::ostream& err) {
@@ -46,19 +65,21 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
       return 2;
     }
     bool compiled = ide.Compile(false);
-    int saved = 0;
-    bool ok = true;
+    int saved = 0, unsaved = 0;
     for (TModule* m : ide.Modules()) {
       if (!m->Modified()) continue;
       if (m->Save(false, true))
         ++saved;
       else
-        ok = false;
+        ++unsaved;
     }
-    out << (compiled ? "Compiled " : "Compile cancelled: ") << module.GetFileName() << "; " << saved
+    std::vector<std::string> failures;
+    if (!openedWhole) failures.push_back("a unit or form of the project could not be opened");
+    if (packagesFailed) failures.push_back("a package could not be loaded");
+    if (unsaved) failures.push_back(std::to_string(unsaved) + " changed module(s) could not be saved");
+    out << Outcome(compiled, failures) << module.GetFileName() << Reasons(failures) << "; " << saved
         << " module(s) saved\n";
-    if (!ok || !openedWhole || packagesFailed) return 1;
-    return compiled ? 0 : 1;
+    return compiled && failures.empty() ? 0 : 1;
   }
 }
 

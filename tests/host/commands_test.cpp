@@ -106,4 +106,10 @@ TEST(CompileCommand, CompilesAndLeavesUnchangedFilesAlone) {
   std::ostringstream out3, err3;
   EXPECT_EQ(CompileProject(project.File("Project1.dpr").string(), false, {}, out3, err3), 1);
   EXPECT_NE(err3.str().find("UMain.dfm"), std::string::npos) << err3.str();
+  // What it prints agrees with its exit code.
+  EXPECT_EQ(out3.str().find("Compiled "), std::string::npos) << out3.str();
+  EXPECT_NE(out3.str().find("Compile failed: " + project.File("Project1.dpr").string() +
+                            " (a unit or form of the project could not be opened); 0 module(s) saved\n"),
+            std::string::npos)
+      << out3.str();
 }

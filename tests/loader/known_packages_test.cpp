@@ -238,7 +238,7 @@ TEST(PackagesCommand, AnUnreadableRegistryFailsInsteadOfListingNoPackages) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   const int compiled = RunZorv({"compile", std::string(ZORV_SOURCE_DIR) + "/examples/Project1.dpr"});
-  ::testing::internal::GetCapturedStdout();
+  const std::string compileOut = ::testing::internal::GetCapturedStdout();
   const std::string compileErr = ::testing::internal::GetCapturedStderr();
   std::filesystem::remove(registry.Path + ".other");
   std::filesystem::remove(registry.Path);
@@ -247,6 +247,8 @@ TEST(PackagesCommand, AnUnreadableRegistryFailsInsteadOfListingNoPackages) {
   EXPECT_THAT(err, HasSubstr("Too many levels of symbolic links"));
   EXPECT_EQ(compiled, 1);
   EXPECT_THAT(compileErr, HasSubstr("Cannot read registry file"));
+  EXPECT_THAT(compileOut, HasSubstr("Compile failed: "));
+  EXPECT_THAT(compileOut, HasSubstr("(a package could not be loaded); 0 module(s) saved\n"));
 }
 
 TEST(PackagesCommand, RefusesAFileThatIsNoPackage) {
