@@ -7,6 +7,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "host/package_stamp.h"
 #include "rtl/exceptions.h"
 #include "vcl/widgetset.h"
 #include "rtl/paths.h"
@@ -43,6 +44,26 @@ struct PackageFile {
   ObserverSetter SetObserver = nullptr;
 };
 
+// The first characters of a stamp, enough to tell two apart in a report.
+std::string ShortStamp(const std::string& stamp) {
+  std::string shown = stamp.substr(0, 12);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  return shown.empty() ? "an empty one" : shown;
+}
+
+// Why the file may not be opened as a package of this host, read from the file alone; empty
+// when it carries this host's platform stamp.
+std::string PlatformRefusal(const std::string& local) {
+  const PackageStamp stamp = ReadPackageStamp(local);
+  if (!stamp.Failure.empty()) return stamp.Failure;
+  if (!stamp.Present) return "it was built for another version of the platform (it carries no platform stamp)";
+  if (stamp.Value != PlatformStamp())
+    return "it was built for another version of the platform (its platform stamp " + ShortStamp(stamp.Value) +
+           ", this host's " + ShortStamp(PlatformStamp()) + ")";
+  return {};
+}
+
 // Opens the file and finds its entry points; the reason when it cannot (the file is
 // closed again then).
 std::string OpenPackageFile(const std::string& path, PackageFile& file) {
@@ -51,6 +72,7 @@ std::string OpenPackageFile(const std::string& path, PackageFile& file) {
   std::string local = LocalPath(path);
   if (local.empty()) return "its drive is not mapped to a folder";
   local = std::filesystem::absolute(local).lexically_normal().string();
+  if (std::string refusal = PlatformRefusal(local); !refusal.empty()) return refusal;
   // The code stays mapped after dlclose (RTLD_NODELETE): classes the package registered
   // and handlers the IDE copied may still point into it, and loading it again then runs
   // its units afresh over the same code.
@@ -277,6 +299,8 @@ std::vector<const PackageLoader::Package*> PackageLoader::Packages() const {
   for (const auto& package : fLoaded) result.push_back(&package->Info);
   return result;
 }
+
+std::string PlatformStamp() { return ZORV_PLATFORM_STAMP; }
 
 std::string HostDirectory() {
   std::error_code error;

@@ -9,7 +9,11 @@
 // and optionally
 //   const char* PackageDescription();
 //   void SetPackageUnitObserver(void (*)(const char* unit, int starting, void*), void*);
-// Failures of a package are reported and the loader goes on without it.
+// and, in its .zorv.platform section, the stamp of the platform it is built against
+// (cmake/PlatformStamp.cmake). A package whose stamp is not the host's, or that has none,
+// was built against other platform libraries than the host's: it is refused before it is
+// opened, so none of its code runs (its start-up code would run against classes laid out
+// otherwise). Failures of a package are reported and the loader goes on without it.
 #pragma once
 
 #include <exception>
@@ -43,6 +47,9 @@ bool RemoveKnownPackage(const std::string& path);
 // When the registry file does not exist yet and the package file lies in that folder,
 // creates the registry with it as the one known package. True when it did.
 bool EnsureDefaultRegistry(const std::string& packageDirectory);
+
+// The stamp of the platform this host is built against; a package loads only with the same.
+std::string PlatformStamp();
 
 // The folder of the running executable.
 std::string HostDirectory();

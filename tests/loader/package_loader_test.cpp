@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     Loader, RefusedPackage,
     ::testing::Values(
         RefusedCase{"missing_file", [] { return TestPackage("does_not_exist"); }, "No such file"},
-        RefusedCase{"not_a_library", NotALibrary, "invalid ELF header"},
+        RefusedCase{"not_a_library", NotALibrary, "it is not a shared library (no ELF header)"},
         RefusedCase{"no_initialize", [] { return TestPackage("no_initialize"); }, "no entry point Initialize"},
         RefusedCase{"no_finalize", [] { return TestPackage("no_finalize"); }, "no entry point Finalize"},
         RefusedCase{"no_register", [] { return TestPackage("no_register"); }, "no entry point Register"},
