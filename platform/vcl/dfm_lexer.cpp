@@ -38,8 +38,10 @@ int HexValue(unsigned char c) {
 
 // ---- TDfmLexer ----------------------------------------------------------------------
 
-TDfmLexer::TDfmLexer(std::string_view bytes, std::string fileName)
+TDfmLexer::TDfmLexer(std::string_view bytes, std::string fileName, TStart start)
     : fBytes(bytes), fFileName(std::move(fileName)), fEncoding(DetectDfmEncoding(bytes)) {
+  if (fEncoding == TDfmEncoding::Utf8Bom && start == TStart::Piece)
+    fEncoding = DetectDfmEncoding(bytes.substr(3)) == TDfmEncoding::Ansi ? TDfmEncoding::Ansi : TDfmEncoding::Utf8;
   if (fEncoding == TDfmEncoding::Utf8Bom) fBodyStart = fPos = 3;
   if (fEncoding == TDfmEncoding::Ansi) fCodePage = DfmCodePageOf(bytes);
 }

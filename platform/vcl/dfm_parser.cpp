@@ -27,7 +27,10 @@ bool IsSymbol(const TDfmToken& t, char c) { return t.Kind == TDfmTokenKind::Symb
 
 class TParser {
 public:
-  TParser(std::string_view bytes, const std::string& fileName) : fLex(bytes, fileName) { Advance(); }
+  TParser(std::string_view bytes, const std::string& fileName, TDfmLexer::TStart start = TDfmLexer::TStart::File)
+      : fLex(bytes, fileName, start) {
+    Advance();
+  }
 
   TDfmLexer& Lexer() { return fLex; }
 
@@ -335,7 +338,7 @@ TDfmSyntax ParseDfm(std::string_view bytes, const std::string& fileName) {
 }
 
 TDfmValue ParseDfmValue(std::string_view text, const std::string& fileName) {
-  TParser parser(text, fileName);
+  TParser parser(text, fileName, TDfmLexer::TStart::Piece);
   TDfmValue value = parser.ParseValue(0);
   if (parser.Token().Kind != TDfmTokenKind::End) parser.Lexer().Expected(parser.Token(), "End of value");
   return value;

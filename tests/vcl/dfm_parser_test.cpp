@@ -348,6 +348,13 @@ TEST(DfmParser, SingleValue) {
   TDfmValue v = ParseDfmValue("[akLeft, akTop]");
   EXPECT_EQ(v.Kind, TDfmValueKind::Set);
   EXPECT_THROW(ParseDfmValue("1 2"), EReadError);
+  // A value is a piece of a file, never a file: bytes like a byte order mark at its start
+  // are its own characters (an identifier of two U+FEFF lost one of them on each save).
+  const std::string marks = "\xEF\xBB\xBF\xEF\xBB\xBF";
+  TDfmValue kept = ParseDfmValue(marks);
+  EXPECT_EQ(kept.Kind, TDfmValueKind::Identifier);
+  EXPECT_EQ(kept.Text, marks);
+  EXPECT_EQ(ParseDfm("\xEF\xBB\xBFobject A: TA\n  X = " + marks + "\nend\n").Root->Properties[0].Value.Text, marks);
 }
 
 }  // namespace

@@ -38,7 +38,10 @@ struct TDfmToken {
 // Splits the text into tokens on demand. Errors raise EReadError naming the file and line.
 class TDfmLexer {
 public:
-  TDfmLexer(std::string_view bytes, std::string fileName);
+  // A whole file may start with a byte order mark; a piece of one (a single value) may not,
+  // so there the same bytes are characters of its text.
+  enum class TStart { File, Piece };
+  TDfmLexer(std::string_view bytes, std::string fileName, TStart start = TStart::File);
 
   TDfmEncoding Encoding() const { return fEncoding; }
   int CodePage() const { return fCodePage; }  // of the 8-bit bytes of an Ansi file
