@@ -1,7 +1,9 @@
 // zorv rename --dry-run over a generated project (forms of 50 components each) beside
 // zorv inspect of the same project: the naming rules should add little to opening the
 // forms (target: rename at most 1.5 times inspect), and both grow linearly in the
-// number of forms (1,000 forms within 12 times 100).
+// number of forms (1,000 forms within 12 times 100). zorv rename applying the renames
+// (in memory, nothing saved) grows linearly too: each rename looks only at the forms that
+// can follow it or refer to it, not at every open form.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -119,12 +121,19 @@ void BM_RenameDryRun(benchmark::State& state) {
   Run(state, {"rename", "--dry-run", "--naming-table", (fs::path(zorv::HostDirectory()) / "ZORVIDEx_Nom.xml").string()});
 }
 
-// Opening the project of 1,000 forms against the project of 100 (the time of the batch
-// commands' first step): growth is the ratio of the two, at most 12 for linear cost.
-void BM_InspectGrowth(benchmark::State& state) {
-  auto seconds = [](const std::string& project) {
+std::vector<std::string> RenameApplied() {
+  return {"rename", "--naming-table", (fs::path(zorv::HostDirectory()) / "ZORVIDEx_Nom.xml").string()};
+}
+void BM_RenameApplied(benchmark::State& state) { Run(state, RenameApplied()); }
+
+// A command over the project of 1,000 forms against the project of 100: growth is the
+// ratio of the two, at most 12 for linear cost.
+void Growth(benchmark::State& state, std::vector<std::string> args) {
+  auto seconds = [&](const std::string& project) {
+    std::vector<std::string> call = args;
+    call.insert(call.begin() + 1, project);
     auto start = std::chrono::steady_clock::now();
-    int code = Zorv({"inspect", project});
+    int code = Zorv(call);
     return code == 0 ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1.0;
   };
   const std::string small = Project(100), large = Project(1000);
@@ -141,9 +150,16 @@ void BM_InspectGrowth(benchmark::State& state) {
   state.counters["target_max"] = 12;
 }
 
+// Opening the forms: the time of the batch commands' first step.
+void BM_InspectGrowth(benchmark::State& state) { Growth(state, {"inspect"}); }
+// Every component of every form renamed through the designer.
+void BM_RenameGrowth(benchmark::State& state) { Growth(state, RenameApplied()); }
+
 BENCHMARK(BM_Inspect)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InspectGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RenameDryRun)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RenameApplied)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RenameGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

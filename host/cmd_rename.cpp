@@ -266,10 +266,14 @@ int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostr
   batch.Open(request.Files);
   int refused = 0;
   TRenamedInherited renamedInherited;
-  for (TFormEditor* editor : ChosenForms(batch, request.FormNames)) {
-    TFormResult result = RenameForm(batch, editor, index, request, renamedInherited);
-    if (request.CodeReferences) RenameCode(batch, editor, result.Renames, out);
-    refused += result.Refused;
+  {
+    // Only renames until the batch ends: which forms each one reaches is found once.
+    TIde::TRenameBatch renames(batch.Ide());
+    for (TFormEditor* editor : ChosenForms(batch, request.FormNames)) {
+      TFormResult result = RenameForm(batch, editor, index, request, renamedInherited);
+      if (request.CodeReferences) RenameCode(batch, editor, result.Renames, out);
+      refused += result.Refused;
+    }
   }
   if (refused) out << refused << " refused by the designer\n";
   const int code = batch.Finish();

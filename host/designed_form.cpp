@@ -466,6 +466,13 @@ bool TDesignedForm::IsInherited(const TComponent* component) const {
   return std::find(fInherited.begin(), fInherited.end(), component) != fInherited.end();
 }
 
+std::vector<TComponent*> TDesignedForm::InheritedNamed(const std::string& name) const {
+  std::vector<TComponent*> named;
+  for (TComponent* c : fInherited)
+    if (SameText(c->Name(), name)) named.push_back(c);
+  return named;
+}
+
 void TDesignedForm::Map() {
   fPlaces.clear();
   if (fSyntax.Root && fRoot) fPlaces = PlacesOf(*fSyntax.Root);
@@ -701,6 +708,17 @@ bool TDesignedForm::RenameTextReferences(const std::string& module, const std::s
   for (auto& pending : fPending)
     if (SameText(pending.Reference, from)) pending.Reference = module + "." + newName;
   return changed;
+}
+
+std::set<std::string> TDesignedForm::TextReferenceModules() const {
+  std::set<std::string> modules;
+  auto add = [&](const std::string& text) {
+    if (size_t dot = text.find('.'); dot != std::string::npos) modules.insert(UpperCase(text.substr(0, dot)));
+  };
+  for (TComponent* c : Components())
+    for (const TExtraProp& extra : c->ExtraProps()) add(extra.Value.AsString());
+  for (const auto& pending : fPending) add(pending.Reference);
+  return modules;
 }
 
 std::string TDesignedForm::Bytes() const {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
   bool Contains(const TComponent* component) const;
   // Introduced by an ancestor form, or inside a frame placed on the form.
   bool IsInherited(const TComponent* component) const;
+  bool HasInherited() const { return !fInherited.empty(); }
+  // The inherited components of that name, in the order read.
+  std::vector<TComponent*> InheritedNamed(const std::string& name) const;
 
   // References to other modules that were not open when the form was read: "DM.Table1".
   // Each is kept as text on its component (an extra property) until resolved.
@@ -89,6 +93,9 @@ public:
   bool RefersTo(const TComponent* target) const;
   // References kept as text to "module.oldName" become "module.newName"; true when one did.
   bool RenameTextReferences(const std::string& module, const std::string& oldName, const std::string& newName);
+  // The modules references kept as text name ("DM" of "DM.Table1"), in upper case: the
+  // only ones RenameTextReferences can change references to.
+  std::set<std::string> TextReferenceModules() const;
 
   // The ancestor (or the frame's own form) renamed components or handlers: the values
   // remembered from it name them as it does now. renames: old → new names.

@@ -62,6 +62,77 @@ TIde::TIde(TIdeOptions options) : fOptions(std::move(options)) {
   BuildMainMenu();
 }
 
+// What a batch of renames finds once over the open forms.
+struct TIde::TRenameIndex {
+  explicit TRenameIndex(const std::vector<TModule*>& modules);
+  std::vector<TModule*> Heirs;
+  std::map<const TDesignedForm*, std::set<TModule*>> Referrers;  // by the form referred to
+  std::map<std::string, std::set<TModule*>> TextReferrers;       // by the module's name, upper case
+  std::map<const TModule*, size_t> Order;                        // as opened
+};
+
+TIde::TRenameIndex::TRenameIndex(const std::vector<TModule*>& modules) {
+  std::map<const TComponent*, const TDesignedForm*> forms;  // by root
+  for (TModule* m : modules)
+    if (m->Form() && m->Form()->Form() && m->Form()->Form()->Root())
+      forms.emplace(m->Form()->Form()->Root(), m->Form()->Form());
+  // Each class's reference properties, as TDesignedForm::RefersTo reads them.
+  std::map<TClass, std::vector<const TPropInfo*>> references;
+  auto referencesOf = [&](TClass cls) -> const std::vector<const TPropInfo*>& {
+    auto known = references.find(cls);
+    if (known != references.end()) return known->second;
+    std::vector<const TPropInfo*> props;
+    for (const TPropInfo* p : cls->AllProperties())
+      if (p->Kind == TPropKind::Object && !p->OwnedObject && p->GetObject) props.push_back(p);
+    return references.emplace(cls, std::move(props)).first->second;
+  };
+  for (TModule* m : modules) {
+    Order.emplace(m, Order.size());
+    if (!m->Form() || !m->Form()->Form()) continue;
+    const TDesignedForm* form = m->Form()->Form();
+    if (form->HasInherited()) Heirs.push_back(m);
+    for (const std::string& module : form->TextReferenceModules()) TextReferrers[module].insert(m);
+    for (TComponent* c : form->Components())
+      for (const TPropInfo* p : referencesOf(c->ClassType())) {
+        const TComponent* target = nullptr;
+        try {
+          target = dynamic_cast<const TComponent*>(p->GetObject(c));
+        } catch (const Exception&) {
+        }
+        // The form whose root owns the target, directly or through its owners.
+        for (const TComponent* o = target; o; o = o->Owner())
+          if (auto at = forms.find(o); at != forms.end()) {
+            if (at->second != form) Referrers[at->second].insert(m);
+            break;
+          }
+      }
+  }
+}
+
+TIde::TRenameBatch::TRenameBatch(TIde& ide) : fIde(ide) { ++fIde.fRenameBatches; }
+
+TIde::TRenameBatch::~TRenameBatch() {
+  if (--fIde.fRenameBatches == 0) fIde.fRenameIndex.reset();
+}
+
+void TIde::ReferencesChanged() { fRenameIndex.reset(); }
+
+std::optional<TIde::TRenameReach> TIde::RenameReach(const TDesignedForm& form) {
+  if (!fRenameBatches || !form.Root()) return std::nullopt;
+  if (!fRenameIndex) fRenameIndex = std::make_unique<TRenameIndex>(fModuleList);
+  const TRenameIndex& index = *fRenameIndex;
+  TRenameReach reach;
+  reach.Heirs = index.Heirs;
+  std::set<TModule*> referrers;
+  if (auto it = index.Referrers.find(&form); it != index.Referrers.end()) referrers = it->second;
+  if (auto it = index.TextReferrers.find(UpperCase(form.Root()->Name())); it != index.TextReferrers.end())
+    referrers.insert(it->second.begin(), it->second.end());
+  reach.Referrers.assign(referrers.begin(), referrers.end());
+  std::sort(reach.Referrers.begin(), reach.Referrers.end(),
+            [&](TModule* a, TModule* b) { return index.Order.at(a) < index.Order.at(b); });
+  return reach;
+}
+
 TIde::~TIde() {
   Shutdown();
   // After Shutdown, which closes the modules and with them the forms made of these
@@ -162,6 +233,7 @@ std::vector<std::string> TIde::FullNames(TModule* module) {
 }
 
 void TIde::Adopt(TModule* module) {
+  fRenameIndex.reset();
   fModules.emplace_back(static_cast<IOTAModule*>(module));
   fModuleList.push_back(module);
   // In the order opened, as the list: the first one open under a name is found.
@@ -272,6 +344,7 @@ void TIde::Close(TModule* module, const TReferrers* referrers) {
   if (it == fModuleList.end()) return;
   size_t index = static_cast<size_t>(it - fModuleList.begin());
   IPtr<IOTAModule> hold = fModules[index];
+  fRenameIndex.reset();
   fModuleList.erase(it);
   fModules.erase(fModules.begin() + static_cast<long>(index));
   for (const std::string& name : FullNames(module)) {

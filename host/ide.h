@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,6 +91,34 @@ public:
   void Close(TModule* module);
   void CloseAll();
   const std::vector<TModule*>& Modules() const { return fModuleList; }
+
+  // While one lives, a run of renames (zorv rename) finds once which open forms a rename
+  // can reach, not by a walk over every open form's components for each rename. Renaming
+  // changes no reference and no inheritance, so what was found holds until a module opens
+  // or closes or a designer sets a property other than a name.
+  class TRenameBatch {
+  public:
+    explicit TRenameBatch(TIde& ide);
+    ~TRenameBatch();
+    TRenameBatch(const TRenameBatch&) = delete;
+    TRenameBatch& operator=(const TRenameBatch&) = delete;
+
+  private:
+    TIde& fIde;
+  };
+  // The open modules a rename on the form can reach, in the order opened.
+  struct TRenameReach {
+    // Modules whose form has inherited components (an inheriting form, a placed frame).
+    std::vector<TModule*> Heirs;
+    // Modules whose form refers to a component of the form, or keeps a reference to it as
+    // text ("Module.Name").
+    std::vector<TModule*> Referrers;
+  };
+  // Null outside a batch of renames: any open module may be reached.
+  std::optional<TRenameReach> RenameReach(const TDesignedForm& form);
+  // A designer changed a reference: what a batch of renames found is found again.
+  void ReferencesChanged();
+
   TModule* Current() const { return fCurrent; }
   // The project opened (the first .dpr), or null.
   TModule* Project() const { return fProject; }
@@ -154,6 +183,10 @@ private:
   int fNextKeyboardBinding = 0;
   std::vector<TKeyBinding> fKeyBindings;
   bool fShutDown = false;
+  // Found on the first rename of a batch of renames; reset by what may change it.
+  struct TRenameIndex;
+  int fRenameBatches = 0;
+  std::unique_ptr<TRenameIndex> fRenameIndex;
 };
 
 // The IDE for as long as the session lives: BorlandIDEServices is set to it.

@@ -227,6 +227,21 @@ void RenameHandlers(const std::vector<TComponent*>& components,
       }
 }
 
+// The components of the form that own an inherited component of that name (the form
+// itself, when it inherits it; a frame placed on it), in the form's order: the scopes
+// where a rename of that name on the ancestor or the frame's own form is followed.
+std::vector<TComponent*> FollowingScopes(const TDesignedForm& form, const std::string& name) {
+  std::vector<TComponent*> scopes;
+  for (TComponent* inner : form.InheritedNamed(name))
+    if (inner->Owner() && std::find(scopes.begin(), scopes.end(), inner->Owner()) == scopes.end())
+      scopes.push_back(inner->Owner());
+  if (scopes.size() < 2) return scopes;
+  std::vector<TComponent*> ordered;
+  for (TComponent* c : form.Components())
+    if (std::find(scopes.begin(), scopes.end(), c) != scopes.end()) ordered.push_back(c);
+  return ordered;
+}
+
 }  // namespace
 
 std::string TFormEditor::RenameRefusal(TComponent* component, const std::string& newName,
@@ -270,11 +285,13 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
   };
   std::vector<TFollower> followers;
   TIde* ide = fModule ? fModule->Ide() : nullptr;
+  // In a batch of renames, only the forms the rename can reach are looked at.
+  const std::optional<TIde::TRenameReach> reach = ide ? ide->RenameReach(*fForm) : std::nullopt;
   if (ide)
-    for (TModule* m : ide->Modules()) {
+    for (TModule* m : reach ? reach->Heirs : ide->Modules()) {
       if (m == fModule || !m->Form() || !m->Form()->Form()) continue;
       TDesignedForm* other = m->Form()->Form();
-      for (TComponent* scope : other->Components()) {
+      for (TComponent* scope : FollowingScopes(*other, oldName)) {
         if (!scope->ClassType()->InheritsFrom(root->ClassType())) continue;
         TComponent* inner = scope->FindComponent(oldName);
         if (!inner || !other->IsInherited(inner)) continue;
@@ -323,7 +340,7 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
   }
   // Other open modules that refer to the component write the new name.
   if (ide)
-    for (TModule* m : ide->Modules()) {
+    for (TModule* m : reach ? reach->Referrers : ide->Modules()) {
       if (m == fModule || !m->Form() || !m->Form()->Form()) continue;
       TDesignedForm* other = m->Form()->Form();
       bool refers = other->RefersTo(component);
@@ -342,6 +359,7 @@ bool TFormEditor::SetProperty(TComponent* component, const std::string& name, co
     const TExtraProp* kept = component->FindExtraProp(name);
     if (!kept) return Refuse(component->ClassName() + " has no property " + name);
     component->SetExtraProp(kept->Name, Variant(KeptText(value)));
+    if (fModule && fModule->Ide()) fModule->Ide()->ReferencesChanged();
     MarkModified();
     return true;
   }
@@ -372,6 +390,7 @@ bool TFormEditor::SetProperty(TComponent* component, const std::string& name, co
   } catch (const Exception& e) {
     return Refuse(e.Message());
   }
+  if (fModule && fModule->Ide()) fModule->Ide()->ReferencesChanged();
   MarkModified();
   return true;
 }

@@ -73,6 +73,12 @@ TEST_F(RenameCommand, CheckFailsUntilTheProjectFollowsTheStandard) {
   EXPECT_TRUE(Has(pas, "    btn_Button1: TButton;"));
   EXPECT_TRUE(Has(pas, "procedure TFrmMain.btn_Button1Click(Sender: TObject);"));
   EXPECT_TRUE(Has(Project.Read("UCadastro.dfm"), "inherited pnl_pnlTitulo: TPanel"));
+  // References from other forms follow the data module's renames.
+  EXPECT_TRUE(Has(dfm, "DataSource = DM.ds_dsClientes"));
+  EXPECT_TRUE(Has(dfm, "ListSource = DM.ds_dsCidades"));
+  EXPECT_FALSE(Has(dfm, "DM.dsClientes"));
+  EXPECT_TRUE(Has(Project.Read("UCadastro.dfm"), "DataSource = DM.ds_dsClientes"));
+  EXPECT_FALSE(Has(Project.Read("UCadastro.dfm"), "DM.dsClientes"));
   // Without --code-references hand-written code keeps its names.
   EXPECT_TRUE(Has(pas, "  Button1.Enabled := Edit1.Text <> '';"));
 

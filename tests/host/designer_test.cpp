@@ -26,6 +26,20 @@ struct DesignerTest : IdeFixture {
                             "UBase.dfm", "UCadastro.pas", "UCadastro.dfm", "UFrameBusca.pas", "UFrameBusca.dfm"};
 };
 
+// The same renames one at a time and within a batch of renames (zorv rename), where which
+// forms a rename reaches is found once: the batch must reach every form the walk does.
+struct DesignerRenameTest : DesignerTest, ::testing::WithParamInterface<bool> {
+  void SetUp() override {
+    DesignerTest::SetUp();
+    if (GetParam()) Batch = std::make_unique<TIde::TRenameBatch>(Ide());
+  }
+  void TearDown() override { Batch.reset(); }
+  std::unique_ptr<TIde::TRenameBatch> Batch;
+};
+
+INSTANTIATE_TEST_SUITE_P(AloneAndInABatch, DesignerRenameTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InABatch" : "Alone"; });
+
 }  // namespace
 
 TEST_F(DesignerTest, SavingUnchangedModulesLeavesEveryFileUntouched) {
@@ -65,7 +79,7 @@ TEST_F(DesignerTest, RenameChangesTheFormFileReferencesHandlersAndField) {
     EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
 }
 
-TEST_F(DesignerTest, RenameOnADataModuleUpdatesOpenFormsThatReferToIt) {
+TEST_P(DesignerRenameTest, RenameOnADataModuleUpdatesOpenFormsThatReferToIt) {
   ASSERT_TRUE(Component("UDM.dfm", "dsClientes")->SetPropByName("Name", Variant("dsCli")));
   ASSERT_TRUE(SaveAll());
   std::string main = Project.Original("UMain.dfm");
@@ -386,7 +400,7 @@ TEST_F(DesignerTest, TextBeyondAsciiIsWrittenInTheFilesOwnEncoding) {
   EXPECT_NE(Project.Read("UMain.pas").find("    lblObservacao: TLabel;"), std::string::npos);
 }
 
-TEST_F(DesignerTest, RenameInAnAncestorOrAFrameIsFollowedByTheFormsThatInheritIt) {
+TEST_P(DesignerRenameTest, RenameInAnAncestorOrAFrameIsFollowedByTheFormsThatInheritIt) {
   ASSERT_TRUE(Component("UBase.dfm", "lblTitulo")->SetPropByName("Name", Variant("lblCabecalho")));
   ASSERT_TRUE(Component("UFrameBusca.dfm", "edtBusca")->SetPropByName("Name", Variant("edtTexto")));
   // btnOk: the descendant has a component of the new name.
@@ -410,6 +424,20 @@ TEST_F(DesignerTest, RenameInAnAncestorOrAFrameIsFollowedByTheFormsThatInheritIt
             Replaced(Replaced(Project.Original("UFrameBusca.pas"), "edtBusca: TEdit;", "edtTexto: TEdit;"),
                      "edtBusca.SelectAll", "edtBusca.SelectAll"));
   EXPECT_EQ(Project.Read("UMain.pas"), Project.Original("UMain.pas"));
+}
+
+TEST_P(DesignerRenameTest, AReferenceSetBetweenRenamesFollowsTheNextRename) {
+  ASSERT_TRUE(Component("UMain.dfm", "Button1")->SetPropByName("Name", Variant("btnSalvar")));
+  // The base form referred to no other form until now.
+  ASSERT_TRUE(Component("UBase.dfm", "lblTitulo")->SetPropByName("FocusControl", Variant("FrmMain.Edit1")));
+  ASSERT_TRUE(SaveAll());
+  ASSERT_FALSE(FormOf("UBase.dfm").GetModified());
+  // Saved, the base form is modified again only when the rename reaches it.
+  ASSERT_TRUE(Component("UMain.dfm", "Edit1")->SetPropByName("Name", Variant("edtNome")));
+  EXPECT_TRUE(FormOf("UBase.dfm").GetModified());
+  ASSERT_TRUE(SaveAll());
+  EXPECT_NE(Project.Read("UBase.dfm").find("FocusControl = FrmMain.edtNome"), std::string::npos)
+      << Project.Read("UBase.dfm");
 }
 
 TEST_F(DesignerTest, ClosingADataModuleKeepsTheReferencesOfOtherForms) {
