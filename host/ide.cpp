@@ -32,6 +32,30 @@ std::string FullName(const std::string& fileName) {
 
 bool SameFile(const std::string& a, const std::string& b) { return FullName(a) == FullName(b); }
 
+using TFormsByRoot = std::map<const TComponent*, const TDesignedForm*>;
+
+// The designed forms of the modules, by their roots.
+TFormsByRoot FormsByRoot(const std::vector<TModule*>& modules) {
+  TFormsByRoot forms;
+  for (TModule* m : modules)
+    if (m->Form() && m->Form()->Form() && m->Form()->Form()->Root())
+      forms.emplace(m->Form()->Form()->Root(), m->Form()->Form());
+  return forms;
+}
+
+// The form whose root owns, directly or through its owners, what c's reference property p
+// points at; null when it points at nothing on one of the forms.
+const TDesignedForm* FormReferredTo(TComponent* c, const TPropInfo* p, const TFormsByRoot& forms) {
+  const TComponent* target = nullptr;
+  try {
+    target = dynamic_cast<const TComponent*>(p->GetObject(c));
+  } catch (const Exception&) {
+  }
+  for (const TComponent* o = target; o; o = o->Owner())
+    if (auto at = forms.find(o); at != forms.end()) return at->second;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- Key bindings -----------------------------------------------------------------
@@ -72,10 +96,7 @@ struct TIde::TRenameIndex {
 };
 
 TIde::TRenameIndex::TRenameIndex(const std::vector<TModule*>& modules) {
-  std::map<const TComponent*, const TDesignedForm*> forms;  // by root
-  for (TModule* m : modules)
-    if (m->Form() && m->Form()->Form() && m->Form()->Form()->Root())
-      forms.emplace(m->Form()->Form()->Root(), m->Form()->Form());
+  const TFormsByRoot forms = FormsByRoot(modules);
   // Each class's reference properties, as TDesignedForm::RefersTo reads them.
   std::map<TClass, std::vector<const TPropInfo*>> references;
   auto referencesOf = [&](TClass cls) -> const std::vector<const TPropInfo*>& {
@@ -93,19 +114,8 @@ TIde::TRenameIndex::TRenameIndex(const std::vector<TModule*>& modules) {
     if (form->HasInherited()) Heirs.push_back(m);
     for (const std::string& module : form->TextReferenceModules()) TextReferrers[module].insert(m);
     for (TComponent* c : form->Components())
-      for (const TPropInfo* p : referencesOf(c->ClassType())) {
-        const TComponent* target = nullptr;
-        try {
-          target = dynamic_cast<const TComponent*>(p->GetObject(c));
-        } catch (const Exception&) {
-        }
-        // The form whose root owns the target, directly or through its owners.
-        for (const TComponent* o = target; o; o = o->Owner())
-          if (auto at = forms.find(o); at != forms.end()) {
-            if (at->second != form) Referrers[at->second].insert(m);
-            break;
-          }
-      }
+      for (const TPropInfo* p : referencesOf(c->ClassType()))
+        if (const TDesignedForm* to = FormReferredTo(c, p, forms); to && to != form) Referrers[to].insert(m);
   }
 }
 
@@ -371,10 +381,7 @@ void TIde::Close(TModule* module, const TReferrers* referrers) {
 }
 
 TIde::TReferrers TIde::Referrers() const {
-  std::map<const TComponent*, const TDesignedForm*> forms;  // by root
-  for (TModule* m : fModuleList)
-    if (m->Form() && m->Form()->Form() && m->Form()->Form()->Root())
-      forms.emplace(m->Form()->Form()->Root(), m->Form()->Form());
+  const TFormsByRoot forms = FormsByRoot(fModuleList);
   std::map<TClass, std::vector<const TPropInfo*>> references;  // each class's reference properties
   TReferrers referrers;
   for (const auto& [root, form] : forms) {
@@ -386,19 +393,8 @@ TIde::TReferrers TIde::Referrers() const {
           if (p->Kind == TPropKind::Object && !p->OwnedObject && p->GetObject && p->SetObject) props.push_back(p);
         known = references.emplace(c->ClassType(), std::move(props)).first;
       }
-      for (const TPropInfo* p : known->second) {
-        const TComponent* target = nullptr;
-        try {
-          target = dynamic_cast<const TComponent*>(p->GetObject(c));
-        } catch (const Exception&) {
-        }
-        // The form whose root owns the target, directly or through its owners.
-        for (const TComponent* o = target; o; o = o->Owner())
-          if (auto at = forms.find(o); at != forms.end()) {
-            if (at->second != form) referrers[at->second].insert(form);
-            break;
-          }
-      }
+      for (const TPropInfo* p : known->second)
+        if (const TDesignedForm* to = FormReferredTo(c, p, forms); to && to != form) referrers[to].insert(form);
     }
   }
   return referrers;
