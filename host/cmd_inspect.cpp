@@ -1,6 +1,6 @@
-// zorv inspect FILE...: opens projects, units and forms in the host's IDE and prints each
-// module, its file editors and its designed form's components with their classes, class
-// chains, parents and the published values that are not at their defaults.
+// zorv inspect FILE...: opens projects, units and forms as modules and prints each module,
+// its file editors and its designed form's components with their classes, class chains,
+// parents and the published values that are not at their defaults.
 #include <filesystem>
 #include <iostream>
 

@@ -172,7 +172,7 @@ void CollectOwned(TComponent* owner, std::vector<TComponent*>& out) {
 using TValueSink = std::function<void(const std::string& path, const TDfmValue& value, bool isDefault)>;
 
 struct TCollectOptions {
-  bool Collections = true;  // collections' items (an inspector lists none)
+  bool Collections = true;  // collections' items (a listing of values shows none)
   // Published values not written too (most values are at their default: a caller that
   // compares only what is written leaves them out). The values a class writes itself
   // are told either way, so that one not written still takes a published value's place.
@@ -920,7 +920,7 @@ std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TCompone
                                                                   const TComponent* root) {
   std::vector<std::pair<std::string, std::string>> out;
   const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
-  // What an inspector lists: a collection has an editor of its own, not a line.
+  // One line a value: a collection's items are many values, so they are left out.
   TCollectOptions options;
   options.Collections = false;
   CollectValues(component, "", root, 0, true, options,

@@ -167,7 +167,7 @@ Variant KeptValue(const TExtraProp& kept);
 std::string KeptText(const Variant& value);
 
 // The published values of a component that are not at their defaults, as a form file
-// writes them (UTF-8), dotted names for sub-objects' values: what an inspector lists.
+// writes them (UTF-8), dotted names for sub-objects' values; collections are left out.
 std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TComponent* component,
                                                                   const TComponent* root);
 
