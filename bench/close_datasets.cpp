@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench_files.h"
-#include "host/commands.h"
+#include "host/commands/commands.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ide.h"
-#include "host/modules.h"
+#include "host/ide/ide.h"
+#include "host/ide/modules.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "vcl/dfm_parser.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
-#include "host/package_loader.h"
+#include "host/commands/cli.h"
+#include "host/ide/package_loader.h"
 
 namespace {
 

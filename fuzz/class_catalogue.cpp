@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/class_catalogue.h"
+#include "host/ide/class_catalogue.h"
 #include "rtl/exceptions.h"
 #include "rtl/text.h"
 

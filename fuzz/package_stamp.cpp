@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/package_stamp.h"
+#include "host/ide/package_stamp.h"
 
 namespace {
 

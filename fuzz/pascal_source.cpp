@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pascal_source.h"
+#include "host/ide/pascal_source.h"
 
 namespace {
 // Renaming back may spell a name as another declaration of it does: letter case aside.

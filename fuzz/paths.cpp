@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "host/pascal_source.h"
+#include "host/ide/pascal_source.h"
 #include "rtl/paths.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The class catalogue: synthesized classes, their chains and properties, user extensions.
 #include <gtest/gtest.h>
 
-#include "host/class_catalogue.h"
+#include "host/ide/class_catalogue.h"
 #include "rtl/typinfo.h"
 #include "vcl/classes.h"
 #include "tests/support/expect_raises.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
+#include "host/commands/cli.h"
 
 using namespace zorv;
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "host/form_batch.h"
-#include "host/cli.h"
+#include "host/commands/form_batch.h"
+#include "host/commands/cli.h"
 #include "tests/support/zorv_command.h"
 
 using namespace zorv_test;

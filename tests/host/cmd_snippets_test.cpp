@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/client_dataset.h"
-#include "host/cli.h"
+#include "host/commands/cli.h"
 #include "package/snippets/U_ZORV_Filtro_CS.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zorv_command.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
+#include "host/commands/cli.h"
 #include "tests/support/zorv_command.h"
 
 namespace {

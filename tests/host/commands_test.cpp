@@ -2,7 +2,7 @@
 // fires and saves.
 #include "host_fixture.h"
 
-#include "host/commands.h"
+#include "host/commands/commands.h"
 
 using namespace zorv;
 using namespace zorv_test;

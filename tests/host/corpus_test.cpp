@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "host_fixture.h"
-#include "host/designed_form.h"
+#include "host/ide/designed_form.h"
 #include "vcl/dfm_binary.h"
 
 using namespace zorv;

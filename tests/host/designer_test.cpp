@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "host/designed_form.h"
+#include "host/ide/designed_form.h"
 #include "vcl/collection.h"
 #include "vcl/dfm_binary.h"
 #include "rtl/typinfo.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/ide.h"
-#include "host/modules.h"
+#include "host/ide/ide.h"
+#include "host/ide/modules.h"
 #include "tests/support/temp_folder.h"
 
 namespace zorv_test {

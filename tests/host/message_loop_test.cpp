@@ -1,6 +1,6 @@
 // The message loop a batch command runs for a span of time (the IDE's start-up second):
 // every timer tick due within it, in time order, a timer freed by its own tick included.
-#include "host/message_loop.h"
+#include "host/ide/message_loop.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

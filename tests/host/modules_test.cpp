@@ -2,9 +2,9 @@
 // the designed forms with their classes, owners and parents, and the services' queries.
 #include "host_fixture.h"
 
-#include "host/class_catalogue.h"
+#include "host/ide/class_catalogue.h"
 #include "db/db.h"
-#include "host/designed_form.h"
+#include "host/ide/designed_form.h"
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
 

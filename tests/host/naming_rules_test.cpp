@@ -6,7 +6,7 @@
 #include <map>
 
 #include "db/client_dataset.h"
-#include "host/designed_form.h"
+#include "host/ide/designed_form.h"
 #include "package/naming/U_ZORV_Regras_Nom.h"
 #include "vcl/valedit.h"
 

@@ -1,7 +1,7 @@
 // Object Pascal source: the project's uses clause and the designer's edits of a unit.
 #include <gtest/gtest.h>
 
-#include "host/pascal_source.h"
+#include "host/ide/pascal_source.h"
 
 using namespace zorv;
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/project_files.h"
+#include "host/ide/project_files.h"
 #include "tests/support/temp_folder.h"
 
 using namespace zorv;

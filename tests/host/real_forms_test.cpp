@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "host_fixture.h"
-#include "host/class_catalogue.h"
-#include "host/designed_form.h"
+#include "host/ide/class_catalogue.h"
+#include "host/ide/designed_form.h"
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
 #include "vcl/dfm_encoding.h"

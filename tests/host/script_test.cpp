@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "headless/headless.h"
-#include "host/script.h"
+#include "host/commands/script.h"
 #include "vcl/buttons.h"
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
-#include "host/po_file.h"
-#include "host/string_catalogue.h"
+#include "host/commands/cli.h"
+#include "host/ide/po_file.h"
+#include "host/ide/string_catalogue.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "tests/support/zorv_command.h"

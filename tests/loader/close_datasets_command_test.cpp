@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "host/commands.h"
+#include "host/commands/commands.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/ide_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/cli.h"
+#include "host/commands/cli.h"
 #include "tests/support/ide_fixture.h"
 #include "rtl/files.h"
 #include "rtl/text.h"

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/ide.h"
+#include "host/ide/ide.h"
 #include "tests/support/ide_fixture.h"
 #include "vcl/extctrls.h"
 

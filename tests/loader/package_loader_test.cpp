@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/package_loader.h"
+#include "host/ide/package_loader.h"
 #include "vcl/widgetset.h"
 
 namespace {

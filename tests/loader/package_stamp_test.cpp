@@ -13,9 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/cli.h"
-#include "host/package_loader.h"
-#include "host/package_stamp.h"
+#include "host/commands/cli.h"
+#include "host/ide/package_loader.h"
+#include "host/ide/package_stamp.h"
 #include "rtl/files.h"
 #include "rtl/text.h"
 #include "tests/support/ide_fixture.h"

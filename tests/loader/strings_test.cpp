@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "headless/gestures.h"
-#include "host/cli.h"
-#include "host/string_catalogue.h"
+#include "host/commands/cli.h"
+#include "host/ide/string_catalogue.h"
 #include "rtl/files.h"
 #include "rtl/typinfo.h"
 #include "tests/support/ide_fixture.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/package_loader.h"
+#include "host/ide/package_loader.h"
 #include "headless/headless.h"
 #include "toolsapi/toolsapi.h"
 #include "vcl/menus.h"

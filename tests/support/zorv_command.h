@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
+#include "host/commands/cli.h"
 
 namespace zorv_test {
 

@@ -8,7 +8,7 @@
 #include "headless/gestures.h"
 #include "headless/headless.h"
 #include "headless_db/ws_db.h"
-#include "host/designed_form.h"
+#include "host/ide/designed_form.h"
 #include "package/ide/U_Funcoes_IOTA.h"
 #include "package/naming/U_ZORV_Mod_Comps.h"
 #include "package/shared/U_ZORV_Func.h"

@@ -1,0 +1,140 @@
+#include "host/commands/cli.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "rtl/exceptions.h"
+#include "vcl/code_pages.h"
+#include "vcl/dfm_encoding.h"
+
+namespace zorv {
+namespace {
+
+constexpr const char* kHostPurpose = "zorv: the IDE stand-in that hosts ZORVIDExperts 1.2 over Delphi projects";
+
+std::vector<HostCommand>& Commands() {
+  static std::vector<HostCommand> commands;
+  return commands;
+}
+
+std::string Indented(const std::string& lines, const std::string& indent) {
+  std::istringstream in(lines);
+  std::string line, out;
+  while (std::getline(in, line)) out += indent + line + "\n";
+  return out;
+}
+
+std::string CommandFooter(const HostCommand& command) {
+  std::string footer;
+  if (!command.Example.empty()) footer += "Example:\n" + Indented(command.Example, "  ");
+  return footer;
+}
+
+const HostCommand* FindCommand(const std::string& name) {
+  for (const HostCommand& command : Commands())
+    if (command.Name == name) return &command;
+  return nullptr;
+}
+
+std::string CommandNames() {
+  std::string names;
+  for (const HostCommand& command : RegisteredCommands()) names += (names.empty() ? "" : ", ") + command.Name;
+  return names;
+}
+
+}  // namespace
+
+bool RegisterCommand(HostCommand command) {
+  Commands().push_back(std::move(command));
+  return true;
+}
+
+void AddDetails(CLI::App& command, const std::string& text) {
+  command.footer(text + (text.empty() || text.back() == '\n' ? "\n" : "\n\n") + command.get_footer());
+}
+
+std::vector<HostCommand> RegisteredCommands() {
+  std::vector<HostCommand> sorted = Commands();
+  std::sort(sorted.begin(), sorted.end(), [](const HostCommand& a, const HostCommand& b) { return a.Name < b.Name; });
+  return sorted;
+}
+
+std::string Overview() {
+  const std::vector<HostCommand> commands = RegisteredCommands();
+  size_t width = 0;
+  for (const HostCommand& command : commands) width = std::max(width, command.Name.size());
+  std::string text = std::string(kHostPurpose) + "\n\nUsage: zorv COMMAND [OPTIONS] [ARGUMENTS]\n"
+                     "       zorv COMMAND --help    what one command does, its options and an example\n\nCommands:\n";
+  for (const HostCommand& command : commands)
+    text += "  " + command.Name + std::string(width - command.Name.size() + 3, ' ') + command.Help + "\n";
+  text += "\nExamples (from the repository's folder):\n";
+  for (const HostCommand& command : commands)
+    if (!command.Example.empty()) text += Indented(command.Example, "  ");
+  return text;
+}
+
+int RunCommandLine(int argc, char** argv) {
+  // No command, or only a request for help: the overview.
+  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
+      std::string(argv[1]) == "help") {
+    std::cout << Overview();
+    return 0;
+  }
+  const std::string first = argv[1];
+  if (first.empty() || (first[0] != '-' && FindCommand(first) == nullptr)) {
+    std::cerr << "zorv: unknown command '" << first << "'\nCommands: " << CommandNames()
+              << "\n(zorv --help shows what each does)\n";
+    return 2;
+  }
+
+  CLI::App app{kHostPurpose, "zorv"};
+  app.require_subcommand(1);
+  std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
+  for (HostCommand& command : Commands()) {
+    CLI::App* sub = app.add_subcommand(command.Name, command.Help);
+    sub->footer(CommandFooter(command));
+    runners.emplace_back(sub, command.Setup(*sub));
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help asked for is no failure; every other parse error is a bad argument.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  for (auto& [sub, run] : runners) {
+    if (!sub->parsed()) continue;
+    try {
+      int result = run();
+      // Output that could not be written (a full disk, a closed pipe) is a failed command.
+      if (!std::cout.flush()) {
+        std::cerr << "zorv: the output could not be written\n";
+        return result == 0 ? 1 : result;
+      }
+      return result;
+    } catch (const Exception& e) {
+      std::cerr << "zorv: " << e.Message() << "\n";
+      return 1;
+    } catch (const std::exception& e) {
+      std::cerr << "zorv: " << e.what() << "\n";
+      return 1;
+    }
+  }
+  return 2;
+}
+
+void AddCodePageOption(CLI::App& command) {
+  command
+      .add_option_function<int>(
+          "--codepage", [](const int& codePage) { SetDfmDefaultCodePage(codePage); },
+          "The Windows code page (1251, 936, ...) of forms whose fonts name none (else ZORV_CODEPAGE, else a guess)")
+      ->check([](const std::string& text) {
+        return IsWindowsCodePage(std::atoi(text.c_str())) ? std::string()
+                                                           : "not a Windows code page (874, 932, 936, 949, 950, 1250 to 1258)";
+      });
+}
+
+}  // namespace zorv

@@ -1,0 +1,111 @@
+// zorv inspect FILE...: opens projects, units and forms as modules and prints each module,
+// its file editors and its designed form's components with their classes, class chains,
+// parents and the published values that are not at their defaults.
+#include <filesystem>
+#include <iostream>
+
+#include "host/ide/class_catalogue.h"
+#include "host/commands/cli.h"
+#include "host/commands/commands.h"
+#include "host/ide/designed_form.h"
+#include "host/ide/ide.h"
+#include "host/ide/modules.h"
+#include "vcl/controls.h"
+
+namespace fs = std::filesystem;
+
+namespace zorv {
+
+namespace {
+
+std::string Shown(const std::string& file) {
+  std::error_code ec;
+  fs::path rel = fs::relative(file, fs::current_path(ec), ec);
+  if (ec || rel.empty() || rel.string().rfind("..", 0) == 0) return file;
+  return rel.string();
+}
+
+std::string Chain(TClass cls) {
+  std::string text;
+  for (const std::string& name : ParentChain(cls)) text += (text.empty() ? "" : " < ") + name;
+  return text;
+}
+
+void PrintForm(std::ostream& out, TDesignedForm& form) {
+  TComponent* root = form.Root();
+  for (TComponent* c : form.Components()) {
+    int depth = 0;
+    for (TComponent* o = c->Owner(); o; o = o->Owner()) ++depth;
+    std::string indent(2 + 2 * static_cast<size_t>(depth), ' ');
+    out << indent << (c->Name().empty() ? "(no name)" : c->Name()) << ": " << c->ClassName() << "\n";
+    out << indent << "  class chain: " << Chain(c->ClassType()) << "\n";
+    // A class no library or catalogue describes is read over a guessed ancestor: its chain
+    // and the values that ancestor publishes are the guess's, not the class's own.
+    if (IsGuessedClass(c->ClassType()))
+      out << indent << "  guessed: " << c->ClassName() << " is in no class catalogue (--catalogue FILE)\n";
+    std::string parent;
+    if (auto* control = dynamic_cast<TControl*>(c); control && control->Parent())
+      parent = control->Parent()->Name();
+    else if (c->Owner())
+      parent = c->Owner()->Name();
+    if (!parent.empty()) out << indent << "  parent: " << parent << "\n";
+    if (form.IsInherited(c)) out << indent << "  inherited\n";
+    // Values relative to the component's own form or frame.
+    const TComponent* scope = root;
+    for (const TComponent* o = c->Owner(); o && o != root; o = o->Owner())
+      if (o->Owner() == root) scope = o;
+    for (const auto& [name, value] : NonDefaultValues(c, scope)) out << indent << "  " << name << " = " << value << "\n";
+  }
+}
+
+}  // namespace
+
+int Inspect(const std::vector<std::string>& files, const std::vector<std::string>& catalogues, std::ostream& out,
+            std::ostream& err) {
+  TIdeOptions options;
+  options.CatalogueFiles = catalogues;
+  // What the IDE reports while opening is a unit or form it could not open.
+  int status = 0;
+  options.OnMessage = [&err, &status](const std::string& m) {
+    err << "zorv: " << m << "\n";
+    status = 1;
+  };
+  TIdeSession session(options);
+  TIde& ide = session.Ide();
+  for (const std::string& file : files) {
+    try {
+      ide.Open(file);
+    } catch (const Exception& e) {
+      err << "zorv: " << e.Message() << "\n";
+      status = 1;
+    }
+  }
+  for (TModule* m : ide.Modules()) {
+    out << Shown(m->GetFileName()) << (m->IsProject() ? " (project)" : " (unit)")
+        << (m == ide.Current() ? " current" : "") << "\n";
+    for (int i = 0; i < m->GetModuleFileCount(); ++i) {
+      IPtr<IOTAEditor> editor = m->GetModuleFileEditor(i);
+      bool isForm = static_cast<bool>(Supports<IOTAFormEditor>(editor));
+      out << "  file " << i << ": " << Shown(editor->GetFileName()) << (isForm ? " (form)" : " (source)") << "\n";
+    }
+    if (m->Form() && m->Form()->Form()) PrintForm(out, *m->Form()->Form());
+  }
+  return status;
+}
+
+namespace {
+
+[[maybe_unused]] const bool registered = RegisterCommand(
+    {"inspect", "Print the modules, file editors and designed components of Delphi files", [](CLI::App& app) {
+       auto files = std::make_shared<std::vector<std::string>>();
+       auto catalogues = std::make_shared<std::vector<std::string>>();
+       app.add_option("files", *files, "Projects (.dpr), units (.pas) or forms (.dfm)")->required();
+       app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
+       AddCodePageOption(app);
+       return [files, catalogues] { return Inspect(*files, *catalogues, std::cout, std::cerr); };
+     },
+     "zorv inspect examples/Project1.dpr   # modules, file editors, designed components and their values"});
+
+}  // namespace
+
+}  // namespace zorv

@@ -1,0 +1,323 @@
+// zorv rename PROJECT.dpr | FORM.dfm ...: the naming standard over whole projects. The
+// naming dialog's own proposal pass runs on every form given, with the dialog's options;
+// each proposal is printed, and applied through the designer unless the run only
+// reports (--dry-run, --check).
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "db/client_dataset.h"
+#include "host/commands/form_batch.h"
+#include "host/ide/package_loader.h"
+#include "host/commands/cli.h"
+#include "host/commands/commands.h"
+#include "host/ide/designed_form.h"
+#include "host/ide/ide.h"
+#include "host/ide/modules.h"
+#include "host/ide/pascal_source.h"
+#include "package/naming/U_ZORV_Regras_Nom.h"
+#include "rtl/exceptions.h"
+#include "rtl/files.h"
+#include "rtl/paths.h"
+#include "rtl/text.h"
+#include "rtl/typinfo.h"
+
+namespace fs = std::filesystem;
+
+namespace zorv {
+
+namespace {
+
+// The handlers of a component's events, by event.
+std::map<std::string, std::string> Handlers(TComponent* component) {
+  std::map<std::string, std::string> handlers;
+  for (const TPropInfo* p : component->ClassType()->AllProperties())
+    if (p->Kind == TPropKind::Method && p->GetMethod) handlers[p->Name] = p->GetMethod(component).Name;
+  return handlers;
+}
+
+// The default name of a handler: Button1 + OnClick → Button1Click.
+std::string DefaultHandler(const std::string& component, const std::string& event) {
+  return component + (event.size() > 2 && SameText(event.substr(0, 2), "On") ? event.substr(2) : event);
+}
+
+// Old → new names as a run of renames leaves them: a name renamed again keeps its
+// first old name.
+void Compose(std::vector<std::pair<std::string, std::string>>& renames, const std::string& from,
+             const std::string& to) {
+  for (auto& r : renames)
+    if (SameIdent(r.second, from)) {
+      r.second = to;
+      return;
+    }
+  renames.emplace_back(from, to);
+}
+
+// The names a dry run has changed so far on one form, over the names as they stand.
+class TNameOverlay {
+public:
+  explicit TNameOverlay(TComponent* root) : fRoot(root) {}
+  TComponent* Holder(const std::string& name) const {
+    auto it = fHeld.find(UpperCase(name));
+    return it != fHeld.end() ? it->second : fRoot->FindComponent(name);
+  }
+  void Renamed(TComponent* component, const std::string& from, const std::string& to) {
+    fHeld[UpperCase(from)] = nullptr;
+    fHeld[UpperCase(to)] = component;
+  }
+
+private:
+  TComponent* fRoot;
+  std::map<std::string, TComponent*> fHeld;
+};
+
+// Components a dry run has renamed, by the class of their form: forms inheriting that
+// class have them too, and follow the rename when it is applied.
+using TRenamedInherited = std::vector<std::pair<TClass, std::string>>;
+
+bool FollowsAncestor(const TRenamedInherited& renamed, TDesignedForm* form, TComponent* component) {
+  if (!form->IsInherited(component)) return false;
+  TClass cls = form->Root()->ClassType();
+  return std::any_of(renamed.begin(), renamed.end(), [&](const auto& r) {
+    return r.first != cls && cls->InheritsFrom(r.first) && SameIdent(r.second, component->Name());
+  });
+}
+
+struct TFormResult {
+  bool TracksCode = false;  // keep the names the code must follow (--code-references)
+  int Proposals = 0;
+  int Refused = 0;
+  int Applied = 0;
+  std::vector<std::pair<std::string, std::string>> Renames;  // applied (or, looking, accepted), old → new
+};
+
+// One proposal as the naming summary's OK applies a row: the component found by its name
+// as it stands, renamed through the designer. Empty, or why the designer refused.
+std::string ApplyProposal(TFormBatch& batch, TFormEditor* editor, const std::string& current,
+                          const std::string& proposed, TFormResult& result) {
+  IPtr<IOTAComponent> component = editor->FindComponent(current);
+  if (!component) return "no component named " + current;
+  TComponent* live = IntfCast<INTAComponent>(component)->GetComponent();
+  std::map<std::string, std::string> before;
+  if (result.TracksCode) before = Handlers(live);
+  batch.CatchMessages(true);
+  const bool renamed = component->SetPropByName("Name", Variant(proposed));
+  batch.CatchMessages(false);
+  std::vector<std::string> messages = batch.TakeMessages();
+  if (!renamed) return messages.empty() ? "the designer refused it" : messages.back();
+  ++result.Applied;
+  if (!result.TracksCode) return {};
+  Compose(result.Renames, current, proposed);
+  // The handlers the designer renamed with it.
+  for (const auto& [event, handler] : Handlers(live))
+    if (!before[event].empty() && !SameIdent(before[event], handler)) Compose(result.Renames, before[event], handler);
+  return {};
+}
+
+// The same without changing anything: what the designer would say, over the names the
+// earlier proposals of the run would have given.
+std::string TryProposal(TFormEditor* editor, TNameOverlay& overlay, const std::string& current,
+                        const std::string& proposed, TRenamedInherited& renamedInherited, TFormResult& result) {
+  TComponent* live = overlay.Holder(current);
+  if (!live) return "no component named " + current;
+  std::string refused = editor->RenameRefusal(live, proposed, [&](const std::string& n) { return overlay.Holder(n); });
+  if (refused.empty() && !SameIdent(current, proposed)) {
+    overlay.Renamed(live, current, proposed);
+    renamedInherited.emplace_back(editor->Form()->Root()->ClassType(), current);
+    if (result.TracksCode) {
+      Compose(result.Renames, current, proposed);
+      // Handlers with their default names follow the component.
+      for (const auto& [event, handler] : Handlers(live))
+        if (!handler.empty() && SameIdent(handler, DefaultHandler(current, event)))
+          Compose(result.Renames, handler, DefaultHandler(proposed, event));
+    }
+  }
+  return refused;
+}
+
+TFormResult RenameForm(TFormBatch& batch, TFormEditor* editor, const TNamingIndex& index, const TRenameRequest& request,
+                       TRenamedInherited& renamedInherited) {
+  TFormResult result;
+  result.TracksCode = request.CodeReferences;
+  const bool applies = !batch.OnlyLooking();
+  TComponent* root = editor->Form()->Root();
+  const std::vector<TNamingProposal> proposals = FN_Propostas(root, index, request.Options);
+  TNameOverlay overlay(root);
+  for (const auto& [current, proposed] : proposals) {
+    // Applied, the ancestor's rename would have reached this component before its form's turn.
+    if (!applies)
+      if (TComponent* c = overlay.Holder(current); c && FollowsAncestor(renamedInherited, editor->Form(), c)) continue;
+    ++result.Proposals;
+    const std::string refused = applies ? ApplyProposal(batch, editor, current, proposed, result)
+                                        : TryProposal(editor, overlay, current, proposed, renamedInherited, result);
+    const std::string line = current + " -> " + proposed;
+    if (refused.empty()) {
+      batch.Change(*editor, line);
+      continue;
+    }
+    ++result.Refused;
+    // Looking, a refused proposal is still one the form needs; applied, it is left undone.
+    if (applies)
+      batch.Note(*editor, line + " (refused: " + refused + ")");
+    else
+      batch.Change(*editor, line + " (refused: " + refused + ")");
+  }
+  if (applies && result.Applied) editor->MarkModified();
+  return result;
+}
+
+// The references to the renamed components in code: the form's own unit, and
+// `FormVariable.Name` in every other open unit and the project.
+void RenameCode(TFormBatch& batch, TFormEditor* editor, const std::vector<std::pair<std::string, std::string>>& renames,
+                std::ostream& out) {
+  if (renames.empty()) return;
+  TComponent* root = editor->Form()->Root();
+  for (TModule* module : batch.Ide().Modules()) {
+    if (!module->Source()) continue;
+    const bool own = module == editor->Module();
+    TUnitSource& unit = module->Source()->Unit();
+    for (const auto& line :
+         unit.RenameReferences(own ? root->ClassName() : "", root->Name(), renames, !batch.OnlyLooking(), !own))
+      out << ShownFileName(module->Source()->GetFileName()) << ":" << line.Line << ": " << Trim(line.Before)
+          << "  ->  " << Trim(line.After) << "\n";
+  }
+}
+
+// Reads the naming table as the naming dialog opens it; the batch never writes it back.
+bool LoadNamingTable(const std::string& file, TNamingIndex& index, std::ostream& err) {
+  TComponent owner(nullptr);
+  auto* table = new TClientDataSet(&owner);
+  table->SetReadOnly(true);
+  table->SetFileName(file);
+  try {
+    table->SetActive(true);
+    index.Load(table);
+    table->SetActive(false);
+  } catch (const Exception& e) {
+    err << "zorv: " << file << ": not a naming table: " << e.Message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// The folder of the package's tables: the known package's folder when its file is there
+// (the last one listed, as the package finds itself), else the host's own.
+std::string PackageDirectory() {
+  std::string package;
+  try {
+    for (const KnownPackage& known : ReadKnownPackages()) {
+      const std::string path = LocalPath(known.Path);
+      std::error_code ec;
+      if (SameIdent(fs::path(path).filename().string(), kDefaultPackageFile) && fs::is_regular_file(path, ec))
+        package = path;
+    }
+  } catch (const Exception&) {
+    // An unreadable registry leaves the host's own package.
+  }
+  if (package.empty()) return HostDirectory();
+  return fs::path(package).parent_path().string();
+}
+
+bool IsForm(TFormEditor* editor, const std::string& name) {
+  const std::string unit = fs::path(editor->Module()->GetFileName()).stem().string();
+  return SameIdent(editor->Form()->Root()->Name(), name) || SameIdent(unit, name);
+}
+
+// The forms asked for (all when none is named), each after the forms it inherits from,
+// so that what their run changes has reached it (an inherited component follows its
+// ancestor's rename). A name no form answers to is a failure.
+std::vector<TFormEditor*> ChosenForms(TFormBatch& batch, const std::vector<std::string>& names) {
+  std::vector<TFormEditor*> forms;
+  for (TFormEditor* form : batch.Forms())
+    if (names.empty() || std::any_of(names.begin(), names.end(), [&](const auto& n) { return IsForm(form, n); }))
+      forms.push_back(form);
+  for (const std::string& name : names)
+    if (std::none_of(forms.begin(), forms.end(), [&](TFormEditor* f) { return IsForm(f, name); }))
+      batch.Failure("no form named " + name + " among the files given");
+  std::vector<TFormEditor*> ordered;
+  std::function<void(TFormEditor*)> place = [&](TFormEditor* form) {
+    if (std::find(ordered.begin(), ordered.end(), form) != ordered.end()) return;
+    TClass cls = form->Form()->Root()->ClassType();
+    for (TFormEditor* other : forms) {
+      TClass ancestor = other->Form()->Root()->ClassType();
+      if (other != form && ancestor != cls && cls->InheritsFrom(ancestor)) place(other);
+    }
+    ordered.push_back(form);
+  };
+  for (TFormEditor* form : forms) place(form);
+  return ordered;
+}
+
+}  // namespace
+
+int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostream& err) {
+  const std::string table = request.NamingTable.empty() ? (fs::path(PackageDirectory()) / "ZORVIDEx_Nom.xml").string()
+                                                        : request.NamingTable;
+  if (std::string reason = FileUnreadableReason(table); !reason.empty()) {
+    err << "zorv: " << table << ": " << reason << "\n";
+    return 2;
+  }
+  TNamingIndex index;
+  if (!LoadNamingTable(table, index, err)) return 2;
+
+  TFormBatch batch(request.Batch, out, err);
+  batch.Open(request.Files);
+  int refused = 0;
+  TRenamedInherited renamedInherited;
+  {
+    // Only renames until the batch ends: which forms each one reaches is found once.
+    TIde::TRenameBatch renames(batch.Ide());
+    for (TFormEditor* editor : ChosenForms(batch, request.FormNames)) {
+      TFormResult result = RenameForm(batch, editor, index, request, renamedInherited);
+      if (request.CodeReferences) RenameCode(batch, editor, result.Renames, out);
+      refused += result.Refused;
+    }
+  }
+  if (refused) out << refused << " refused by the designer\n";
+  const int code = batch.Finish();
+  // Applied, yet a component refused its name: the form does not follow the standard.
+  if (code == 0 && refused && !batch.OnlyLooking()) return 1;
+  return code;
+}
+
+namespace {
+
+[[maybe_unused]] const bool registered = RegisterCommand(
+    {"rename", "Rename the components of forms to the naming standard, as the naming dialog does",
+     [](CLI::App& app) {
+       auto request = std::make_shared<TRenameRequest>();
+       auto save = std::make_shared<bool>(false);
+       auto focusLabels = std::make_shared<bool>(false);
+       auto noDataFields = std::make_shared<bool>(false);
+       app.add_option("files", request->Files, "A project (.dpr), or units (.pas) or forms (.dfm)")->required();
+       app.add_option("--form", request->FormNames, "Only this form (its name or its unit's; repeatable)");
+       app.add_flag("--focus-labels", *focusLabels, "Name a label after the control it gives focus to");
+       app.add_flag("--no-data-fields", *noDataFields, "Do not name data controls after their data fields");
+       app.add_option("--naming-table", request->NamingTable, "The naming table (default: the package's ZORVIDEx_Nom.xml)");
+       auto* dry = app.add_flag("--dry-run", request->Batch.DryRun, "Only print the proposals");
+       auto* check = app.add_flag("--check", request->Batch.Check, "Only print the proposals; exit 1 when there is any")
+                         ->excludes(dry);
+       // Saving what only looks would be asked for and silently not done.
+       app.add_flag("--save", *save, "Save the changed units and forms")->excludes(dry)->excludes(check);
+       app.add_flag("--code-references", request->CodeReferences,
+                    "Also rename the references to renamed components in the units' code");
+       app.add_option("--catalogue", request->Batch.Catalogues, "A class catalogue file of your own (repeatable)");
+       AddCodePageOption(app);
+       AddDetails(app,
+                  "Prints one line per proposal, FILE: CURRENT -> PROPOSED, in the order the naming dialog's summary lists\n"
+                  "them, then a count; a name the designer refuses is marked (refused: REASON) and not applied.\n"
+                  "Exit codes: 0 done or nothing to do; 1 --check found proposals, or a rename was refused; 2 an error.");
+       return [=] {
+         request->Options.FocusLabels = *focusLabels;
+         request->Options.DataFields = !*noDataFields;
+         request->Batch.Save = *save;
+         return RenameComponents(*request, std::cout, std::cerr);
+       };
+     },
+     "zorv rename examples/Project1.dpr --dry-run   # the renames the naming standard proposes"});
+
+}  // namespace
+
+}  // namespace zorv

@@ -1,0 +1,93 @@
+// zorv table FILE [--filter TEXT] [--fields]: shows a table file's fields and the rows
+// that pass a filter, one row a line, without ever writing the file.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "host/commands/cli.h"
+#include "db/client_dataset.h"
+#include "rtl/text.h"
+
+namespace {
+
+// A byte written as \xNN.
+void AppendByteEscape(std::string& out, unsigned char byte) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xF];
+}
+
+// One value on one line, as text: backslashes, tabs and line breaks are written as
+// escapes, and so are the other control characters and the bytes that are no UTF-8 text
+// (a binary blob's), as \xNN, so a reader of the output never meets a raw byte of them.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (c >= 0x80) {
+      if (NextUtf8Char(text, pos) >= 0) {
+        out.append(text, start, pos - start);
+      } else {
+        for (size_t i = start; i < pos; ++i) AppendByteEscape(out, static_cast<unsigned char>(text[i]));
+      }
+      continue;
+    }
+    ++pos;
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) AppendByteEscape(out, c);
+        else out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+int ShowTable(const std::string& file, const std::string& filter, bool fieldsOnly) {
+  auto owner = std::make_unique<TComponent>(nullptr);
+  auto* table = new TClientDataSet(owner.get());
+  table->SetName("table");
+  table->SetFileName(file);
+  table->SetReadOnly(true);
+  table->Open();
+  if (fieldsOnly) {
+    for (int i = 0; i < table->FieldCount(); ++i) {
+      TField* field = table->Fields()[i];
+      std::cout << field->FieldName() << '\t' << FieldTypeName(field->DataType());
+      if (field->Size() > 0) std::cout << '\t' << field->Size();
+      std::cout << '\n';
+    }
+    return 0;
+  }
+  if (!filter.empty()) {
+    table->SetFilter(filter);
+    table->SetFiltered(true);
+  }
+  for (int i = 0; i < table->FieldCount(); ++i) std::cout << (i ? "\t" : "") << table->Fields()[i]->FieldName();
+  std::cout << '\n';
+  for (table->First(); !table->Eof(); table->Next()) {
+    for (int i = 0; i < table->FieldCount(); ++i) std::cout << (i ? "\t" : "") << OneLine(table->Fields()[i]->AsString());
+    std::cout << '\n';
+  }
+  return 0;
+}
+
+[[maybe_unused]] const bool registered = zorv::RegisterCommand(
+    {"table", "Print a table file's fields and the rows that pass a filter", [](CLI::App& command) {
+       auto file = std::make_shared<std::string>();
+       auto filter = std::make_shared<std::string>();
+       auto fields = std::make_shared<bool>(false);
+       command.add_option("FILE", *file, "The table file (an XML data packet)")->required();
+       command.add_option("--filter", *filter, "Show only the rows for which this filter text is true");
+       command.add_flag("--fields", *fields, "Print the fields (name, type, size) instead of the rows");
+       return [file, filter, fields] { return ShowTable(*file, *filter, *fields); };
+     },
+     "zorv table package/data/ZORVIDEx_Nom.xml --filter \"NM_CLASSE = 'TButton'\""});
+
+}  // namespace

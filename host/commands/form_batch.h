@@ -1,0 +1,80 @@
+// What the batch commands over the forms of Delphi files share (zorv close-datasets,
+// zorv rename): the files opened in the designer as the IDE opens them (a project with
+// every unit it lists and their forms), one line per change, a count line, the changed
+// forms saved unless the run only looks, and the exit code.
+//
+// Exit codes: 0 done (with --check: nothing would change); 1 with --check when something
+// would change; 2 when a file could not be read or a changed form could not be saved.
+// The other files are still done and reported.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/ide/ide.h"
+
+namespace zorv {
+
+class TFormEditor;
+
+struct TFormBatchOptions {
+  bool DryRun = false;  // change nothing on disk
+  bool Check = false;   // change nothing on disk; exit 1 when something would change
+  std::vector<std::string> Catalogues;
+  bool Save = true;  // save the changed modules when not only looking
+};
+
+// A file name as the user best reads it: relative to the working folder when it lies
+// under it, else as given.
+std::string ShownFileName(const std::string& file);
+
+class TFormBatch {
+public:
+  // The IDE session the batch runs in (packages loaded for it must be unloaded before
+  // the batch ends).
+  TFormBatch(TFormBatchOptions options, std::ostream& out, std::ostream& err);
+  TFormBatch(const TFormBatch&) = delete;
+  TFormBatch& operator=(const TFormBatch&) = delete;
+
+  TIde& Ide() const { return fSession.Ide(); }
+  bool OnlyLooking() const { return fOptions.DryRun || fOptions.Check; }
+
+  // Opens the files (projects, units, forms); a file that is none of them, or one or a
+  // form of it that cannot be read, is reported and makes the exit code 2.
+  void Open(const std::vector<std::string>& files);
+  // The form editors of the open modules, in the IDE's order.
+  std::vector<TFormEditor*> Forms() const;
+
+  // One change on a form: "FILE: text", counted.
+  void Change(TFormEditor& form, const std::string& text);
+  // A line about a form that is not a change (something passed over): "FILE: text".
+  void Note(TFormEditor& form, const std::string& text);
+  // A failure: "zorv: message" on the error stream; the exit code becomes 2.
+  void Failure(const std::string& message);
+  // While catching, the designer's messages (why it refused a change the command tried)
+  // are kept for the command to report instead of counting as failures.
+  void CatchMessages(bool catching) { fCatching = catching; }
+  std::vector<std::string> TakeMessages();
+  // What the IDE tells the batch: caught, or else a failure.
+  void Message(const std::string& message);
+
+  // Saves every changed form's module (unless only looking), prints the count line
+  // and returns the exit code.
+  int Finish();
+
+private:
+  std::string Line(TFormEditor& form, const std::string& text) const;
+
+  TFormBatchOptions fOptions;
+  std::ostream& fOut;
+  std::ostream& fErr;
+  TIdeSession fSession;
+  int fChanges = 0;
+  std::vector<const TFormEditor*> fChangedForms;
+  bool fFailed = false;
+  bool fCatching = false;
+  std::vector<std::string> fCaught;
+};
+
+}  // namespace zorv

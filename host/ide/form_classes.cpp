@@ -1,0 +1,134 @@
+#include "host/ide/form_classes.h"
+
+#include "host/ide/ide.h"
+#include "host/ide/modules.h"
+#include "host/ide/project_files.h"
+#include "rtl/exceptions.h"
+#include "rtl/files.h"
+#include "rtl/text.h"
+
+namespace fs = std::filesystem;
+
+namespace zorv {
+
+namespace {
+
+// The unit names of a unit's uses clauses (interface and implementation).
+std::vector<std::string> UsedUnits(const std::string& text) {
+  std::vector<std::string> units;
+  std::vector<TPasToken> tokens = TokenizePascal(text);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].TokenKind != TPasToken::Identifier || !SameIdent(tokens[i].Text, "uses")) continue;
+    for (++i; i < tokens.size() && tokens[i].Text != ";"; ++i)
+      if (tokens[i].TokenKind == TPasToken::Identifier && !SameIdent(tokens[i].Text, "in"))
+        units.push_back(tokens[i].Text);
+  }
+  return units;
+}
+
+}  // namespace
+
+TClass TFormClasses::Resolve(const std::string& name, const std::string& fromPas, int depth) {
+  if (TClass known = GetClass(name)) return known;
+  auto it = fClasses.find(LowerCase(name));
+  if (it != fClasses.end()) return it->second->Meta.get();
+  if (depth > 32) return nullptr;
+  std::string pas = DeclaringUnit(name, fromPas);
+  if (pas.empty()) return nullptr;
+  const TUnitSource& unit = Source(pas);
+  std::string parentName = unit.ClassParent(name);
+  if (parentName.empty()) parentName = "TObject";
+  TClass parent = Resolve(parentName, pas, depth + 1);
+  if (!parent) return nullptr;
+  auto info = std::make_unique<TInfo>();
+  info->Meta = std::make_unique<TMetaClass>(name, parent);
+  info->PasFile = pas;
+  info->DfmFile = Sibling(pas, ".dfm");
+  TMetaClass* meta = info->Meta.get();
+  TClass frame = GetClass("TCustomFrame");
+  if (frame && parent->InheritsFrom(frame) && !info->DfmFile.empty()) {
+    TClass real = parent;
+    while (real && GetClass(real->ClassName()) != real) real = real->ClassParent();
+    if (real && real->CanCreate()) {
+      std::string from = pas;
+      meta->SetFactory([this, meta, real, from](TObject* owner) -> TObject* {
+        return MakeFrame(meta, real, FormFiles(meta), from, owner);
+      });
+    }
+  }
+  fClasses[LowerCase(name)] = std::move(info);
+  return meta;
+}
+
+std::vector<std::string> TFormClasses::FormFiles(TClass cls) const {
+  std::vector<std::string> files;
+  for (TClass c = cls; c; c = c->ClassParent()) {
+    auto it = fClasses.find(LowerCase(c->ClassName()));
+    if (it == fClasses.end() || it->second->Meta.get() != c) break;
+    if (!it->second->DfmFile.empty()) files.insert(files.begin(), it->second->DfmFile);
+  }
+  return files;
+}
+
+TFormLoadContext TFormClasses::Context(const std::string& fromPas) {
+  TFormLoadContext context;
+  context.FindFormClass = [this, fromPas](const std::string& name) -> TClass {
+    if (fromPas.empty()) return nullptr;
+    TClass cls = Resolve(name, fromPas);
+    return cls && cls->CanCreate() ? cls : nullptr;
+  };
+  context.FindGlobalComponent = [this](const std::string& module, const std::string& name) {
+    return fIde->FindGlobalComponent(module, name);
+  };
+  return context;
+}
+
+const TUnitSource& TFormClasses::Source(const std::string& pas) {
+  auto it = fSources.find(pas);
+  if (it == fSources.end()) it = fSources.emplace(pas, TUnitSource(ReadFileBytes(pas))).first;
+  return it->second;
+}
+
+// The unit itself first, then the project's units, then the units it uses found beside
+// it: looked at in that order and only as far as needed (the used units are searched for
+// on disk, which a project of many forms must not do for every form).
+std::string TFormClasses::DeclaringUnit(const std::string& name, const std::string& fromPas) {
+  auto declares = [&](const std::string& file) {
+    try {
+      return Source(file).HasClass(name);
+    } catch (const Exception&) {
+      return false;
+    }
+  };
+  if (!fromPas.empty() && declares(fromPas)) return fromPas;
+  if (TModule* project = fIde->Project())
+    for (const std::string& f : project->GetUnitFileNames())
+      if (declares(f)) return f;
+  if (!fromPas.empty()) {
+    std::string text;
+    if (TryReadFileBytes(fromPas, text))
+      for (const std::string& unit : UsedUnits(text)) {
+        std::string file = FindInDir(fs::path(fromPas).parent_path(), unit + ".pas");
+        if (!file.empty() && declares(file)) return file;
+      }
+  }
+  return {};
+}
+
+TObject* TFormClasses::MakeFrame(TMetaClass* meta, TClass real, const std::vector<std::string>& files,
+                                 const std::string& fromPas, TObject* owner) {
+  // Freed here when it is no frame or its form files cannot be read; the caller's once made.
+  std::unique_ptr<TObject> made(real->Create(owner, [meta](TObject* o) { o->SetSynthesizedClass(meta); }));
+  auto* frame = dynamic_cast<TComponent*>(made.get());
+  if (!frame) throw EReadError("Cannot create a frame of class " + meta->ClassName());
+  TFormLoadContext context = Context(fromPas);
+  for (const std::string& file : files) {
+    TDfmSyntax syntax = LoadDfmSyntax(ReadDfmBytes(file), file);
+    ReadDfm(syntax, frame, DesignReadOptions(syntax, context));
+  }
+  // The frame keeps its own name from the placing form, not the frame's file.
+  TDesignedForm::FrameRead(frame);
+  return made.release();
+}
+
+}  // namespace zorv

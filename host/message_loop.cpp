@@ -1,9 +1,0 @@
-#include "host/message_loop.h"
-
-#include "vcl/widgetset.h"
-
-namespace zorv {
-
-void RunMessageLoopFor(int64_t milliseconds) { WidgetSet().RunFor(milliseconds); }
-
-}  // namespace zorv
