@@ -33,7 +33,7 @@ void TF_ZORV_Tpl_Modal::FormShow(TObject*) {
 void TF_ZORV_Tpl_Modal::lbl_HttpClick(TObject* Sender) {
   auto* label = dynamic_cast<TLabel*>(Sender);
   if (label == nullptr || !IsWebOrMailAddress(label->Caption())) return;
-  ShellExecuteA(Peer(), "open", label->Caption().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteA(Handle(), "open", label->Caption().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void TF_ZORV_Tpl_Modal::lbl_HttpMouseMove(TObject* Sender, TShiftState, int, int) {

@@ -106,9 +106,17 @@ TControl::TControl(TComponent* owner)
 
 TControl::~TControl() {
   Destroying();
-  if (fPeer != nullptr) WidgetSet().DestroyPeer(this);
+  DestroyPeer();  // a plain delete: nobody called BeforeDestruction
   if (fParent != nullptr) fParent->RemoveControl(this);
 }
+
+// Free and owners come here first, while the control's whole state still stands.
+void TControl::BeforeDestruction() {
+  DestroyPeer();
+  TComponent::BeforeDestruction();
+}
+
+void TControl::DestroyPeer() { fPeer.reset(); }
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == fParent) return;
@@ -272,7 +280,7 @@ void TControl::HandleNeeded() {
 }
 
 void TControl::Changed(TPeerChange change, std::string_view property) {
-  if (fPeer != nullptr) WidgetSet().UpdatePeer(this, change, property);
+  if (fPeer != nullptr) fPeer->Update(change, property);
 }
 
 void TControl::Repaint() { WidgetSet().Repaint(this); }
@@ -326,6 +334,7 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
   Destroying();
+  DestroyPeer();  // the children's peers before the children go, then its own
   // Children go with their parent, as on the platform, whoever owns them.
   while (!fControls.empty()) {
     TControl* child = fControls.back();
@@ -363,6 +372,13 @@ void TWinControl::HandleNeeded() {
   TControl::HandleNeeded();
   if (!HandleAllocated()) return;
   for (TControl* child : fControls) child->HandleNeeded();
+}
+
+// A backend's child windows go with their parent's: the children's peers go first, so
+// none is left holding a window its parent's teardown destroyed.
+void TWinControl::DestroyPeer() {
+  for (auto it = fControls.rbegin(); it != fControls.rend(); ++it) (*it)->DestroyPeer();
+  TControl::DestroyPeer();
 }
 
 namespace {

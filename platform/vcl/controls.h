@@ -193,12 +193,17 @@ public:
   void SetControlStyle(TControlStyle style) { fControlStyle = style; }
 
   // The control's on-screen object, as its widgetset created it (null without one).
-  void* Peer() const { return fPeer; }
-  void SetPeer(void* peer) { fPeer = peer; }
+  TControlPeer* Peer() const { return fPeer.get(); }
   bool HandleAllocated() const { return fPeer != nullptr; }
+  // The peer's native handle (a parent window for the shell), null without a peer.
+  HWND Handle() const { return fPeer != nullptr ? fPeer->Handle() : nullptr; }
   // Asks the widgetset for a peer when the control has none (a windowed control's
   // children get theirs too); a widgetset that shows nothing gives none.
   virtual void HandleNeeded();
+  // Destroys the peer (a windowed control's children's first): the control leaves the
+  // screen, or the widgetset that made the peer goes away.
+  virtual void DestroyPeer();
+  void BeforeDestruction() override;
   // Tells the widgetset the control changed, when it has a peer. property: the
   // published property, for the kinds several properties share (see vcl/widgetset.h).
   void Changed(TPeerChange change, std::string_view property = {});
@@ -291,7 +296,7 @@ private:
   TColor fColor = clBtnFace;
   bool fParentColor = false;
   TControlStyle fControlStyle = csSetCaption | csClickEvents | csDoubleClicks;
-  void* fPeer = nullptr;
+  std::unique_ptr<TControlPeer> fPeer;
 };
 
 class TWinControl : public TControl {
@@ -346,6 +351,7 @@ public:
   void GetChildren(const TGetChildProc& proc, TComponent* root) const override;
   void SetBounds(int left, int top, int width, int height) override;
   void HandleNeeded() override;
+  void DestroyPeer() override;
   void SetAutoSize(bool value) override;
 
   // Focus moving in or out (run by the form).

@@ -16,9 +16,29 @@ const char* PeerChangeName(TPeerChange change) {
   return index < std::size(names) ? names[index] : "?";
 }
 
-void* TWidgetSet::CreatePeer(TControl*) { return nullptr; }
-void TWidgetSet::UpdatePeer(TControl*, TPeerChange, std::string_view) {}
-void TWidgetSet::DestroyPeer(TControl*) {}
+void TWidgetSet::RegisterPeerClass(TClass controlClass, TPeerFactory factory) {
+  if (controlClass == nullptr) throw EInvalidOperation("A peer class needs the control class it stands for");
+  fPeerClasses[controlClass] = std::move(factory);
+}
+
+void TWidgetSet::RegisterContainerPeer(TPeerFactory factory) { fContainerPeer = std::move(factory); }
+
+TClass TWidgetSet::PeerClassOf(TClass cls) const {
+  for (TClass c = cls; c != nullptr; c = c->ClassParent())
+    if (fPeerClasses.count(c) != 0) return c;
+  return nullptr;
+}
+
+std::unique_ptr<TControlPeer> TWidgetSet::CreatePeer(TControl* control) const {
+  if (fPeerClasses.empty() && !fContainerPeer) return nullptr;
+  std::unique_ptr<TControlPeer> peer;
+  if (TClass cls = PeerClassOf(control->ClassType())) peer = fPeerClasses.at(cls)(control);
+  else if (fContainerPeer) peer = fContainerPeer(control);
+  // A class the backend does not know is still on screen, as a plain container.
+  if (peer == nullptr) peer = std::make_unique<TControlPeer>(control);
+  return peer;
+}
+
 void TWidgetSet::Repaint(TControl*) {}
 void TWidgetSet::ShowForm(TCustomForm*) {}
 void TWidgetSet::HideForm(TCustomForm*) {}

@@ -11,33 +11,42 @@
 //   timers. One widgetset is current at a time. The library and the host's core reach
 //   it only through this interface and link none; a program (a host command, a test)
 //   links and installs the one it uses.
-// - Peers. A control's on-screen object is its peer. The widgetset creates one when the
-//   control's handle is needed (TControl::HandleNeeded: its form is shown, or it joins a
-//   parent that has a peer) and stores it with TControl::SetPeer; a widgetset that shows
-//   nothing creates none. A backend picks the kind of peer by the control's class, the
-//   nearest ancestor it knows (one backend class per control class, as a component
-//   library's peers do it), so a new control class works, shown as its ancestor, before
-//   its backend has a class of its own.
+// - Peers. A control's on-screen object is its peer, an object of a class derived from
+//   TControlPeer that the control owns. A backend registers one peer class per control
+//   class it knows (RegisterPeerClass); when the control's handle is needed
+//   (TControl::HandleNeeded: its form is shown, or it joins a parent that has a peer) the
+//   widgetset makes the peer of the nearest ancestor class it knows, and the container
+//   peer for a class none of whose ancestors it knows (RegisterContainerPeer), so a new
+//   control class works, shown as its ancestor, before its backend has a class of its
+//   own. A widgetset that registers nothing shows nothing and makes no peers.
 // - Changes. Every setter that changes what a user sees stores the new state, then calls
-//   TControl::Changed(kind, property): the peer reads the new value from the control, so
-//   a notice carries what changed, never a second copy of the value. Kinds that name
-//   their state (Bounds, Text, Visible ...) come alone; Value, Items and Style are shared
-//   by several properties and come with the published property's name ("Checked",
-//   "Lines", "ReadOnly"). Properties nobody sees (Name, Tag, tab order, data bindings,
-//   limits such as MaxLength) send nothing; what they cause that is seen (a bound edit's
-//   text, a size the constraints cut) arrives as the change it is.
-// - A control destroyed tells the widgetset (DestroyPeer); a widgetset that goes away
-//   before its controls takes its peers back from them first.
+//   TControl::Changed(kind, property): the control's peer (TControlPeer::Update) reads
+//   the new value from the control, so a notice carries what changed, never a second
+//   copy of the value. Kinds that name their state (Bounds, Text, Visible ...) come
+//   alone; Value, Items and Style are shared by several properties and come with the
+//   published property's name ("Checked", "Lines", "ReadOnly"). Properties nobody sees
+//   (Name, Tag, tab order, data bindings, limits such as MaxLength) send nothing; what
+//   they cause that is seen (a bound edit's text, a size the constraints cut) arrives as
+//   the change it is.
+// - The end of a peer. A control destroys its peer as its destruction begins, while all
+//   of its state is still there (a windowed control its children's peers first), and the
+//   peer's destructor tears down what the backend made from what the peer holds itself:
+//   it reads nothing of the control. A widgetset that goes away before its controls
+//   takes its peers back from them first (TControl::DestroyPeer).
 // widgetsets/recording keeps a record of every peer and change; tests use it to check
 // that a setter is heard.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "rtl/object.h"
 #include "rtl/shell.h"
 
 class TControl;
@@ -109,18 +118,50 @@ public:
   using std::logic_error::logic_error;
 };
 
+// A control's on-screen object (see the top of this file). The backend's class holds
+// whatever it made for the control (a window, a widget); the control owns the peer and
+// destroys it before its own state goes.
+class TControlPeer {
+public:
+  explicit TControlPeer(TControl* control) : fControl(control) {}
+  virtual ~TControlPeer() = default;
+  TControlPeer(const TControlPeer&) = delete;
+  TControlPeer& operator=(const TControlPeer&) = delete;
+
+  // The control it stands for, to read the state a change names (not in the destructor:
+  // the control is being taken apart by then).
+  TControl* Control() const { return fControl; }
+  // The control changed (see TPeerChange): read the new state from Control(). property:
+  // the published property's name, for the kinds several properties share, else empty.
+  virtual void Update(TPeerChange change, std::string_view property) { (void)change, (void)property; }
+  // The native window's handle (a parent for the shell's windows); the peer's address
+  // by default, so a control with a peer always has a handle.
+  virtual void* Handle() { return this; }
+
+private:
+  TControl* fControl;
+};
+
+// Makes the peer of a control (a peer class's registration).
+using TPeerFactory = std::function<std::unique_ptr<TControlPeer>(TControl* control)>;
+
 class TWidgetSet {
 public:
   virtual ~TWidgetSet() = default;
   virtual const char* Name() const { return "none"; }
 
-  // Peers: the on-screen objects of controls (see the top of this file). CreatePeer
-  // returns the control's new peer, or null for none (the default); the library tells
-  // the widgetset of changes (property: the published property's name, empty for the
-  // kinds that name their state) and of the end of controls that have a peer.
-  virtual void* CreatePeer(TControl* control);
-  virtual void UpdatePeer(TControl* control, TPeerChange change, std::string_view property);
-  virtual void DestroyPeer(TControl* control);
+  // ---- Peers (see the top of this file) ----
+  // The peer class of a control class, and of its descendants that have none of their own.
+  void RegisterPeerClass(TClass controlClass, TPeerFactory factory);
+  // The peer of a control whose class has no registered ancestor (a plain container).
+  void RegisterContainerPeer(TPeerFactory factory);
+  // The registered class whose peer a control of class cls gets: cls itself or its
+  // nearest registered ancestor; null when none is (the container peer).
+  TClass PeerClassOf(TClass cls) const;
+  // A new peer for the control: its class's (PeerClassOf), the container peer, or a
+  // plain TControlPeer when no container peer is registered; null from a widgetset
+  // that registered nothing.
+  std::unique_ptr<TControlPeer> CreatePeer(TControl* control) const;
   // Paints the control now rather than at the next idle moment (progress bars).
   virtual void Repaint(TControl* control);
 
@@ -160,6 +201,10 @@ public:
   // The shell's open request (ShellExecuteA reaches the current widgetset); returns a
   // value above 32 on success, as the platform.
   virtual HINSTANCE ShellExecute(const TShellRequest& request);
+
+private:
+  std::map<TClass, TPeerFactory> fPeerClasses;
+  TPeerFactory fContainerPeer;
 };
 
 // The current widgetset: a plain one that shows nothing until one is installed

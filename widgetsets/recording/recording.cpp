@@ -7,11 +7,31 @@
 #include "vcl/controls.h"
 #include "vcl/graphics.h"
 
-TRecordingWidgetSet::TRecordingWidgetSet() : fPrevious(InstalledWidgetSet()) { SetWidgetSet(this); }
+class TRecordingWidgetSet::TPeer : public TControlPeer {
+public:
+  TPeer(TControl* control, TRecordingWidgetSet& owner) : TControlPeer(control), fOwner(owner), fKey(control) {
+    fOwner.fPeers.insert(fKey);
+    ++fOwner.fCreated;
+  }
+  // Takes itself off the list by the key it keeps: the control is not read here.
+  ~TPeer() override { fOwner.fPeers.erase(fKey); }
+  void Update(TPeerChange change, std::string_view property) override { fOwner.Record(Control(), change, property); }
+
+private:
+  TRecordingWidgetSet& fOwner;
+  const TControl* fKey;
+};
+
+TRecordingWidgetSet::TRecordingWidgetSet() : fPrevious(InstalledWidgetSet()) {
+  RegisterContainerPeer([this](TControl* control) { return std::make_unique<TPeer>(control, *this); });
+  SetWidgetSet(this);
+}
 
 TRecordingWidgetSet::~TRecordingWidgetSet() {
-  // A control outliving this widgetset must not tell the next one of a peer it never made.
-  for (auto& [control, peer] : fPeers) const_cast<TControl*>(control)->SetPeer(nullptr);
+  // A control outliving this widgetset must not keep a peer that points back here.
+  const std::set<const TControl*> peers = fPeers;
+  for (const TControl* control : peers)
+    if (fPeers.count(control) != 0) const_cast<TControl*>(control)->DestroyPeer();
   if (InstalledWidgetSet() == this) SetWidgetSet(fPrevious);
 }
 
@@ -22,19 +42,8 @@ std::vector<TPeerNotice> TRecordingWidgetSet::NoticesOf(const TControl* control)
   return notices;
 }
 
-void* TRecordingWidgetSet::CreatePeer(TControl* control) {
-  auto [it, created] = fPeers.emplace(control, TPeer{control});
-  if (created) ++fCreated;
-  return &it->second;
-}
-
-void TRecordingWidgetSet::UpdatePeer(TControl* control, TPeerChange change, std::string_view property) {
+void TRecordingWidgetSet::Record(TControl* control, TPeerChange change, std::string_view property) {
   fNotices.push_back({control, change, std::string(property), ValueOf(control, change, property)});
-}
-
-void TRecordingWidgetSet::DestroyPeer(TControl* control) {
-  fPeers.erase(control);
-  control->SetPeer(nullptr);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 // no modal loop (the plain widgetset's behaviour).
 #pragma once
 
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,17 +44,15 @@ public:
   // property's value as a form file writes it.
   static std::string ValueOf(const TControl* control, TPeerChange change, std::string_view property);
 
-  void* CreatePeer(TControl* control) override;
-  void UpdatePeer(TControl* control, TPeerChange change, std::string_view property) override;
-  void DestroyPeer(TControl* control) override;
-
 private:
-  // A peer: the control it stands for, so a peer is never empty.
-  struct TPeer {
-    const TControl* Control;
-  };
+  // The one peer class, registered as the container peer so every control class gets
+  // it: each change is recorded, and the peer's end takes it off the list of peers.
+  class TPeer;
+  friend class TPeer;
+  void Record(TControl* control, TPeerChange change, std::string_view property);
+
   TWidgetSet* fPrevious = nullptr;
-  std::map<const TControl*, TPeer> fPeers;
+  std::set<const TControl*> fPeers;
   std::vector<TPeerNotice> fNotices;
   int fCreated = 0;
 };
