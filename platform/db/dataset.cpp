@@ -1,5 +1,6 @@
 // TDataSet: states, the cursor over the view, editing, bookmarks, filters and events.
-#include "db/db.h"
+#include "db/dataset.h"
+#include "db/datasource.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 // Data sources and data links: how bound controls hear of a dataset's changes.
-#include "db/db.h"
+#include "db/datasource.h"
+#include "db/dataset.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 // Field objects: values of the current record converted as the platform converts them.
-#include "db/db.h"
+#include "db/fields.h"
+#include "db/dataset.h"
 
 #include <algorithm>
 #include <cmath>
