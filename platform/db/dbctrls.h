@@ -35,7 +35,7 @@ public:
   void SetDBReadOnly(bool value) {
     if (value == fLink.ReadOnly()) return;
     fLink.SetReadOnly(value);
-    this->Changed(TPeerChange::Style, "ReadOnly");
+    this->Changed(TPeerChange::Style, "ReadOnly"_prop);
   }
   TField* Field() const { return fLink.Field(); }
 
@@ -171,7 +171,7 @@ public:
   TDataSource* DataSource() const { return fLink.DataSource(); }
   void SetDataSource(TDataSource* source);
   TNavButtonSet VisibleButtons() const { return fVisible; }
-  void SetVisibleButtons(TNavButtonSet buttons) { SetShown(fVisible, buttons, TPeerChange::Style, "VisibleButtons"); }
+  void SetVisibleButtons(TNavButtonSet buttons) { SetShown(fVisible, buttons, TPeerChange::Style, "VisibleButtons"_prop); }
   bool ConfirmDelete() const { return fConfirmDelete; }
   void SetConfirmDelete(bool value) { fConfirmDelete = value; }
   bool IsVisible(TNavigateBtn button) const { return (fVisible >> button & 1u) != 0; }

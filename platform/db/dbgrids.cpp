@@ -54,7 +54,7 @@ public:
 protected:
   void Update(TCollectionItem* item) override {
     TCollection::Update(item);
-    fGrid->Changed(TPeerChange::Items, "Columns");
+    fGrid->Changed(TPeerChange::Items, "Columns"_prop);
   }
 
 private:
@@ -113,7 +113,7 @@ void TDBGrid::Notification(TComponent* component, TOperation operation) {
 void TDBGrid::SetDBOptions(TDBGridOptions options) {
   bool changed = options != fDBOptions;
   fDBOptions = options;
-  if (changed) Changed(TPeerChange::Style, "Options");
+  if (changed) Changed(TPeerChange::Style, "Options"_prop);
   TGridOptions grid = Options() & ~static_cast<TGridOptions>(goRowSelect | goEditing);
   if (options & dgRowSelect) grid |= goRowSelect;
   if ((options & dgEditing) && !(options & dgRowSelect)) grid |= goEditing;

@@ -84,7 +84,7 @@ public:
   TDBGridOptions DBOptions() const { return fDBOptions; }
   void SetDBOptions(TDBGridOptions options);
   bool ReadOnly() const { return fReadOnly; }
-  void SetReadOnly(bool value) { SetShown(fReadOnly, value, TPeerChange::Style, "ReadOnly"); }
+  void SetReadOnly(bool value) { SetShown(fReadOnly, value, TPeerChange::Style, "ReadOnly"_prop); }
   bool RowSelect() const { return (fDBOptions & dgRowSelect) != 0; }
 
   // What the grid shows: its data columns (the declared visible columns, or every

@@ -62,7 +62,7 @@ RTL_IMPLEMENT_CLASS(TBitBtn) {
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner), fGlyph(std::make_unique<TBitmap>()) {
   fGlyph->SetOwner(this);
-  fGlyph->OnChange = [this](TObject*) { Changed(TPeerChange::Style, "Glyph"); };
+  fGlyph->OnChange = [this](TObject*) { Changed(TPeerChange::Style, "Glyph"_prop); };
 }
 
 void TBitBtn::SetKind(TBitBtnKind value) {
@@ -74,7 +74,7 @@ void TBitBtn::SetKind(TBitBtnKind value) {
     SetModalResult(kKinds[value].Result);
   }
   fKind = value;
-  Changed(TPeerChange::Style, "Kind");
+  Changed(TPeerChange::Style, "Kind"_prop);
 }
 
 void TBitBtn::Click() {

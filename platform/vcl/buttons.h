@@ -20,13 +20,13 @@ public:
   TBitmap* Glyph() const { return fGlyph.get(); }
   void SetGlyph(TBitmap* glyph) { fGlyph->Assign(glyph); }
   int NumGlyphs() const { return fNumGlyphs; }
-  void SetNumGlyphs(int value) { SetShown(fNumGlyphs, value, TPeerChange::Style, "NumGlyphs"); }
+  void SetNumGlyphs(int value) { SetShown(fNumGlyphs, value, TPeerChange::Style, "NumGlyphs"_prop); }
   TButtonLayout Layout() const { return fLayout; }
-  void SetLayout(TButtonLayout value) { SetShown(fLayout, value, TPeerChange::Style, "Layout"); }
+  void SetLayout(TButtonLayout value) { SetShown(fLayout, value, TPeerChange::Style, "Layout"_prop); }
   int Margin() const { return fMargin; }
-  void SetMargin(int value) { SetShown(fMargin, value, TPeerChange::Style, "Margin"); }
+  void SetMargin(int value) { SetShown(fMargin, value, TPeerChange::Style, "Margin"_prop); }
   int Spacing() const { return fSpacing; }
-  void SetSpacing(int value) { SetShown(fSpacing, value, TPeerChange::Style, "Spacing"); }
+  void SetSpacing(int value) { SetShown(fSpacing, value, TPeerChange::Style, "Spacing"_prop); }
 
   // Closes the form for the close kind, after OnClick.
   void Click() override;

@@ -91,7 +91,7 @@ void TCheckListBox::SetState(int index, TCheckBoxState value) {
   auto& mark = Lines(this)->At(index);
   if (mark.State == value) return;
   mark.State = value;
-  Changed(TPeerChange::Items, "Items");
+  Changed(TPeerChange::Items, "Items"_prop);
 }
 
 bool TCheckListBox::ItemEnabled(int index) const { return Lines(this)->At(index).Enabled; }

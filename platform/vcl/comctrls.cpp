@@ -59,8 +59,8 @@ void TTabSheet::SetPageIndex(int index) {
   index = std::clamp(index, 0, static_cast<int>(pages.size()));
   pages.insert(pages.begin() + index, this);
   // The tabs' order is the page control's to show.
-  fPageControl->Changed(TPeerChange::Items, "Pages");
-  Changed(TPeerChange::Value, "PageIndex");
+  fPageControl->Changed(TPeerChange::Items, "Pages"_prop);
+  Changed(TPeerChange::Value, "PageIndex"_prop);
 }
 
 // ---- TPageControl -------------------------------------------------------------------
@@ -130,7 +130,7 @@ void TPageControl::SetActivePage(TTabSheet* page) {
   if (old != nullptr) FireEvent(old->OnHide, old);
   ShowActive();
   if (page != nullptr) FireEvent(page->OnShow, page);
-  Changed(TPeerChange::Value, "ActivePage");
+  Changed(TPeerChange::Value, "ActivePage"_prop);
 }
 
 void TPageControl::ShowActive() {
@@ -205,7 +205,7 @@ void TProgressBar::SetMin(int value) {
   if (value == fMin) return;
   fMin = value;
   if (fMax < fMin) fMax = fMin;
-  Changed(TPeerChange::Value, "Min");
+  Changed(TPeerChange::Value, "Min"_prop);
   SetPosition(fPosition);
 }
 
@@ -213,7 +213,7 @@ void TProgressBar::SetMax(int value) {
   if (value == fMax) return;
   fMax = value;
   if (fMin > fMax) fMin = fMax;
-  Changed(TPeerChange::Value, "Max");
+  Changed(TPeerChange::Value, "Max"_prop);
   SetPosition(fPosition);
 }
 
@@ -221,7 +221,7 @@ void TProgressBar::SetPosition(int value) {
   if (!IsLoading()) value = std::clamp(value, fMin, fMax);
   if (value == fPosition) return;
   fPosition = value;
-  Changed(TPeerChange::Value, "Position");
+  Changed(TPeerChange::Value, "Position"_prop);
   if (!IsLoading()) Repaint();
 }
 
@@ -257,7 +257,7 @@ void THotKey::SetHotKey(int value) {
   value &= 0xFFFF;
   if (value == fHotKey) return;
   fHotKey = value;
-  Changed(TPeerChange::Value, "HotKey");
+  Changed(TPeerChange::Value, "HotKey"_prop);
 }
 
 void THotKey::UserPress(uint16_t key, TShiftState shift) {

@@ -22,9 +22,9 @@ public:
   int PageIndex() const;
   void SetPageIndex(int index);
   bool TabVisible() const { return fTabVisible; }
-  void SetTabVisible(bool value) { SetShown(fTabVisible, value, TPeerChange::Style, "TabVisible"); }
+  void SetTabVisible(bool value) { SetShown(fTabVisible, value, TPeerChange::Style, "TabVisible"_prop); }
   int ImageIndex() const { return fImageIndex; }
-  void SetImageIndex(int value) { SetShown(fImageIndex, value, TPeerChange::Style, "ImageIndex"); }
+  void SetImageIndex(int value) { SetShown(fImageIndex, value, TPeerChange::Style, "ImageIndex"_prop); }
   void SetParent(TWinControl* parent) override;
 
   TNotifyEvent OnShow;
@@ -94,7 +94,7 @@ public:
   void StepIt() { SetPosition(fPosition + fStep); }
   void StepBy(int delta) { SetPosition(fPosition + delta); }
   bool Smooth() const { return fSmooth; }
-  void SetSmooth(bool value) { SetShown(fSmooth, value, TPeerChange::Style, "Smooth"); }
+  void SetSmooth(bool value) { SetShown(fSmooth, value, TPeerChange::Style, "Smooth"_prop); }
 
 private:
   int fMin = 0;
@@ -149,7 +149,7 @@ class TCustomRichEdit : public TCustomMemo {
 public:
   explicit TCustomRichEdit(TComponent* owner) : TCustomMemo(owner) {}
   bool PlainText() const { return fPlainText; }
-  void SetPlainText(bool value) { SetShown(fPlainText, value, TPeerChange::Style, "PlainText"); }
+  void SetPlainText(bool value) { SetShown(fPlainText, value, TPeerChange::Style, "PlainText"_prop); }
 
 private:
   bool fPlainText = false;

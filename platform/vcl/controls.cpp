@@ -279,8 +279,12 @@ void TControl::HandleNeeded() {
   if (fPeer == nullptr) fPeer = WidgetSet().CreatePeer(this);
 }
 
-void TControl::Changed(TPeerChange change, std::string_view property) {
-  if (fPeer != nullptr) fPeer->Update(change, property);
+void TControl::Changed(TPeerChange change) {
+  if (fPeer != nullptr) fPeer->Update(change, nullptr);
+}
+
+void TControl::Changed(TPeerChange change, const TPeerProperty& property) {
+  if (fPeer != nullptr) fPeer->Update(change, &property);
 }
 
 void TControl::Repaint() { WidgetSet().Repaint(this); }

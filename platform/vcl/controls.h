@@ -206,11 +206,12 @@ public:
   void BeforeDestruction() override;
   // Tells the widgetset the control changed, when it has a peer. property: the
   // published property, for the kinds several properties share (see vcl/widgetset.h).
-  void Changed(TPeerChange change, std::string_view property = {});
+  void Changed(TPeerChange change);
+  void Changed(TPeerChange change, const TPeerProperty& property);
   void Invalidate() { Changed(TPeerChange::Other); }
   // Stores a value a user sees and tells the peer; nothing when the value is the same.
   template <class V, class W>
-  void SetShown(V& field, const W& value, TPeerChange change, std::string_view property) {
+  void SetShown(V& field, const W& value, TPeerChange change, const TPeerProperty& property) {
     if (field == value) return;
     field = value;
     Changed(change, property);

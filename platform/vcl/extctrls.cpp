@@ -21,28 +21,28 @@ TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
 void TCustomPanel::SetBevelInner(TBevelCut value) {
   if (fBevelInner == value) return;
   fBevelInner = value;
-  Changed(TPeerChange::Style, "BevelInner");
+  Changed(TPeerChange::Style, "BevelInner"_prop);
   Realign();
 }
 
 void TCustomPanel::SetBevelOuter(TBevelCut value) {
   if (fBevelOuter == value) return;
   fBevelOuter = value;
-  Changed(TPeerChange::Style, "BevelOuter");
+  Changed(TPeerChange::Style, "BevelOuter"_prop);
   Realign();
 }
 
 void TCustomPanel::SetBevelWidth(int value) {
   if (fBevelWidth == std::max(1, value)) return;
   fBevelWidth = std::max(1, value);
-  Changed(TPeerChange::Style, "BevelWidth");
+  Changed(TPeerChange::Style, "BevelWidth"_prop);
   Realign();
 }
 
 void TCustomPanel::SetBorderWidth(int value) {
   if (fBorderWidth == std::max(0, value)) return;
   fBorderWidth = std::max(0, value);
-  Changed(TPeerChange::Style, "BorderWidth");
+  Changed(TPeerChange::Style, "BorderWidth"_prop);
   Realign();
 }
 
@@ -94,7 +94,7 @@ RTL_IMPLEMENT_CLASS(TImage) {
 TImage::TImage(TComponent* owner) : TGraphicControl(owner), fPicture(std::make_unique<TPicture>()) {
   SetBounds(0, 0, 105, 105);
   fPicture->SetOwner(this);
-  fPicture->OnChange = [this](TObject*) { Changed(TPeerChange::Style, "Picture"); };
+  fPicture->OnChange = [this](TObject*) { Changed(TPeerChange::Style, "Picture"_prop); };
 }
 
 // ---- TCustomRadioGroup --------------------------------------------------------------
@@ -115,7 +115,7 @@ TCustomRadioGroup::~TCustomRadioGroup() {
 void TCustomRadioGroup::ItemsChanged() {
   if (IsLoading()) return;
   if (fItemIndex >= fItems->Count()) fItemIndex = fItems->Count() - 1;
-  Changed(TPeerChange::Items, "Items");
+  Changed(TPeerChange::Items, "Items"_prop);
 }
 
 void TCustomRadioGroup::SetItemIndex(int value) {
@@ -127,14 +127,14 @@ void TCustomRadioGroup::SetItemIndex(int value) {
   if (value >= fItems->Count()) value = fItems->Count() - 1;
   if (value == fItemIndex) return;
   fItemIndex = value;
-  Changed(TPeerChange::Value, "ItemIndex");
+  Changed(TPeerChange::Value, "ItemIndex"_prop);
   Click();
 }
 
 void TCustomRadioGroup::SetColumns(int value) {
   if (value < 1) value = 1;
   if (value > 16) value = 16;
-  SetShown(fColumns, value, TPeerChange::Style, "Columns");
+  SetShown(fColumns, value, TPeerChange::Style, "Columns"_prop);
 }
 
 void TCustomRadioGroup::Loaded() {

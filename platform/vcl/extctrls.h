@@ -15,7 +15,7 @@ public:
   explicit TCustomPanel(TComponent* owner);
 
   TAlignment Alignment() const { return fAlignment; }
-  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"); }
+  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"_prop); }
   TBevelCut BevelInner() const { return fBevelInner; }
   void SetBevelInner(TBevelCut value);
   TBevelCut BevelOuter() const { return fBevelOuter; }
@@ -47,11 +47,11 @@ public:
   TPicture* Picture() const { return fPicture.get(); }
   void SetPicture(TPicture* picture) { fPicture->Assign(picture); }
   bool Center() const { return fCenter; }
-  void SetCenter(bool value) { SetShown(fCenter, value, TPeerChange::Style, "Center"); }
+  void SetCenter(bool value) { SetShown(fCenter, value, TPeerChange::Style, "Center"_prop); }
   bool Stretch() const { return fStretch; }
-  void SetStretch(bool value) { SetShown(fStretch, value, TPeerChange::Style, "Stretch"); }
+  void SetStretch(bool value) { SetShown(fStretch, value, TPeerChange::Style, "Stretch"_prop); }
   bool Transparent() const { return fTransparent; }
-  void SetTransparent(bool value) { SetShown(fTransparent, value, TPeerChange::Style, "Transparent"); }
+  void SetTransparent(bool value) { SetShown(fTransparent, value, TPeerChange::Style, "Transparent"_prop); }
 
 private:
   std::unique_ptr<TPicture> fPicture;

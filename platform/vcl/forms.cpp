@@ -227,7 +227,7 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
   TCustomControl::Notification(component, operation);
   if (operation == TOperation::opRemove && component == fMenu) {
     fMenu = nullptr;
-    Changed(TPeerChange::Style, "Menu");
+    Changed(TPeerChange::Style, "Menu"_prop);
   }
 }
 
@@ -236,7 +236,7 @@ void TCustomForm::SetMenu(TMainMenu* menu) {
   if (menu == fMenu) return;
   fMenu = menu;
   if (menu != nullptr) menu->FreeNotification(this);
-  Changed(TPeerChange::Style, "Menu");
+  Changed(TPeerChange::Style, "Menu"_prop);
 }
 
 namespace {
@@ -301,7 +301,7 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
   // The client area keeps its size; the outer size follows the new borders.
   int cw = ClientWidth(), ch = ClientHeight();
   fBorderStyle = value;
-  Changed(TPeerChange::Style, "BorderStyle");
+  Changed(TPeerChange::Style, "BorderStyle"_prop);
   SetBounds(Left(), Top(), cw + BorderWidth(), ch + BorderHeight());
 }
 

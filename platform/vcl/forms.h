@@ -88,13 +88,13 @@ public:
   TFormBorderStyle BorderStyle() const { return fBorderStyle; }
   void SetBorderStyle(TFormBorderStyle value);
   TBorderIcons BorderIcons() const { return fBorderIcons; }
-  void SetBorderIcons(TBorderIcons value) { SetShown(fBorderIcons, value, TPeerChange::Style, "BorderIcons"); }
+  void SetBorderIcons(TBorderIcons value) { SetShown(fBorderIcons, value, TPeerChange::Style, "BorderIcons"_prop); }
   TPosition Position() const { return fPosition; }
-  void SetPosition(TPosition value) { SetShown(fPosition, value, TPeerChange::Style, "Position"); }
+  void SetPosition(TPosition value) { SetShown(fPosition, value, TPeerChange::Style, "Position"_prop); }
   TFormStyle FormStyle() const { return fFormStyle; }
-  void SetFormStyle(TFormStyle value) { SetShown(fFormStyle, value, TPeerChange::Style, "FormStyle"); }
+  void SetFormStyle(TFormStyle value) { SetShown(fFormStyle, value, TPeerChange::Style, "FormStyle"_prop); }
   TWindowState WindowState() const { return fWindowState; }
-  void SetWindowState(TWindowState value) { SetShown(fWindowState, value, TPeerChange::Value, "WindowState"); }
+  void SetWindowState(TWindowState value) { SetShown(fWindowState, value, TPeerChange::Value, "WindowState"_prop); }
   TMainMenu* Menu() const { return fMenu; }
   void SetMenu(TMainMenu* menu);
   // Outer size includes the borders and the caption bar of the border style.
@@ -104,7 +104,7 @@ public:
   void SetClientHeight(int value) override;
   // Form files store the client size of a form that does not scroll, its outer size otherwise.
   bool AutoScroll() const { return fAutoScroll; }
-  void SetAutoScroll(bool value) { SetShown(fAutoScroll, value, TPeerChange::Style, "AutoScroll"); }
+  void SetAutoScroll(bool value) { SetShown(fAutoScroll, value, TPeerChange::Style, "AutoScroll"_prop); }
   int PixelsPerInch() const { return fPixelsPerInch; }
   void SetPixelsPerInch(int value) { fPixelsPerInch = value; }
   int TextHeight() const { return fTextHeight; }

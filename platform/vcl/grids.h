@@ -40,11 +40,11 @@ public:
   virtual int FixedRows() const { return fFixedRows; }
   virtual void SetFixedRows(int value);
   int DefaultColWidth() const { return fDefaultColWidth; }
-  void SetDefaultColWidth(int value) { SetShown(fDefaultColWidth, value, TPeerChange::Style, "DefaultColWidth"); }
+  void SetDefaultColWidth(int value) { SetShown(fDefaultColWidth, value, TPeerChange::Style, "DefaultColWidth"_prop); }
   int DefaultRowHeight() const { return fDefaultRowHeight; }
-  void SetDefaultRowHeight(int value) { SetShown(fDefaultRowHeight, value, TPeerChange::Style, "DefaultRowHeight"); }
+  void SetDefaultRowHeight(int value) { SetShown(fDefaultRowHeight, value, TPeerChange::Style, "DefaultRowHeight"_prop); }
   TGridOptions Options() const { return fOptions; }
-  void SetOptions(TGridOptions value) { SetShown(fOptions, value, TPeerChange::Style, "Options"); }
+  void SetOptions(TGridOptions value) { SetShown(fOptions, value, TPeerChange::Style, "Options"_prop); }
 
   // The current cell. Moving it asks SelectCell (OnSelectCell), which may refuse.
   int Col() const { return fCol; }

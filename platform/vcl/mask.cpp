@@ -98,7 +98,7 @@ bool TCustomMaskEdit::IsMasked() const { return !Parse(fEditMask).Slots.empty();
 void TCustomMaskEdit::SetEditMask(const std::string& value) {
   if (value == fEditMask) return;
   fEditMask = value;
-  Changed(TPeerChange::Style, "EditMask");
+  Changed(TPeerChange::Style, "EditMask"_prop);
   if (!IsLoading() && IsMasked()) SetText(GetText());
 }
 

@@ -59,7 +59,7 @@ void TCustomLabel::Notification(TComponent* component, TOperation operation) {
 void TCustomLabel::SetWordWrap(bool value) {
   if (value == fWordWrap) return;
   fWordWrap = value;
-  Changed(TPeerChange::Style, "WordWrap");
+  Changed(TPeerChange::Style, "WordWrap"_prop);
   AdjustBounds();
 }
 
@@ -213,7 +213,7 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
 void TCustomEdit::SetCharCase(TEditCharCase value) {
   if (value == fCharCase) return;
   fCharCase = value;
-  Changed(TPeerChange::Style, "CharCase");
+  Changed(TPeerChange::Style, "CharCase"_prop);
   if (value == ecNormal) return;
   std::string text = GetText();
   for (char& c : text) c = static_cast<char>(value == ecUpperCase ? std::toupper(static_cast<unsigned char>(c))
@@ -360,7 +360,7 @@ TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TButtonControl(owner) { Se
 void TCustomCheckBox::SetState(TCheckBoxState value) {
   if (value == fState) return;
   fState = value;
-  Changed(TPeerChange::Value, "State");
+  Changed(TPeerChange::Value, "State"_prop);
   if (!IsLoading()) Click();
 }
 
@@ -448,7 +448,7 @@ void TCustomListControl::ReplaceItems(std::unique_ptr<TStringList> items) {
 void TCustomListControl::ItemsChanged() {
   if (IsLoading()) return;
   if (fItemIndex >= fItems->Count()) fItemIndex = -1;
-  Changed(TPeerChange::Items, "Items");
+  Changed(TPeerChange::Items, "Items"_prop);
 }
 
 void TCustomListControl::SetItemIndex(int value) {
@@ -459,7 +459,7 @@ void TCustomListControl::SetItemIndex(int value) {
   if (value < -1 || value >= fItems->Count()) value = -1;
   if (value == fItemIndex) return;
   fItemIndex = value;
-  Changed(TPeerChange::Value, "ItemIndex");
+  Changed(TPeerChange::Value, "ItemIndex"_prop);
 }
 
 void TCustomListControl::Loaded() {

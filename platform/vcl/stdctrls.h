@@ -36,13 +36,13 @@ public:
   bool WordWrap() const { return fWordWrap; }
   void SetWordWrap(bool value);
   TTextLayout Layout() const { return fLayout; }
-  void SetLayout(TTextLayout value) { SetShown(fLayout, value, TPeerChange::Style, "Layout"); }
+  void SetLayout(TTextLayout value) { SetShown(fLayout, value, TPeerChange::Style, "Layout"_prop); }
   TAlignment Alignment() const { return fAlignment; }
-  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"); }
+  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"_prop); }
   bool Transparent() const { return fTransparent; }
-  void SetTransparent(bool value) { SetShown(fTransparent, value, TPeerChange::Style, "Transparent"); }
+  void SetTransparent(bool value) { SetShown(fTransparent, value, TPeerChange::Style, "Transparent"_prop); }
   bool ShowAccelChar() const { return fShowAccelChar; }
-  void SetShowAccelChar(bool value) { SetShown(fShowAccelChar, value, TPeerChange::Style, "ShowAccelChar"); }
+  void SetShowAccelChar(bool value) { SetShown(fShowAccelChar, value, TPeerChange::Style, "ShowAccelChar"_prop); }
   void SetAutoSize(bool value) override;
 
 protected:
@@ -75,9 +75,9 @@ public:
   TWinControl* FocusControl() const { return fFocusControl; }
   void SetFocusControl(TWinControl* control);
   TAlignment Alignment() const { return fAlignment; }
-  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"); }
+  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"_prop); }
   TStaticBorderStyle BorderStyle() const { return fBorderStyle; }
-  void SetBorderStyle(TStaticBorderStyle value) { SetShown(fBorderStyle, value, TPeerChange::Style, "BorderStyle"); }
+  void SetBorderStyle(TStaticBorderStyle value) { SetShown(fBorderStyle, value, TPeerChange::Style, "BorderStyle"_prop); }
 
 protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -105,9 +105,9 @@ public:
   int MaxLength() const { return fMaxLength; }
   void SetMaxLength(int value) { fMaxLength = value; }
   bool ReadOnly() const { return fReadOnly; }
-  void SetReadOnly(bool value) { SetShown(fReadOnly, value, TPeerChange::Style, "ReadOnly"); }
+  void SetReadOnly(bool value) { SetShown(fReadOnly, value, TPeerChange::Style, "ReadOnly"_prop); }
   std::string PasswordChar() const { return fPasswordChar; }
-  void SetPasswordChar(const std::string& value) { SetShown(fPasswordChar, value, TPeerChange::Style, "PasswordChar"); }
+  void SetPasswordChar(const std::string& value) { SetShown(fPasswordChar, value, TPeerChange::Style, "PasswordChar"_prop); }
   TEditCharCase CharCase() const { return fCharCase; }
   void SetCharCase(TEditCharCase value);
   bool AutoSelect() const { return fAutoSelect; }
@@ -154,9 +154,9 @@ public:
   std::string GetText() const override;
   void SetText(const std::string& value) override;
   TScrollStyle ScrollBars() const { return fScrollBars; }
-  void SetScrollBars(TScrollStyle value) { SetShown(fScrollBars, value, TPeerChange::Style, "ScrollBars"); }
+  void SetScrollBars(TScrollStyle value) { SetShown(fScrollBars, value, TPeerChange::Style, "ScrollBars"_prop); }
   bool WordWrap() const { return fWordWrap; }
-  void SetWordWrap(bool value) { SetShown(fWordWrap, value, TPeerChange::Style, "WordWrap"); }
+  void SetWordWrap(bool value) { SetShown(fWordWrap, value, TPeerChange::Style, "WordWrap"_prop); }
   bool WantReturns() const { return fWantReturns; }
   void SetWantReturns(bool value) { fWantReturns = value; }
   bool WantsKey(uint16_t key) const override { return key == VK_RETURN && fWantReturns; }
@@ -191,7 +191,7 @@ public:
   explicit TButton(TComponent* owner);
 
   bool Default() const { return fDefault; }
-  void SetDefault(bool value) { SetShown(fDefault, value, TPeerChange::Style, "Default"); }
+  void SetDefault(bool value) { SetShown(fDefault, value, TPeerChange::Style, "Default"_prop); }
   bool Cancel() const { return fCancel; }
   void SetCancel(bool value) { fCancel = value; }
   int ModalResult() const { return fModalResult; }
@@ -220,7 +220,7 @@ public:
   void SetAllowGrayed(bool value) { fAllowGrayed = value; }
   // taRightJustify: the text right of the box (the default); taLeftJustify: left of it.
   TAlignment Alignment() const { return fAlignment; }
-  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"); }
+  void SetAlignment(TAlignment value) { SetShown(fAlignment, value, TPeerChange::Style, "Alignment"_prop); }
   // The user's click: the next state (unchecked, checked, grayed when allowed).
   virtual void Toggle();
   void UserClick() override { Toggle(); }
@@ -289,7 +289,7 @@ public:
   explicit TCustomComboBox(TComponent* owner);
 
   TComboBoxStyle Style() const { return fStyle; }
-  void SetStyle(TComboBoxStyle value) { SetShown(fStyle, value, TPeerChange::Style, "Style"); }
+  void SetStyle(TComboBoxStyle value) { SetShown(fStyle, value, TPeerChange::Style, "Style"_prop); }
   int DropDownCount() const { return fDropDownCount; }
   void SetDropDownCount(int value) { fDropDownCount = value; }
   void SetItemIndex(int value) override;
@@ -325,7 +325,7 @@ class TCustomListBox : public TCustomListControl {
 public:
   explicit TCustomListBox(TComponent* owner);
   bool MultiSelect() const { return fMultiSelect; }
-  void SetMultiSelect(bool value) { SetShown(fMultiSelect, value, TPeerChange::Style, "MultiSelect"); }
+  void SetMultiSelect(bool value) { SetShown(fMultiSelect, value, TPeerChange::Style, "MultiSelect"_prop); }
   virtual void UserSelect(int index);
 
 private:

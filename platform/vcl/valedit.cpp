@@ -42,10 +42,10 @@ TValueListEditor::TValueListEditor(TComponent* owner)
   fTitleCaptions->Add("Value");
   fStrings->OnChange = [this](TObject*) {
     ClampCurrent();
-    Changed(TPeerChange::Items, "Strings");
+    Changed(TPeerChange::Items, "Strings"_prop);
     if (!IsLoading()) FireEvent(OnStringsChange, this);
   };
-  fTitleCaptions->OnChange = [this](TObject*) { Changed(TPeerChange::Style, "TitleCaptions"); };
+  fTitleCaptions->OnChange = [this](TObject*) { Changed(TPeerChange::Style, "TitleCaptions"_prop); };
   ClampCurrent();
 }
 
@@ -59,7 +59,7 @@ void TValueListEditor::SetDisplayOptions(TDisplayOptions value) {
   if (value == fDisplayOptions) return;
   fDisplayOptions = value;
   ClampCurrent();
-  Changed(TPeerChange::Style, "DisplayOptions");
+  Changed(TPeerChange::Style, "DisplayOptions"_prop);
 }
 
 int TValueListEditor::RowCount() const { return std::max(1, fStrings->Count()) + FixedRows(); }

@@ -1,9 +1,11 @@
 #include "vcl/widgetset.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <mutex>
 
 #include "rtl/exceptions.h"
 #include "vcl/extctrls.h"
@@ -14,6 +16,23 @@ const char* PeerChangeName(TPeerChange change) {
                                       "Items",  "Style", "Focus",   "Parent",  "Hint", "Cursor", "Other"};
   auto index = static_cast<size_t>(change);
   return index < std::size(names) ? names[index] : "?";
+}
+
+const TPeerProperty& TPeerProperty::Named(std::string_view name) {
+  // Keys in upper case: the platform's names ignore letter case. Entries are never
+  // removed, so the references handed out stay valid.
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<TPeerProperty>> properties;
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::lock_guard<std::mutex> lock(guard);
+  auto it = properties.find(key);
+  if (it == properties.end()) {
+    const int id = static_cast<int>(properties.size()) + 1;
+    it = properties.emplace(std::move(key), std::unique_ptr<TPeerProperty>(new TPeerProperty(id, std::string(name))))
+             .first;
+  }
+  return *it->second;
 }
 
 void TWidgetSet::RegisterPeerClass(TClass controlClass, TPeerFactory factory) {

@@ -24,7 +24,8 @@
 //   the new value from the control, so a notice carries what changed, never a second
 //   copy of the value. Kinds that name their state (Bounds, Text, Visible ...) come
 //   alone; Value, Items and Style are shared by several properties and come with the
-//   published property's name ("Checked", "Lines", "ReadOnly"). Properties nobody sees
+//   published property (a TPeerProperty: "Checked"_prop, "Lines"_prop), which a peer
+//   compares by identity or by its Id, with no string work. Properties nobody sees
 //   (Name, Tag, tab order, data bindings, limits such as MaxLength) send nothing; what
 //   they cause that is seen (a bound edit's text, a size the constraints cut) arrives as
 //   the change it is.
@@ -75,6 +76,39 @@ enum class TPeerChange {
   Other
 };
 const char* PeerChangeName(TPeerChange change);
+
+// The published property a change notice names: one object per property name (letter
+// case ignored), made at its first use and kept for the process, so a peer compares
+// notices by identity (`property == &"Checked"_prop`) or switches over Id()s it looked up
+// once; Name() is there for logs.
+class TPeerProperty {
+public:
+  static const TPeerProperty& Named(std::string_view name);
+  int Id() const { return fId; }
+  const std::string& Name() const { return fName; }
+  TPeerProperty(const TPeerProperty&) = delete;
+  TPeerProperty& operator=(const TPeerProperty&) = delete;
+
+private:
+  TPeerProperty(int id, std::string name) : fId(id), fName(std::move(name)) {}
+  int fId;
+  std::string fName;
+};
+
+// "ReadOnly"_prop: the property of that name, looked up once for each place that
+// writes it.
+template <size_t N>
+struct TPeerPropertyName {
+  char Chars[N];
+  constexpr TPeerPropertyName(const char (&name)[N]) {  // NOLINT: implicit by design
+    for (size_t i = 0; i < N; ++i) Chars[i] = name[i];
+  }
+};
+template <TPeerPropertyName Name>
+const TPeerProperty& operator""_prop() {
+  static const TPeerProperty& property = TPeerProperty::Named(Name.Chars);
+  return property;
+}
 
 // Modal results, also the answers of message boxes.
 constexpr int mrNone = 0;
@@ -132,8 +166,8 @@ public:
   // the control is being taken apart by then).
   TControl* Control() const { return fControl; }
   // The control changed (see TPeerChange): read the new state from Control(). property:
-  // the published property's name, for the kinds several properties share, else empty.
-  virtual void Update(TPeerChange change, std::string_view property) { (void)change, (void)property; }
+  // the published property, for the kinds several properties share, else null.
+  virtual void Update(TPeerChange change, const TPeerProperty* property) { (void)change, (void)property; }
   // The native window's handle (a parent for the shell's windows); the peer's address
   // by default, so a control with a peer always has a handle.
   virtual void* Handle() { return this; }

@@ -15,7 +15,9 @@ public:
   }
   // Takes itself off the list by the key it keeps: the control is not read here.
   ~TPeer() override { fOwner.fPeers.erase(fKey); }
-  void Update(TPeerChange change, std::string_view property) override { fOwner.Record(Control(), change, property); }
+  void Update(TPeerChange change, const TPeerProperty* property) override {
+    fOwner.Record(Control(), change, property != nullptr ? std::string_view(property->Name()) : std::string_view());
+  }
 
 private:
   TRecordingWidgetSet& fOwner;
