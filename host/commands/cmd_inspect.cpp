@@ -87,6 +87,10 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
       IPtr<IOTAEditor> editor = m->GetModuleFileEditor(i);
       bool isForm = static_cast<bool>(Supports<IOTAFormEditor>(editor));
       out << "  file " << i << ": " << Shown(editor->GetFileName()) << (isForm ? " (form)" : " (source)") << "\n";
+      // The 8-bit text of a form reads as the code page says: which one, and why.
+      if (isForm && m->Form() && m->Form()->Form())
+        if (const auto& choice = m->Form()->Form()->CodePageChoice())
+          out << "    code page: " << DescribeDfmCodePage(*choice) << "\n";
     }
     if (m->Form() && m->Form()->Form()) PrintForm(out, *m->Form()->Form());
   }

@@ -55,6 +55,8 @@ public:
   TComponent* Root() const { return fRoot; }
   // Read from a binary form file, and written back as one.
   bool IsBinary() const { return fSyntax.Binary; }
+  // How the code page of the form file's 8-bit text was chosen; none without such text.
+  const std::optional<TDfmCodePageChoice>& CodePageChoice() const { return fSyntax.CodePageChoice; }
 
   // The root and every component it owns, owners before what they own (a frame's inner
   // components follow the frame), in stream order.

@@ -1,11 +1,17 @@
 #include "vcl/code_pages.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/uchar.h>
 #include <unicode/ucsdet.h>
+#include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "rtl/text.h"
@@ -156,10 +162,139 @@ bool DefinesAll(std::string_view bytes, int codePage) {
   return Utf8ToCodePage(CodePageToUtf8(bytes, codePage), codePage, back) && back == bytes;
 }
 
-}  // namespace
+bool IsDoubleByte(int codePage) { return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950; }
 
-int GuessWindowsCodePage(std::string_view bytes) {
-  // ICU's names for what it detects, as the Windows code page each stands for.
+bool IsLeadByte(unsigned char b, int codePage) {
+  if (codePage == 932) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  return b >= 0x81 && b <= 0xFE;
+}
+
+// How a text's non-ASCII characters read in a code page, in bytes: a byte of a character
+// that is plainly what such text holds counts 1, one of a character no form would hold
+// (a user-defined or half-width character, a C1 control, an impossible word) counts -2,
+// and the rest nothing. Forms are small: a handful of words must be enough, where a
+// statistical detector needs far more text.
+struct TScore {
+  int Value = 0;
+  void Good(int bytes) { Value += bytes; }
+  void Bad(int bytes) { Value -= 2 * bytes; }
+};
+
+// A double-byte character by its bytes: the common characters of each code page (the
+// first level of hanzi, kanji, the hangul syllables, kana) are plausible; the user-defined
+// areas and half-width katakana (which a form of that machine hardly ever holds) are not.
+void ScoreDoubleByte(unsigned char lead, unsigned char trail, int codePage, TScore& score) {
+  const bool high = trail >= 0xA1;
+  switch (codePage) {
+    case 936:
+      if (lead >= 0xB0 && lead <= 0xD7 && high) score.Good(2);
+      else if (((lead >= 0xAA && lead <= 0xAF) || lead >= 0xF8) && high) score.Bad(2);
+      break;
+    case 950:
+      if ((lead >= 0xA4 && lead < 0xC6) || (lead == 0xC6 && trail <= 0x7E)) score.Good(2);
+      else if (lead < 0xA1 || lead >= 0xFA) score.Bad(2);
+      break;
+    case 932:
+      if (lead == 0x82 || lead == 0x83 || (lead >= 0x88 && lead <= 0x97) || (lead == 0x98 && trail <= 0x72))
+        score.Good(2);
+      else if (lead >= 0xF0 && lead <= 0xF9) score.Bad(2);
+      break;
+    case 949:
+      if (lead >= 0xB0 && lead <= 0xC8 && high) score.Good(2);
+      else if ((lead == 0xC9 || lead == 0xFE) && high) score.Bad(2);
+      break;
+  }
+}
+
+void ScoreDoubleByteText(std::string_view bytes, int codePage, TScore& score) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) continue;
+    if (IsLeadByte(b, codePage) && i + 1 < bytes.size()) {
+      ScoreDoubleByte(b, static_cast<unsigned char>(bytes[i + 1]), codePage, score);
+      ++i;
+    } else if (codePage == 932 && b >= 0xA1 && b <= 0xDF) {
+      score.Bad(1);  // half-width katakana
+    }
+  }
+}
+
+bool IsWordChar(UChar32 c) {
+  return u_isalpha(c) || u_getCombiningClass(c) != 0 || u_charType(c) == U_NON_SPACING_MARK;
+}
+
+// A word of a single-byte code page (letters, with their marks) holding a non-ASCII letter
+// is plausible when its letters are of one script, in one of the usual forms of letter
+// case (lower, UPPER, Capitalized), starting with a letter and, in Latin script, not made
+// of accented letters alone (every language written so has plain letters in its words: a
+// run of accented ones is text of another code page). One letter alone, or repeated
+// ("´´" read as Cyrillic), says nothing.
+void ScoreWord(const std::vector<UChar32>& word, TScore& score) {
+  int nonAscii = 0, ascii = 0, upper = 0, lower = 0;
+  bool oneLetter = true;  // one letter, or one letter repeated
+  bool upperAfterLower = false, badChar = false;
+  UScriptCode script = USCRIPT_COMMON;
+  bool mixed = false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    UChar32 c = word[i];
+    oneLetter &= c == word[0];
+    if (c < 0x80) ++ascii;
+    else ++nonAscii;
+    if (u_charType(c) == U_NON_SPACING_MARK) {
+      if (i == 0) badChar = true;  // a mark with no letter to go on
+      continue;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UScriptCode s = uscript_getScript(c, &status);
+    if (s != USCRIPT_COMMON && s != USCRIPT_INHERITED) {
+      if (script == USCRIPT_COMMON) script = s;
+      else if (s != script) mixed = true;
+    }
+    if (u_isupper(c)) {
+      if (lower > 0) upperAfterLower = true;
+      ++upper;
+    } else if (u_islower(c)) {
+      ++lower;
+    }
+    // The Greek final sigma ends a word.
+    if (c == 0x03C2 && i + 1 < word.size()) badChar = true;
+  }
+  if (nonAscii == 0) return;
+  const bool upperInside = upperAfterLower || (upper > 1 && lower > 0);
+  const bool accentedOnly = script == USCRIPT_LATIN && ascii == 0 && word.size() > 1;
+  if (mixed || badChar || upperInside || accentedOnly) score.Bad(nonAscii);
+  else if (!oneLetter) score.Good(nonAscii);
+}
+
+void ScoreSingleByteText(std::string_view bytes, int codePage, TScore& score) {
+  std::string utf8 = CodePageToUtf8(bytes, codePage);
+  std::vector<UChar32> word;
+  auto endWord = [&] {
+    if (!word.empty()) ScoreWord(word, score);
+    word.clear();
+  };
+  for (int32_t i = 0, n = static_cast<int32_t>(utf8.size()); i < n;) {
+    UChar32 c;
+    U8_NEXT(utf8.data(), i, n, c);
+    if (c >= 0 && IsWordChar(c)) {
+      word.push_back(c);
+      continue;
+    }
+    endWord();
+    // C1 controls, private use and unassigned characters are no text of a form, nor are
+    // the symbols of the upper half that are only ever seen in text of another code page
+    // (¤ ¦ ¨ ¬ ¯ ¶ ¸: a Chinese word read as Windows-1252 is "È·¶¨").
+    static constexpr std::u32string_view kStray = U"\u00A4\u00A6\u00A8\u00AC\u00AF\u00B6\u00B8";
+    if (c < 0 || (c >= 0x80 && (u_charType(c) == U_CONTROL_CHAR || u_charType(c) == U_PRIVATE_USE_CHAR ||
+                                u_charType(c) == U_UNASSIGNED || c == 0xFFFD ||
+                                kStray.find(static_cast<char32_t>(c)) != std::u32string_view::npos)))
+      score.Bad(1);
+  }
+  endWord();
+}
+
+// ICU's names for what it detects, as the Windows code page each stands for.
+int CodePageOfDetected(const char* name) {
   static const struct {
     const char* Detected;
     int CodePage;
@@ -169,25 +304,60 @@ int GuessWindowsCodePage(std::string_view bytes) {
       {"ISO-8859-2", 1250},   {"ISO-8859-7", 1253},   {"ISO-8859-8", 1255},   {"ISO-8859-9", 1254},
       {"GB18030", 936},       {"Shift_JIS", 932},     {"Big5", 950},          {"EUC-KR", 949},
   };
+  for (const auto& d : kDetected)
+    if (std::strcmp(name, d.Detected) == 0) return d.CodePage;
+  return 0;
+}
+
+// ICU's confidence (0 to 100) in each code page for the bytes. Its detector needs
+// hundreds of characters to tell code pages apart; on less it says 10 for each.
+std::map<int, int> DetectorConfidence(std::string_view bytes) {
+  std::map<int, int> out;
   UErrorCode status = U_ZERO_ERROR;
   UCharsetDetector* detector = ucsdet_open(&status);
-  if (U_FAILURE(status)) return 0;
-  int result = 0;
+  if (U_FAILURE(status)) return out;
   ucsdet_setText(detector, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
   int32_t found = 0;
   const UCharsetMatch** matches = U_SUCCESS(status) ? ucsdet_detectAll(detector, &found, &status) : nullptr;
-  for (int32_t i = 0; matches != nullptr && U_SUCCESS(status) && i < found && result == 0; ++i) {
+  for (int32_t i = 0; matches != nullptr && U_SUCCESS(status) && i < found; ++i) {
     const char* name = ucsdet_getName(matches[i], &status);
     int32_t confidence = ucsdet_getConfidence(matches[i], &status);
-    if (U_FAILURE(status) || name == nullptr || confidence < 10) break;
-    for (const auto& d : kDetected)
-      if (std::strcmp(name, d.Detected) == 0) {
-        // A code page that does not define the bytes is no fit (one byte alone looks like
-        // the lead byte of a two-byte code page).
-        if (DefinesAll(bytes, d.CodePage)) result = d.CodePage;
-        break;
-      }
+    if (U_FAILURE(status) || name == nullptr) break;
+    if (int codePage = CodePageOfDetected(name)) out[codePage] = std::max(out[codePage], static_cast<int>(confidence));
   }
   ucsdet_close(detector);
-  return result;
+  return out;
+}
+
+}  // namespace
+
+int GuessWindowsCodePage(std::string_view bytes, int preferred) {
+  // In the order a tie is settled: the code pages of the most forms first.
+  static constexpr int kByLikelihood[] = {1252, 1251, 1250, 936, 950, 932, 949,
+                                          1253, 1254, 1257, 1255, 1256, 874, 1258};
+  const std::map<int, int> detected = DetectorConfidence(bytes);
+  const bool enoughForDetector =
+      std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) >= 64;
+  int best = 0, bestScore = 0, bestCharacters = 0;
+  std::optional<int> preferredCharacters;
+  for (int codePage : kByLikelihood) {
+    // A code page that does not define the bytes is no fit (one byte alone looks like
+    // the lead byte of a two-byte code page).
+    if (!DefinesAll(bytes, codePage)) continue;
+    TScore score;
+    if (IsDoubleByte(codePage)) ScoreDoubleByteText(bytes, codePage, score);
+    else ScoreSingleByteText(bytes, codePage, score);
+    if (codePage == preferred) preferredCharacters = score.Value;
+    // On enough text the detector's confidence settles what the characters leave open
+    // (the Latin code pages, Chinese against Korean); on less it is noise (92 for
+    // Windows-1250 on "3½-Diskette"), and the order above settles it.
+    auto it = detected.find(codePage);
+    const int confidence = it == detected.end() || !enoughForDetector ? 0 : it->second;
+    const int total = 1000 * score.Value + confidence;
+    if (best == 0 || total > bestScore) best = codePage, bestScore = total, bestCharacters = score.Value;
+  }
+  // The preferred code page stands unless its reading is plainly wrong and another's is not.
+  if (preferredCharacters && (*preferredCharacters >= 0 || bestCharacters <= 0)) return preferred;
+  // Nothing plainly fits: no guess.
+  return bestCharacters > 0 ? best : 0;
 }

@@ -23,6 +23,10 @@ int CodePageOfCharset(int charset);
 // The character set's value for its name ("RUSSIAN_CHARSET"); -1 for no such name.
 int CharsetOfName(std::string_view name);
 
-// The Windows code page the 8-bit text most likely is in (ICU's detection, among the code
-// pages above); 0 when nothing fits well.
-int GuessWindowsCodePage(std::string_view bytes);
+// The Windows code page the 8-bit text most likely is in, among the code pages above; 0
+// when nothing fits well. Its characters decide (words of one script in the usual letter
+// case, common ideographs and syllables, no characters a form never holds), then ICU's
+// charset detector, which tells code pages apart on longer text. A preferred code page
+// (one the user set, one a font names) stands unless it plainly does not read the text
+// while another does.
+int GuessWindowsCodePage(std::string_view bytes, int preferred = 0);

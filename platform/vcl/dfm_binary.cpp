@@ -97,17 +97,19 @@ bool IsCharsetProperty(const std::string& name) {
   return strcasecmp(name.c_str() + (dot == std::string::npos ? 0 : dot + 1), "Charset") == 0;
 }
 
-// Visits every value of the object and its children: properties, list elements, the
-// properties of collection items.
+// Visits the value, its list elements and the properties of its collection items.
+template <class Value, class Visit>
+void VisitValue(const std::string& name, Value& v, const Visit& f) {
+  f(name, v);
+  for (auto& e : v.Elements) VisitValue(name, e, f);
+  for (auto& item : v.Items)
+    for (auto& p : item.Properties) VisitValue(p.Name, p.Value, f);
+}
+
+// Visits every value of the object and its children.
 template <class Object, class Visit>
 void ForEachValue(Object& obj, const Visit& f) {
-  auto visit = [&](auto& self, const std::string& name, auto& v) -> void {
-    f(name, v);
-    for (auto& e : v.Elements) self(self, name, e);
-    for (auto& item : v.Items)
-      for (auto& p : item.Properties) self(self, p.Name, p.Value);
-  };
-  for (auto& p : obj.Properties) visit(visit, p.Name, p.Value);
+  for (auto& p : obj.Properties) VisitValue(p.Name, p.Value, f);
   for (auto& child : obj.Children) ForEachValue(*child, f);
 }
 
@@ -115,36 +117,30 @@ bool IsEightBitString(const TDfmValue& v) {
   return v.Kind == TDfmValueKind::String && (v.BinaryType == vaString || v.BinaryType == vaLString);
 }
 
-struct TCodePageChoice {
-  int CodePage = 1252;
-  bool Guessed = true;  // not named by a Charset nor by the setting
-};
+bool HasHighByte(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
+}
 
-// The code page of the form's 8-bit strings, as for text forms: the one the fonts'
-// Charset values name most (other than ANSI_CHARSET's 1252), else 1252 when only that
-// is named, else the default code page, else a guess from the strings, else 1252.
-TCodePageChoice CodePageOfForm(const TDfmObject& root) {
-  std::map<int, int> uses;
+// The code page of the form's 8-bit strings, chosen as for text forms: the root's own
+// font (its properties, not its collections' items), the setting, the components' fonts,
+// a guess from the 8-bit strings.
+TDfmCodePageChoice CodePageOfForm(const TDfmObject& root) {
+  TDfmCharsets charsets;
   std::string eightBit;
-  ForEachValue(root, [&](const std::string& name, const TDfmValue& v) {
-    if (IsCharsetProperty(name)) {
-      int charset = v.Kind == TDfmValueKind::Integer                            ? static_cast<int>(v.Int)
-                    : v.Kind == TDfmValueKind::Identifier && v.Text.size() < 64 ? CharsetOfName(v.Text)
-                                                                                : -1;
-      if (int codePage = charset >= 0 && charset <= 255 ? CodePageOfCharset(charset) : 0) ++uses[codePage];
-    }
-    if (IsEightBitString(v) && std::any_of(v.Text.begin(), v.Text.end(), [](char c) { return c & 0x80; }))
-      eightBit.append(v.Text).append("\n");
-  });
-  int best = 0, most = 0;
-  for (const auto& [codePage, count] : uses)
-    if (codePage != 1252 && count > most) best = codePage, most = count;
-  if (best == 0 && uses.count(1252)) best = 1252;
-  if (best) return {best, false};
-  if (int set = DfmDefaultCodePage()) return {set, false};
-  if (!eightBit.empty())
-    if (int guessed = GuessWindowsCodePage(eightBit)) return {guessed, true};
-  return {};
+  auto charsetText = [](const TDfmValue& v) {
+    if (v.Kind == TDfmValueKind::Integer) return v.Int >= 0 && v.Int <= 255 ? std::to_string(v.Int) : std::string();
+    return v.Kind == TDfmValueKind::Identifier ? v.Text : std::string();
+  };
+  auto collect = [&](const std::string& name, const TDfmValue& v) {
+    if (IsCharsetProperty(name)) charsets.Add(charsetText(v), false);
+    if (IsEightBitString(v) && HasHighByte(v.Text)) eightBit.append(v.Text).append("\n");
+  };
+  for (const TDfmProperty& p : root.Properties) {
+    if (IsCharsetProperty(p.Name)) charsets.Add(charsetText(p.Value), true);
+    else VisitValue(p.Name, p.Value, collect);
+  }
+  for (const auto& child : root.Children) ForEachValue(*child, collect);
+  return ChooseDfmCodePage(charsets, eightBit);
 }
 
 std::string EightBitToUtf8(std::string_view bytes, int codePage) {
@@ -175,9 +171,14 @@ public:
     syntax.Root = ParseObject(0);
     syntax.Trailer = std::string(fBytes.substr(fPos));
     // 8-bit strings were kept as their bytes until the form's code page is known.
-    TCodePageChoice choice = CodePageOfForm(*syntax.Root);
+    TDfmCodePageChoice choice = CodePageOfForm(*syntax.Root);
     syntax.CodePage = choice.CodePage;
-    syntax.CodePageGuessed = choice.Guessed;
+    syntax.CodePageGuessed = choice.Guessed();
+    bool eightBit = false;
+    ForEachValue(*syntax.Root, [&](const std::string&, const TDfmValue& v) {
+      eightBit |= IsEightBitString(v) && HasHighByte(v.Text);
+    });
+    if (eightBit) syntax.CodePageChoice = choice;
     ForEachValue(*syntax.Root, [&](const std::string&, TDfmValue& v) {
       if (IsEightBitString(v)) v.Text = EightBitToUtf8(v.Text, syntax.CodePage);
     });
@@ -464,11 +465,14 @@ public:
   // New text beyond ASCII goes 8-bit only in a code page that the form names (a
   // Charset, the setting): a guessed one could be guessed otherwise from the new bytes.
   explicit TBinaryWriter(const TDfmSyntax& form) {
-    TCodePageChoice choice = form.Binary ? TCodePageChoice{form.CodePage, form.CodePageGuessed}
-                             : form.Root ? CodePageOfForm(*form.Root)
-                                         : TCodePageChoice{};
-    fCodePage = choice.CodePage;
-    fNewEightBit = !choice.Guessed;
+    if (form.Binary) {
+      fCodePage = form.CodePage;
+      fNewEightBit = !form.CodePageGuessed;
+    } else {
+      TDfmCodePageChoice choice = form.Root ? CodePageOfForm(*form.Root) : TDfmCodePageChoice{};
+      fCodePage = choice.CodePage;
+      fNewEightBit = !choice.Guessed();
+    }
   }
 
   std::string Out;

@@ -70,29 +70,56 @@ bool IsNameByte(char c) {
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
 }
 
-// The code page the fonts' Charset values name: the most frequent one other than
-// ANSI_CHARSET's 1252, else 1252 when only that is named; 0 when none names one.
-int CodePageOfCharsets(std::string_view bytes) {
-  std::map<int, int> uses;
-  for (size_t at = bytes.find("Charset"); at != std::string_view::npos; at = bytes.find("Charset", at + 7)) {
-    if (at > 0 && IsNameByte(bytes[at - 1])) continue;
-    size_t p = at + 7;
-    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
-    if (p >= bytes.size() || bytes[p] != '=') continue;
-    ++p;
-    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
-    size_t end = p;
-    while (end < bytes.size() && IsNameByte(bytes[end])) ++end;
-    std::string_view value = bytes.substr(p, end - p);
-    if (value.empty()) continue;
-    int charset = value[0] >= '0' && value[0] <= '9' ? std::atoi(std::string(value).c_str()) : CharsetOfName(value);
-    if (int codePage = CodePageOfCharset(charset)) ++uses[codePage];
+// The Charset values of a text form's fonts: the root's are those before its first child
+// object (its own properties come first), outside collection items.
+TDfmCharsets CharsetsOfText(std::string_view bytes) {
+  TDfmCharsets charsets;
+  bool inRoot = true;
+  int items = 0;
+  size_t line = 0;
+  bool first = true;
+  while (line < bytes.size()) {
+    size_t end = bytes.find('\n', line);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view text = bytes.substr(line, end - line);
+    line = end + 1;
+    size_t p = 0;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    size_t wordEnd = p;
+    while (wordEnd < text.size() && IsNameByte(text[wordEnd])) ++wordEnd;
+    std::string_view word = text.substr(p, wordEnd - p);
+    if (first) {
+      first = !SameText(word, "object") && !SameText(word, "inherited") && !SameText(word, "inline");
+      continue;
+    }
+    if (inRoot && (SameText(word, "object") || SameText(word, "inherited") || SameText(word, "inline"))) {
+      inRoot = false;
+    } else if (SameText(word, "item")) {
+      ++items;
+    } else if (SameText(word, "end") && items > 0) {
+      --items;
+    }
+    size_t at = text.find("Charset");
+    if (at == std::string_view::npos || (at > 0 && IsNameByte(text[at - 1]))) continue;
+    size_t q = at + 7;
+    while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+    if (q >= text.size() || text[q] != '=') continue;
+    ++q;
+    while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+    size_t valueEnd = q;
+    while (valueEnd < text.size() && IsNameByte(text[valueEnd])) ++valueEnd;
+    charsets.Add(text.substr(q, valueEnd - q), inRoot && items == 0);
   }
-  int best = 0, most = 0;
-  for (const auto& [codePage, count] : uses)
-    if (codePage != 1252 && count > most) best = codePage, most = count;
-  if (best == 0 && uses.count(1252)) best = 1252;
-  return best;
+  return charsets;
+}
+
+int CharsetValue(std::string_view value) {
+  if (value.empty() || value.size() > 64) return -1;
+  if (value[0] >= '0' && value[0] <= '9') {
+    int n = std::atoi(std::string(value).c_str());
+    return n <= 255 ? n : -1;
+  }
+  return CharsetOfName(value);
 }
 
 // The 8-bit strings of a text form, each whole (its quoted parts, joined by + and by #nnn
@@ -143,11 +170,57 @@ std::string EightBitStrings(std::string_view bytes) {
 int DfmDefaultCodePage() { return DefaultCodePage().load(); }
 void SetDfmDefaultCodePage(int codePage) { DefaultCodePage().store(IsWindowsCodePage(codePage) ? codePage : 0); }
 
-int DfmCodePageOf(std::string_view bytes) {
-  if (int named = CodePageOfCharsets(bytes)) return named;
-  if (int set = DfmDefaultCodePage()) return set;
-  if (int guessed = GuessWindowsCodePage(EightBitStrings(bytes))) return guessed;
-  return 1252;
+void TDfmCharsets::Add(std::string_view value, bool root) {
+  if (root) {
+    if (Root.empty()) Root = std::string(value);
+  } else if (int codePage = CodePageOfCharset(CharsetValue(value))) {
+    if (++Components[codePage] == 1) ComponentNames[codePage] = std::string(value);
+  }
+}
+
+TDfmCodePageChoice ChooseDfmCodePage(const TDfmCharsets& charsets, std::string_view eightBit) {
+  using enum TDfmCodePageSource;
+  const int rootCodePage = CodePageOfCharset(CharsetValue(charsets.Root));
+  if (rootCodePage != 0 && rootCodePage != 1252) return {rootCodePage, FormFont, charsets.Root};
+  // The code page set for forms is the machine's: what the user said goes before the
+  // components' fonts and any guess.
+  if (int set = DfmDefaultCodePage()) return {set, Setting, ""};
+  int most = 0, mostUses = 0;
+  for (const auto& [codePage, uses] : charsets.Components)
+    if (codePage != 1252 && uses > mostUses) most = codePage, mostUses = uses;
+  if (most != 0) return {most, ComponentFonts, charsets.ComponentNames.at(most)};
+  // ANSI_CHARSET says less than the other sets: machines of the Far East write their own
+  // code page's text under fonts of that set. Windows-1252 is taken unless it plainly
+  // does not read the text.
+  TDfmCodePageChoice ansi;
+  if (rootCodePage == 1252) ansi = {1252, FormFont, charsets.Root};
+  else if (charsets.Components.count(1252)) ansi = {1252, ComponentFonts, charsets.ComponentNames.at(1252)};
+  const bool ansiNamed = ansi.Source != Fallback;
+  if (!eightBit.empty())
+    if (int guessed = GuessWindowsCodePage(eightBit, ansiNamed ? 1252 : 0)) {
+      if (ansiNamed && guessed == 1252) return ansi;
+      return {guessed, Guess, ""};
+    }
+  return ansi;
+}
+
+TDfmCodePageChoice DfmCodePageOfText(std::string_view bytes) {
+  return ChooseDfmCodePage(CharsetsOfText(bytes), EightBitStrings(bytes));
+}
+
+int DfmCodePageOf(std::string_view bytes) { return DfmCodePageOfText(bytes).CodePage; }
+
+std::string DescribeDfmCodePage(const TDfmCodePageChoice& choice) {
+  std::string text = std::to_string(choice.CodePage) + ", ";
+  switch (choice.Source) {
+    case TDfmCodePageSource::FormFont: return text + "named by the form's font (" + choice.Charset + ")";
+    case TDfmCodePageSource::Setting: return text + "the code page set for forms (--codepage, ZORV_CODEPAGE)";
+    case TDfmCodePageSource::ComponentFonts:
+      return text + "named by its components' fonts (" + choice.Charset + "); the form's font names none";
+    case TDfmCodePageSource::Guess: return text + "guessed from its 8-bit text; no font names one and none is set";
+    case TDfmCodePageSource::Fallback: break;
+  }
+  return text + "the default: no font names one, none is set and its 8-bit text fits no other";
 }
 
 TDfmEncoding DetectDfmEncoding(std::string_view bytes) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -31,11 +32,40 @@ TDfmEncoding DetectDfmEncoding(std::string_view bytes);
 // codePage (a Windows code page).
 std::string DecodeDfmText(std::string_view raw, TDfmEncoding encoding, int codePage = 1252);
 
-// The code page of a form file's 8-bit text: the machine's that saved it. A font's Charset
-// names it where one does (the most frequent set other than ANSI_CHARSET: RUSSIAN_CHARSET
-// is 1251); DEFAULT_CHARSET means that machine's default, so then the default code page
-// below when one is set, else a guess from the file's own 8-bit text, else 1252.
+// Where the code page of a form's 8-bit text was taken from, in the order it is looked
+// for: the form's own font (its root's Charset, unless DEFAULT_CHARSET, which means the
+// saving machine's default), the code page set for forms (the machine's), the fonts of its
+// components (the set they name most), a guess
+// from its 8-bit strings, and Windows-1252 when nothing says more. ANSI_CHARSET, on the
+// root or a component, names Windows-1252 unless that plainly does not read the text.
+enum class TDfmCodePageSource { FormFont, Setting, ComponentFonts, Guess, Fallback };
+
+struct TDfmCodePageChoice {
+  int CodePage = 1252;
+  TDfmCodePageSource Source = TDfmCodePageSource::Fallback;
+  std::string Charset;  // the character set named (FormFont, ComponentFonts) as written
+  // Nothing the form or the user says names the code page.
+  bool Guessed() const { return Source == TDfmCodePageSource::Guess || Source == TDfmCodePageSource::Fallback; }
+};
+
+// What the fonts of a form say: the root's Charset value as written ("" for none) and,
+// for its components' fonts, how often each code page is named (by CodePageOfCharset).
+struct TDfmCharsets {
+  std::string Root;
+  std::map<int, int> Components;
+  std::map<int, std::string> ComponentNames;  // each code page's first value as written
+  // Counts one Charset value as written (a name or a number); root or component.
+  void Add(std::string_view value, bool root);
+};
+
+// The choice by the order above; eightBit is the form's 8-bit strings (a line each), which
+// text and binary forms give alike, so a form reads the same in either format.
+TDfmCodePageChoice ChooseDfmCodePage(const TDfmCharsets& charsets, std::string_view eightBit);
+// The choice for a text form's bytes.
+TDfmCodePageChoice DfmCodePageOfText(std::string_view bytes);
 int DfmCodePageOf(std::string_view bytes);
+// The choice in words: "1251, named by the form's font (RUSSIAN_CHARSET)".
+std::string DescribeDfmCodePage(const TDfmCodePageChoice& choice);
 // The code page of forms whose fonts name none (0: none set, guess). Starts from the
 // environment variable ZORV_CODEPAGE.
 int DfmDefaultCodePage();

@@ -43,7 +43,7 @@ TDfmLexer::TDfmLexer(std::string_view bytes, std::string fileName, TStart start)
   if (fEncoding == TDfmEncoding::Utf8Bom && start == TStart::Piece)
     fEncoding = DetectDfmEncoding(bytes.substr(3)) == TDfmEncoding::Ansi ? TDfmEncoding::Ansi : TDfmEncoding::Utf8;
   if (fEncoding == TDfmEncoding::Utf8Bom) fBodyStart = fPos = 3;
-  if (fEncoding == TDfmEncoding::Ansi) fCodePage = DfmCodePageOf(bytes);
+  if (fEncoding == TDfmEncoding::Ansi) fCodePage = DfmCodePageOfText(bytes);
 }
 
 void TDfmLexer::Fail(int line, const std::string& message) const {
@@ -81,7 +81,7 @@ char TDfmLexer::PeekChar() const {
   return p < fBytes.size() ? fBytes[p] : '\0';
 }
 
-std::string TDfmLexer::DecodeRaw(std::string_view raw) const { return DecodeDfmText(raw, fEncoding, fCodePage); }
+std::string TDfmLexer::DecodeRaw(std::string_view raw) const { return DecodeDfmText(raw, fEncoding, fCodePage.CodePage); }
 
 TDfmToken TDfmLexer::Next() {
   SkipBlanks();

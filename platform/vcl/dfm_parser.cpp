@@ -330,6 +330,10 @@ TDfmSyntax ParseDfm(std::string_view bytes, const std::string& fileName) {
   syntax.FileName = fileName;
   syntax.Encoding = parser.Lexer().Encoding();
   syntax.CodePage = parser.Lexer().CodePage();
+  if (syntax.Encoding == TDfmEncoding::Ansi) {
+    syntax.CodePageChoice = parser.Lexer().CodePageChoice();
+    syntax.CodePageGuessed = syntax.CodePageChoice->Guessed();
+  }
   syntax.Source = std::string(bytes);
   if (parser.Token().Kind == TDfmTokenKind::End) parser.Lexer().Expected(parser.Token(), "'object'");
   syntax.Root = parser.ParseObject(0);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,9 +111,10 @@ struct TDfmSyntax {
   TDfmEncoding Encoding = TDfmEncoding::Ascii;
   int CodePage = 1252;  // of the 8-bit bytes of an Ansi file (binary forms: of their 8-bit strings)
   bool Binary = false;  // read from a binary (TPF0) form
-  // Binary forms: no Charset nor setting names the code page; it was guessed, or taken
-  // as 1252.
+  // No Charset nor setting names the code page; it was guessed, or taken as 1252.
   bool CodePageGuessed = false;
+  // Forms with 8-bit text (Ansi text, binary with 8-bit strings): how CodePage was chosen.
+  std::optional<TDfmCodePageChoice> CodePageChoice;
   std::string Source;  // the file's bytes, which the ranges refer to
   // Binary forms: the 16-bit resource header before TPF0 (empty when none) and any bytes
   // after the root object, kept as they were.

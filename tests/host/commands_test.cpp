@@ -26,7 +26,11 @@ TEST(InspectCommand, PrintsModulesEditorsAndComponentsWithClassesAndParents) {
   std::string text = out.str();
   EXPECT_NE(text.find("Project1.dpr (project) current\n  file 0: "), std::string::npos) << text;
   EXPECT_NE(text.find("UMain.pas (unit)\n  file 0: "), std::string::npos);
-  EXPECT_NE(text.find("UMain.dfm (form)\n  FrmMain: TFrmMain\n"), std::string::npos);
+  // A form with 8-bit text says which code page it is read in, and why.
+  EXPECT_NE(text.find("UMain.dfm (form)\n    code page: 1252, guessed from its 8-bit text; no font names one and none "
+                      "is set\n  FrmMain: TFrmMain\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("UUtils.pas (source)\n"), std::string::npos);
   std::string btnSair = Block(text, "    btnSair: TBitBtn\n");
   EXPECT_NE(btnSair.find("class chain: TBitBtn < TButton < TButtonControl < TWinControl < TControl < TComponent"),

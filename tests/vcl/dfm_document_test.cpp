@@ -319,22 +319,34 @@ TEST(DfmDocument, ABinaryFormWhoseCodePageIsGuessedTakesNewTextAsUtf16) {
   SetDfmDefaultCodePage(saved);
 }
 
-// A form of labels with 8-bit captions, as text and as binary (vaString).
-std::string TextLabels(const std::vector<std::string>& captions) {
+// A form of labels with 8-bit captions, as text and as binary (vaString); the root's font
+// and each label's may name a character set ("" for none).
+std::string TextLabels(const std::vector<std::string>& captions, const std::string& rootCharset = "",
+                       const std::vector<std::string>& labelCharsets = {}) {
   std::string text = "object Form1: TForm1\r\n  Left = 8\r\n";
-  for (size_t i = 0; i < captions.size(); ++i)
-    text += "  object Label" + std::to_string(i + 1) + ": TLabel\r\n    Left = 8\r\n    Caption = '" + captions[i] +
-            "'\r\n  end\r\n";
+  if (!rootCharset.empty()) text += "  Font.Charset = " + rootCharset + "\r\n";
+  for (size_t i = 0; i < captions.size(); ++i) {
+    text += "  object Label" + std::to_string(i + 1) + ": TLabel\r\n    Left = 8\r\n";
+    if (i < labelCharsets.size() && !labelCharsets[i].empty())
+      text += "    Font.Charset = " + labelCharsets[i] + "\r\n";
+    text += "    Caption = '" + captions[i] + "'\r\n  end\r\n";
+  }
   return text + "end\r\n";
 }
 
-std::string BinaryLabels(const std::vector<std::string>& captions) {
+std::string BinaryLabels(const std::vector<std::string>& captions, const std::string& rootCharset = "",
+                         const std::vector<std::string>& labelCharsets = {}) {
   auto shortString = [](const std::string& s) { return static_cast<char>(s.size()) + s; };
-  std::string bytes = "TPF0" + shortString("TForm1") + shortString("Form1") + shortString("Left") + "\x02\x08";
+  auto charset = [&](const std::string& name) {
+    return name.empty() ? std::string() : shortString("Font.Charset") + "\x07" + shortString(name);
+  };
+  std::string bytes = "TPF0" + shortString("TForm1") + shortString("Form1") + shortString("Left") + "\x02\x08" +
+                      charset(rootCharset);
   bytes += '\0';
   for (size_t i = 0; i < captions.size(); ++i)
     bytes += shortString("TLabel") + shortString("Label" + std::to_string(i + 1)) + shortString("Left") + "\x02\x08" +
-             shortString("Caption") + "\x06" + shortString(captions[i]) + std::string(2, '\0');
+             charset(i < labelCharsets.size() ? labelCharsets[i] : "") + shortString("Caption") + "\x06" +
+             shortString(captions[i]) + std::string(2, '\0');
   return bytes + std::string(2, '\0');
 }
 
@@ -359,6 +371,20 @@ TEST(DfmDocument, AGuessedCodePageIsTheSameForATextFormAndItsBinary) {
        1252,
        "1\u00A0"
        "400"},
+      // A few words are enough: the detector alone read these as CJK, as Latin-1 and as
+      // half-width katakana.
+      {{"\xCB\xFE\xE4\xE8"}, 1251, "\u041B\u044E\u0434\u0438"},
+      {{"\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEF\xE0\xF0\xE0\xEC\xE5\xF2\xF0\xFB \xEE\xF2\xF7\xE5\xF2\xE0"},
+       1251,
+       "\u0412\u0432\u0435\u0434\u0438\u0442\u0435 \u043F\u0430\u0440\u0430\u043C\u0435\u0442\u0440\u044B "
+       "\u043E\u0442\u0447\u0435\u0442\u0430"},
+      {{"\xC3\xFB\xB3\xC6"}, 936, "\u540D\u79F0"},
+      {{"\x83\x74\x83\x40\x83\x43\x83\x8B"}, 932, "\u30D5\u30A1\u30A4\u30EB"},
+      {{"S\xE9lection des colonnes"}, 1252, "S\u00E9lection des colonnes"},
+      // Symbols that other code pages read as a letter repeated, and a word on which the
+      // detector is sure of Windows-1250, stay Windows-1252.
+      {{"32\xB0 42\xB4 55.00\xB4\xB4"}, 1252, "32\u00B0 42\u00B4 55.00\u00B4\u00B4"},
+      {{"3\xBD-Diskette"}, 1252, "3\u00BD-Diskette"},
   };
   for (const Case& c : cases) {
     TDfmDocument text(TextLabels(c.captions), "Unit1.dfm");
@@ -369,6 +395,49 @@ TEST(DfmDocument, AGuessedCodePageIsTheSameForATextFormAndItsBinary) {
     EXPECT_EQ(ValueOf(text, "Label1", "Caption").Text, c.first);
     EXPECT_EQ(ValueOf(binary, "Label1", "Caption").Text, c.first);
   }
+  SetDfmDefaultCodePage(saved);
+}
+
+TEST(DfmDocument, TheFormsOwnFontNamesItsCodePageThenTheSettingThenItsComponentsFonts) {
+  const int saved = DfmDefaultCodePage();
+  const std::string gbk = "\xC8\xB7\xB6\xA8";  // two common hanzi in Windows-936
+  using enum TDfmCodePageSource;
+  struct Case {
+    const char* what;
+    std::string root;
+    std::vector<std::string> labels;  // each label's charset
+    int setting;
+    int codePage;
+    TDfmCodePageSource source;
+  } cases[] = {
+      {"one ANSI_CHARSET label does not outweigh the setting", "DEFAULT_CHARSET", {"ANSI_CHARSET", ""}, 936, 936,
+       Setting},
+      {"nor the text itself", "DEFAULT_CHARSET", {"ANSI_CHARSET", ""}, 0, 936, Guess},
+      {"the root's set goes before its labels'", "GB2312_CHARSET", {"CHINESEBIG5_CHARSET", "CHINESEBIG5_CHARSET"}, 0,
+       936, FormFont},
+      {"and before the setting", "GB2312_CHARSET", {}, 1251, 936, FormFont},
+      {"the setting goes before the labels'", "DEFAULT_CHARSET", {"CHINESEBIG5_CHARSET", ""}, 936, 936, Setting},
+      {"the labels' when neither names one", "", {"GB2312_CHARSET", ""}, 0, 936, ComponentFonts},
+      // A machine of the Far East writes its own code page under ANSI_CHARSET fonts.
+      {"the root's ANSI_CHARSET under text it cannot read", "ANSI_CHARSET", {}, 0, 936, Guess},
+  };
+  for (const Case& c : cases) {
+    SetDfmDefaultCodePage(c.setting);
+    const std::vector<std::string> captions = {gbk, "OK"};
+    TDfmDocument text(TextLabels(captions, c.root, c.labels), "Unit1.dfm");
+    TDfmDocument binary(BinaryLabels(captions, c.root, c.labels), "Unit1.dfm");
+    for (const TDfmDocument* doc : {&text, &binary}) {
+      ASSERT_TRUE(doc->Syntax().CodePageChoice) << c.what;
+      EXPECT_EQ(doc->CodePage(), c.codePage) << c.what << (doc->Binary() ? " (binary)" : " (text)");
+      EXPECT_EQ(doc->Syntax().CodePageChoice->Source, c.source) << c.what;
+    }
+  }
+  // ANSI_CHARSET stands over text Windows-1252 reads.
+  SetDfmDefaultCodePage(0);
+  TDfmDocument western(TextLabels({"Padr\xE3o"}, "ANSI_CHARSET"), "Unit1.dfm");
+  EXPECT_EQ(western.CodePage(), 1252);
+  EXPECT_EQ(western.Syntax().CodePageChoice->Source, FormFont);
+  EXPECT_EQ(DescribeDfmCodePage(*western.Syntax().CodePageChoice), "1252, named by the form's font (ANSI_CHARSET)");
   SetDfmDefaultCodePage(saved);
 }
 

@@ -44,7 +44,8 @@ public:
   TDfmLexer(std::string_view bytes, std::string fileName, TStart start = TStart::File);
 
   TDfmEncoding Encoding() const { return fEncoding; }
-  int CodePage() const { return fCodePage; }  // of the 8-bit bytes of an Ansi file
+  int CodePage() const { return fCodePage.CodePage; }  // of the 8-bit bytes of an Ansi file
+  const TDfmCodePageChoice& CodePageChoice() const { return fCodePage; }
   size_t BodyStart() const { return fBodyStart; }  // after a byte order mark
   const std::string& FileName() const { return fFileName; }
 
@@ -73,7 +74,7 @@ private:
   std::string_view fBytes;
   std::string fFileName;
   TDfmEncoding fEncoding;
-  int fCodePage = 1252;
+  TDfmCodePageChoice fCodePage;
   size_t fBodyStart = 0;
   size_t fPos = 0;
   int fLine = 1;
