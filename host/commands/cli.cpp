@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rtl/exceptions.h"
+#include "rtl/files.h"
 #include "vcl/code_pages.h"
 #include "vcl/dfm_encoding.h"
 
@@ -105,6 +106,8 @@ int RunCommandLine(int argc, char** argv) {
     // Help asked for is no failure; every other parse error is a bad argument.
     return app.exit(e) == 0 ? 0 : 2;
   }
+  // A wait for another zorv's lock, a save of a stopped run completed: said as zorv says things.
+  SetFileNoticeHandler([](const std::string& text) { std::cerr << "zorv: " << text << std::endl; });
   for (auto& [sub, run] : runners) {
     if (!sub->parsed()) continue;
     try {

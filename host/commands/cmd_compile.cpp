@@ -12,6 +12,8 @@
 #include "host/ide/message_loop.h"
 #include "host/ide/modules.h"
 #include "host/ide/package_loader.h"
+#include "rtl/file_locks.h"
+#include "rtl/save_transaction.h"
 
 namespace zorv {
 
@@ -57,6 +59,8 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
       loader.StartUp();
       RunMessageLoopFor(kStartUpMilliseconds);
     }
+    // The project's folders stay locked from its reading to its saving.
+    TFileLockScope locks(TLockMode::Exclusive);
     TModule& module = ide.Open(project);
     // What the IDE reports while opening is a unit or form of the project it could not open.
     const bool openedWhole = messages == 0;
@@ -65,13 +69,20 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
       return 2;
     }
     bool compiled = ide.Compile(false);
+    // Every changed module is saved, or none is.
     int saved = 0, unsaved = 0;
+    TSaveTransaction transaction;
     for (TModule* m : ide.Modules()) {
       if (!m->Modified()) continue;
       if (m->Save(false, true))
         ++saved;
       else
         ++unsaved;
+    }
+    if (!transaction.Commit()) {
+      for (const std::string& failure : transaction.Failures()) err << "zorv: " << failure << "\n";
+      unsaved += saved;
+      saved = 0;
     }
     std::vector<std::string> failures;
     if (!openedWhole) failures.push_back("a unit or form of the project could not be opened");

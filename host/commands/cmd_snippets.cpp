@@ -26,7 +26,9 @@
 #include "host/ide/package_loader.h"
 #include "package/snippets/U_ZORV_Filtro_CS.h"
 #include "rtl/exceptions.h"
+#include "rtl/file_locks.h"
 #include "rtl/files.h"
+#include "rtl/save_transaction.h"
 #include "rtl/paths.h"
 #include "rtl/text.h"
 
@@ -291,6 +293,14 @@ std::string FolderName(int32_t id, const std::vector<Group>& groups) {
   return IntToStr(id) + (group && !group->Description.empty() ? " " + EncodeFileName(group->Description) : "");
 }
 
+// Writes what the command saved into the transaction: every file or none.
+void CommitSaves(TSaveTransaction& transaction) {
+  if (transaction.Commit()) return;
+  std::string reasons;
+  for (const std::string& failure : transaction.Failures()) reasons += (reasons.empty() ? "" : "; ") + failure;
+  throw SnippetsError(reasons.empty() ? "nothing was saved" : reasons);
+}
+
 // ---- The subcommands -----------------------------------------------------------------
 
 int List(const std::string& folder) {
@@ -363,6 +373,10 @@ int Add(const std::string& folder, const std::string& groupGiven, const std::str
   CheckDescription(description, "--description");
   const std::string text = ReadTextArgument(file);
   CheckWidth("text", text, kTextWidth, file);
+  // The tables' folder stays locked from reading the table to writing it back, so two
+  // adds at once keep both snippets.
+  TFileLockScope locks(TLockMode::Exclusive);
+  TSaveTransaction transaction;
   auto groupsFile = OpenGroups(folder);
   const std::vector<Group> groups = ReadGroups(*groupsFile);
   const Group* group = FindGroup(groups, groupGiven);
@@ -376,6 +390,7 @@ int Add(const std::string& folder, const std::string& groupGiven, const std::str
     table->FieldByName("tx_code_snipplet")->SetAsString(text);
     table->Post();
   });
+  CommitSaves(transaction);
   std::cout << "Added \"" << description << "\" to group " << GroupTitle(groups, group->Id) << " in "
             << snippetsFile->Path() << "\n";
   return kDone;
@@ -390,7 +405,9 @@ int Export(const std::string& folder, const std::string& target) {
   const fs::path root = LocalPath(target);
   if (fs::exists(root, error) && !(fs::is_directory(root, error) && fs::is_empty(root, error)))
     throw SnippetsError(target + ": exists and is not an empty folder");
-  // Every name first, so that nothing is written for a library that cannot be exported.
+  // Every name first, so that nothing is written for a library that cannot be exported;
+  // then every file or none.
+  TSaveTransaction transaction;
   const size_t width = std::max<size_t>(3, std::to_string(snippets.size()).size());
   std::vector<std::pair<fs::path, const Snippet*>> files;
   for (size_t i = 0; i < snippets.size(); ++i) {
@@ -409,6 +426,7 @@ int Export(const std::string& folder, const std::string& target) {
       fs::create_directories(path.parent_path());
       WriteFileAtomically(path.string(), snippet->Text);
     }
+    CommitSaves(transaction);
   } catch (const fs::filesystem_error& e) {
     throw SnippetsError(e.path1().string() + ": " + e.code().message());
   } catch (const Exception& e) {
@@ -487,6 +505,8 @@ int Import(const std::string& folder, const std::string& source) {
   const fs::path root = LocalPath(source);
   std::error_code error;
   if (!fs::is_directory(root, error)) throw SnippetsError(source + ": no such folder");
+  TFileLockScope locks(TLockMode::Exclusive);
+  TSaveTransaction transaction;
   auto groupsFile = OpenGroups(folder);
   const std::vector<Group> groups = ReadGroups(*groupsFile);
   std::vector<ImportedFile> files;
@@ -513,6 +533,7 @@ int Import(const std::string& folder, const std::string& source) {
       table->Post();
     }
   });
+  CommitSaves(transaction);
   std::cout << "Imported " << files.size() << " snippets from " << source << " into " << snippetsFile->Path()
             << " (in place of " << before << ")\n";
   return kDone;

@@ -5,6 +5,7 @@
 
 #include "host/ide/modules.h"
 #include "rtl/exceptions.h"
+#include "rtl/save_transaction.h"
 #include "rtl/text.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,8 @@ bool IsDelphiFile(const std::string& file) {
 }  // namespace
 
 void TFormBatch::Open(const std::vector<std::string>& files) {
+  if (!fLocks)
+    fLocks = std::make_unique<TFileLockScope>(!OnlyLooking() && fOptions.Save ? TLockMode::Exclusive : TLockMode::Shared);
   for (const std::string& file : files) {
     if (!IsDelphiFile(file)) {
       Failure(file + ": not a project, unit or form (.dpr, .pas, .dfm)");
@@ -100,9 +103,15 @@ void TFormBatch::Failure(const std::string& message) {
 int TFormBatch::Finish() {
   int saved = 0;
   if (!OnlyLooking() && fOptions.Save) {
+    TSaveTransaction transaction;
     for (TModule* module : Ide().Modules()) {
       if (!module->Modified()) continue;
       if (module->Save(false, true)) ++saved;  // a refusal is reported as a failure
+    }
+    if (!transaction.Commit()) {
+      for (const std::string& failure : transaction.Failures()) Failure(failure);
+      if (saved) Failure("nothing was saved: every file is left as it was, since one could not be saved");
+      saved = 0;
     }
   }
   fOut << fChanges << " change(s) in " << fChangedForms.size() << " form(s)";

@@ -8,11 +8,13 @@
 // The other files are still done and reported.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/ide/ide.h"
+#include "rtl/file_locks.h"
 
 namespace zorv {
 
@@ -41,7 +43,9 @@ public:
   bool OnlyLooking() const { return fOptions.DryRun || fOptions.Check; }
 
   // Opens the files (projects, units, forms); a file that is none of them, or one or a
-  // form of it that cannot be read, is reported and makes the exit code 2.
+  // form of it that cannot be read, is reported and makes the exit code 2. From here to
+  // the end of the batch the folders of the files read are locked: exclusively when the
+  // batch saves, so no other zorv reads or writes them between this read and that save.
   void Open(const std::vector<std::string>& files);
   // The form editors of the open modules, in the IDE's order.
   std::vector<TFormEditor*> Forms() const;
@@ -59,8 +63,9 @@ public:
   // What the IDE tells the batch: caught, or else a failure.
   void Message(const std::string& message);
 
-  // Saves every changed form's module (unless only looking), prints the count line
-  // and returns the exit code.
+  // Saves every changed form's module (unless only looking) as one transaction: all of
+  // them or, when one cannot be saved, none. Prints the count line and returns the exit
+  // code.
   int Finish();
 
 private:
@@ -70,6 +75,7 @@ private:
   std::ostream& fOut;
   std::ostream& fErr;
   TIdeSession fSession;
+  std::unique_ptr<TFileLockScope> fLocks;
   int fChanges = 0;
   std::vector<const TFormEditor*> fChangedForms;
   bool fFailed = false;

@@ -10,7 +10,9 @@
 #include "host/ide/package_loader.h"
 #include "host/ide/string_catalogue.h"
 #include "rtl/exceptions.h"
+#include "rtl/file_locks.h"
 #include "rtl/files.h"
+#include "rtl/save_transaction.h"
 #include "rtl/text.h"
 #include "vcl/forms.h"
 
@@ -70,6 +72,10 @@ int HarvestStrings(std::ostream& out, std::ostream& err) {
     err << "zorv: ZORVIDEx_1.bpl is not among the known packages\n";
     return 2;
   }
+  // The table's folder stays locked from the first read to the write; every dialog's
+  // rows reach the table in memory, and the table is written once, at the end.
+  TFileLockScope locks(TLockMode::Exclusive);
+  TSaveTransaction transaction;
   const std::map<std::string, std::string> before = TextsOf(table);
   int failed = 0, harvested = 0;
   size_t messagesSeen = 0;
@@ -99,6 +105,11 @@ int HarvestStrings(std::ostream& out, std::ostream& err) {
       ++added;
     else if (was->second != text)
       ++changed;
+  }
+  if (!transaction.Commit()) {
+    for (const std::string& failure : transaction.Failures()) err << "zorv: " << failure << "\n";
+    err << "zorv: nothing was written to " << table << "\n";
+    return 1;
   }
   out << "Harvested " << harvested << " dialogs into " << table << ": " << added << " texts added, " << changed
       << " changed\n";
