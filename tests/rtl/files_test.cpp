@@ -61,7 +61,15 @@ TEST_F(AtomicWrite, KeepsPermissionsAndFollowsLinks) {
 
 TEST_F(AtomicWrite, FailureLeavesTheOldFileAndRaises) {
   WriteFileAtomically(P("a.xml"), "old");
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  // A file where the folder for the new file would go: no user, root included, can
+  // write beside a.xml.
+  std::ofstream(P(".zorv-save")) << "in the way";
+  EXPECT_RAISES(WriteFileAtomically(P("a.xml"), "new"), EFCreateError,
+                ::testing::HasSubstr("Cannot create file \"" + P("a.xml") + "\""));
+  EXPECT_EQ(ReadFileBytes(P("a.xml")), "old");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{".zorv-save", "a.xml"}));
+  fs::remove(fDir / ".zorv-save");
+  if (::geteuid() == 0) return;  // root writes into read-only folders
   fs::permissions(fDir, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_RAISES(WriteFileAtomically(P("a.xml"), "new"), EFCreateError,
                 ::testing::HasSubstr("Cannot create file \"" + P("a.xml") + "\""));
