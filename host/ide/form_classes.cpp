@@ -1,5 +1,6 @@
 #include "host/ide/form_classes.h"
 
+#include "host/ide/class_catalogue.h"
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
 #include "host/ide/project_files.h"
@@ -29,12 +30,23 @@ std::vector<std::string> UsedUnits(const std::string& text) {
 }  // namespace
 
 TClass TFormClasses::Resolve(const std::string& name, const std::string& fromPas, int depth) {
-  if (TClass known = GetClass(name)) return known;
-  auto it = fClasses.find(LowerCase(name));
-  if (it != fClasses.end()) return it->second->Meta.get();
-  if (depth > 32) return nullptr;
-  std::string pas = DeclaringUnit(name, fromPas);
-  if (pas.empty()) return nullptr;
+  TClass known = GetClass(name);
+  // A guess made for a name on another form gives way to a unit declaring it.
+  if (known && !IsGuessedClass(known)) return known;
+  const TKey key{fromPas, LowerCase(name)};
+  auto resolved = fResolved.find(key);
+  if (resolved == fResolved.end()) {
+    TClass declared = nullptr;
+    if (depth <= 32)
+      if (std::string pas = DeclaringUnit(name, fromPas); !pas.empty()) declared = Declared(name, pas, depth);
+    resolved = fResolved.emplace(key, declared).first;
+  }
+  return resolved->second ? resolved->second : known;
+}
+
+TClass TFormClasses::Declared(const std::string& name, const std::string& pas, int depth) {
+  const TKey key{pas, LowerCase(name)};
+  if (auto it = fClasses.find(key); it != fClasses.end()) return it->second->Meta.get();
   const TUnitSource& unit = Source(pas);
   std::string parentName = unit.ClassParent(name);
   if (parentName.empty()) parentName = "TObject";
@@ -56,15 +68,26 @@ TClass TFormClasses::Resolve(const std::string& name, const std::string& fromPas
       });
     }
   }
-  fClasses[LowerCase(name)] = std::move(info);
+  fByClass[meta] = info.get();
+  fClasses[key] = std::move(info);
   return meta;
+}
+
+TClass TFormClasses::UnitlessClass(const std::string& name, TClass base) {
+  fUnitless.push_back(std::make_unique<TMetaClass>(name, base));
+  return fUnitless.back().get();
+}
+
+std::string TFormClasses::DeclaringFile(TClass cls) const {
+  auto it = fByClass.find(cls);
+  return it == fByClass.end() ? std::string() : it->second->PasFile;
 }
 
 std::vector<std::string> TFormClasses::FormFiles(TClass cls) const {
   std::vector<std::string> files;
   for (TClass c = cls; c; c = c->ClassParent()) {
-    auto it = fClasses.find(LowerCase(c->ClassName()));
-    if (it == fClasses.end() || it->second->Meta.get() != c) break;
+    auto it = fByClass.find(c);
+    if (it == fByClass.end()) break;
     if (!it->second->DfmFile.empty()) files.insert(files.begin(), it->second->DfmFile);
   }
   return files;
@@ -77,8 +100,8 @@ TFormLoadContext TFormClasses::Context(const std::string& fromPas) {
     TClass cls = Resolve(name, fromPas);
     return cls && cls->CanCreate() ? cls : nullptr;
   };
-  context.FindGlobalComponent = [this](const std::string& module, const std::string& name) {
-    return fIde->FindGlobalComponent(module, name);
+  context.FindGlobalComponent = [this, fromPas](const std::string& module, const std::string& name) {
+    return fIde->FindGlobalComponent(module, name, fromPas);
   };
   return context;
 }
@@ -89,9 +112,9 @@ const TUnitSource& TFormClasses::Source(const std::string& pas) {
   return it->second;
 }
 
-// The unit itself first, then the project's units, then the units it uses found beside
-// it: looked at in that order and only as far as needed (the used units are searched for
-// on disk, which a project of many forms must not do for every form).
+// The unit itself first, then the units of its projects, then the units it uses found
+// beside it: looked at in that order and only as far as needed (the used units are
+// searched for on disk, which a project of many forms must not do for every form).
 std::string TFormClasses::DeclaringUnit(const std::string& name, const std::string& fromPas) {
   auto declares = [&](const std::string& file) {
     try {
@@ -101,7 +124,10 @@ std::string TFormClasses::DeclaringUnit(const std::string& name, const std::stri
     }
   };
   if (!fromPas.empty() && declares(fromPas)) return fromPas;
-  if (TModule* project = fIde->Project())
+  // A unit no open project lists is designed in the project opened first.
+  std::vector<TModule*> projects = fIde->ProjectsOf(fromPas);
+  if (projects.empty() && fIde->Project()) projects.push_back(fIde->Project());
+  for (TModule* project : projects)
     for (const std::string& f : project->GetUnitFileNames())
       if (declares(f)) return f;
   if (!fromPas.empty()) {

@@ -296,6 +296,11 @@ TModule& TIde::OpenProject(const std::string& dprFile) {
   Adopt(module);
   if (!fProject) fProject = module;
   for (const std::string& unit : units) {
+    std::vector<TModule*>& listing = fProjectsByUnit[FullName(unit)];
+    if (std::find(listing.begin(), listing.end(), module) == listing.end()) listing.push_back(module);
+  }
+  fClasses->ProjectsChanged();
+  for (const std::string& unit : units) {
     if (Find(unit)) continue;
     try {
       OpenUnit(unit, Sibling(unit, ".dfm"));
@@ -319,8 +324,9 @@ TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) 
         // A form without its unit's class: designed as the library's form.
         TClass base = GetClass("TForm");
         if (!base) throw EReadError("No form class to design " + dfmFile + " with");
-        rootClass = rootClassName.empty() ? base : SynthesizeClass(rootClassName, base);
+        rootClass = rootClassName.empty() ? base : fClasses->UnitlessClass(rootClassName, base);
       }
+      if (std::string clash = FormClassClash(pasFile, dfmFile, rootClass); !clash.empty()) throw EReadError(clash);
       std::vector<std::string> ancestors = fClasses->FormFiles(rootClass);
       std::erase_if(ancestors, [&](const std::string& f) { return SameFile(f, dfmFile); });
       auto form = std::make_unique<TDesignedForm>(dfmFile, rootClass, ancestors, fClasses->Context(pasFile));
@@ -335,11 +341,10 @@ TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) 
   }
   Adopt(module);
   // References to this module's components from forms already open.
-  if (module->Form()) {
-    const TFormLoadContext context = fClasses->Context("");
+  if (module->Form())
     for (TModule* m : fModuleList)
-      if (m != module && m->Form() && m->Form()->Form()->HasPending()) m->Form()->Form()->ResolvePending(context);
-  }
+      if (m != module && m->Form() && m->Form()->Form()->HasPending())
+        m->Form()->Form()->ResolvePending(fClasses->Context(m->GetFileName()));
   return *module;
 }
 
@@ -364,6 +369,13 @@ void TIde::Close(TModule* module, const TReferrers* referrers) {
     if (named->second.empty()) fByFullName.erase(named);
   }
   if (fProject == module) fProject = nullptr;
+  if (module->IsProject()) {
+    for (auto listing = fProjectsByUnit.begin(); listing != fProjectsByUnit.end();) {
+      std::erase(listing->second, module);
+      listing = listing->second.empty() ? fProjectsByUnit.erase(listing) : std::next(listing);
+    }
+    fClasses->ProjectsChanged();
+  }
   if (fCurrent == module) fCurrent = fModuleList.empty() ? nullptr : fModuleList.back();
   if (module->Form() && module->Form()->Form()) {
     const TDesignedForm& closing = *module->Form()->Form();
@@ -445,13 +457,60 @@ bool TIde::Compile(bool codeInsight) {
   return ok;
 }
 
-TComponent* TIde::FindGlobalComponent(const std::string& module, const std::string& name) const {
+std::vector<TModule*> TIde::ProjectsOf(const std::string& unitFile) const {
+  if (fProjectsByUnit.empty() || unitFile.empty()) return {};
+  auto it = fProjectsByUnit.find(FullName(unitFile));
+  return it == fProjectsByUnit.end() ? std::vector<TModule*>() : it->second;
+}
+
+namespace {
+
+bool ShareOne(const std::vector<TModule*>& a, const std::vector<TModule*>& b) {
+  return std::any_of(a.begin(), a.end(), [&](TModule* p) { return std::find(b.begin(), b.end(), p) != b.end(); });
+}
+
+}  // namespace
+
+bool TIde::MayRefer(const std::string& fromFile, TModule* to) const {
+  const std::vector<TModule*> from = ProjectsOf(fromFile);
+  const std::vector<TModule*> into = ProjectsOf(to->GetFileName());
+  return from.empty() || into.empty() || ShareOne(from, into);
+}
+
+TComponent* TIde::FindGlobalComponent(const std::string& module, const std::string& name,
+                                      const std::string& fromFile) const {
+  const std::vector<TModule*> from = ProjectsOf(fromFile);
+  TModule* found = nullptr;
   for (TModule* m : fModuleList) {
     if (!m->Form() || !m->Form()->Form()) continue;
     TComponent* root = m->Form()->Form()->Root();
-    if (root && SameIdent(root->Name(), module)) return name.empty() ? root : root->FindComponent(name);
+    if (!root || !SameIdent(root->Name(), module)) continue;
+    const std::vector<TModule*> into = ProjectsOf(m->GetFileName());
+    if (!from.empty() && ShareOne(from, into)) {
+      found = m;
+      break;
+    }
+    if (!found && (from.empty() || into.empty())) found = m;
   }
-  return nullptr;
+  if (!found) return nullptr;
+  TComponent* root = found->Form()->Form()->Root();
+  return name.empty() ? root : root->FindComponent(name);
+}
+
+std::string TIde::FormClassClash(const std::string& pasFile, const std::string& dfmFile, TClass rootClass) const {
+  const std::vector<TModule*> projects = ProjectsOf(pasFile);
+  if (projects.empty()) return {};
+  for (TModule* m : fModuleList) {
+    if (!m->Form() || !m->Form()->Form() || !m->Form()->Form()->Root()) continue;
+    const TComponent* root = m->Form()->Form()->Root();
+    if (!SameIdent(root->ClassName(), rootClass->ClassName()) || SameFile(m->Form()->GetFileName(), dfmFile)) continue;
+    for (TModule* project : ProjectsOf(m->GetFileName()))
+      if (std::find(projects.begin(), projects.end(), project) != projects.end())
+        return dfmFile + ": its form class " + rootClass->ClassName() + " is also the class of " +
+               m->Form()->GetFileName() + ", in the same project " + project->GetFileName() +
+               " (each form of a project needs a class of its own)";
+  }
+  return {};
 }
 
 // ---- TIdeSession ----------------------------------------------------------------

@@ -122,6 +122,8 @@ public:
   TModule* Current() const { return fCurrent; }
   // The project opened (the first .dpr), or null.
   TModule* Project() const { return fProject; }
+  // The open projects that list the unit (its .pas), in the order opened.
+  std::vector<TModule*> ProjectsOf(const std::string& unitFile) const;
   // The open module of that file (a unit's .pas or .dfm, a project's .dpr), or null.
   TModule* Find(const std::string& fileName) const;
 
@@ -143,8 +145,14 @@ public:
   const std::vector<TKeyBinding>& KeyBindings() const { return fKeyBindings; }
 
   // The component "Name" on the open module whose designed root is named module, for
-  // references between forms (DM.dsCustomers); null when not open.
-  TComponent* FindGlobalComponent(const std::string& module, const std::string& name) const;
+  // references between forms (DM.dsCustomers); null when not open. From the unit
+  // fromFile, a module of its own project is taken first, and one only of other projects
+  // never: programs open side by side often have modules of one name.
+  TComponent* FindGlobalComponent(const std::string& module, const std::string& name,
+                                  const std::string& fromFile = "") const;
+  // Whether a form of the unit fromFile may refer to the module's components: they share
+  // a project, or one of them is in none.
+  bool MayRefer(const std::string& fromFile, TModule* to) const;
 
   const TIdeOptions& Options() const { return fOptions; }
 
@@ -155,6 +163,9 @@ private:
   friend class TModule;
   TModule& OpenUnit(const std::string& pasFile, const std::string& dfmFile);
   TModule& OpenProject(const std::string& dprFile);
+  // Why the form cannot open beside the open ones: a form of one of its unit's projects
+  // has a class of the same name. Empty when none has.
+  std::string FormClassClash(const std::string& pasFile, const std::string& dfmFile, TClass rootClass) const;
   void Adopt(TModule* module);
   static std::vector<std::string> FullNames(TModule* module);
   // For each open form, the other open forms with a component referring to one of its
@@ -173,6 +184,8 @@ private:
   std::vector<TModule*> fModuleList;       // the same, as the host's objects
   // The open modules by the full names of their files (Find, without a walk over them all).
   std::map<std::string, std::vector<TModule*>> fByFullName;
+  // The open projects by the full names of the units they list.
+  std::map<std::string, std::vector<TModule*>> fProjectsByUnit;
   TModule* fCurrent = nullptr;
   TModule* fProject = nullptr;
   std::unique_ptr<TFormClasses> fClasses;

@@ -342,6 +342,8 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
   if (ide)
     for (TModule* m : reach ? reach->Referrers : ide->Modules()) {
       if (m == fModule || !m->Form() || !m->Form()->Form()) continue;
+      // "Form1.Button1" of another project's form names that project's Form1.
+      if (!ide->MayRefer(m->GetFileName(), fModule)) continue;
       TDesignedForm* other = m->Form()->Form();
       bool refers = other->RefersTo(component);
       if (other->RenameTextReferences(root->Name(), oldName, newName) || refers) m->Form()->MarkModified();
@@ -369,10 +371,10 @@ bool TFormEditor::SetProperty(TComponent* component, const std::string& name, co
       TComponent* target = nullptr;
       if (!text.empty() && !SameIdent(text, "nil")) {
         size_t dot = text.find('.');
-        target = dot == std::string::npos ? GetComponent(text)
-                 : fModule && fModule->Ide()
-                     ? fModule->Ide()->FindGlobalComponent(text.substr(0, dot), text.substr(dot + 1))
-                     : nullptr;
+        target = dot == std::string::npos    ? GetComponent(text)
+                 : fModule && fModule->Ide() ? fModule->Ide()->FindGlobalComponent(
+                                                   text.substr(0, dot), text.substr(dot + 1), fModule->GetFileName())
+                                             : nullptr;
         if (!target) return Refuse("No component named " + text + " for " + component->Name() + "." + name);
       }
       // Also replaces a reference into a module not open, kept as its text until then.
