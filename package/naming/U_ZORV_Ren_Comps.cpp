@@ -61,11 +61,10 @@ void TF_ZORV_Ren_Comps::FormShow(TObject* Sender) {
   PR_Abre_DataSet(cds_Padr_Nom, kNamingFile);
   pnl_Back->SetHeight(kOptionsHeight);
   TCollection* columns = DBG_Lista->Columns();
-  for (int i = 0; i < columns->Count() && i < 2; ++i) {
-    const std::string title = FN_Get_Component_StringResource(Name(), "DBG_Lista.Columns.Items." + IntToStr(i));
-    if (auto* column = dynamic_cast<TColumn*>(columns->Items(i)); column && !title.empty())
-      column->Title()->SetCaption(title);
-  }
+  // The looked-up text, the empty one when the row is missing.
+  for (int i = 0; i < columns->Count() && i < 2; ++i)
+    if (auto* column = dynamic_cast<TColumn*>(columns->Items(i)))
+      column->Title()->SetCaption(FN_Get_Component_StringResource(Name(), "DBG_Lista.Columns.Items." + IntToStr(i)));
 }
 
 void TF_ZORV_Ren_Comps::pgc_MasterChange(TObject*) {

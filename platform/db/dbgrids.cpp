@@ -18,8 +18,9 @@ RTL_IMPLEMENT_CLASS(TColumn) {
 }
 
 void TColumnTitle::SetCaption(const std::string& caption) {
-  if (caption == fCaption) return;
+  if (fCaptionAssigned && caption == fCaption) return;
   fCaption = caption;
+  fCaptionAssigned = true;  // from now on the grid shows it, in place of the field's label
   fColumn->Changed(false);
 }
 
@@ -171,7 +172,7 @@ TField* TDBGrid::ColumnField(int col) const {
 std::string TDBGrid::ColumnTitle(int col) const {
   if (fColumns->Count() > 0) {
     auto columns = VisibleColumns(*fColumns);
-    if (col >= 0 && col < static_cast<int>(columns.size()) && !columns[col]->Title()->Caption().empty())
+    if (col >= 0 && col < static_cast<int>(columns.size()) && columns[col]->Title()->CaptionAssigned())
       return columns[col]->Title()->Caption();
   }
   TField* field = ColumnField(col);

@@ -18,12 +18,16 @@ class TColumnTitle : public TPersistent {
 public:
   explicit TColumnTitle(TColumn* column) : fColumn(column) {}
 
+  // The caption given to the title, empty when none was. A column without one shows its
+  // field's display label; once given, the caption shows as it is, an empty one too.
   std::string Caption() const { return fCaption; }
   void SetCaption(const std::string& caption);
+  bool CaptionAssigned() const { return fCaptionAssigned; }
 
 private:
   TColumn* fColumn;
   std::string fCaption;
+  bool fCaptionAssigned = false;
 };
 
 class TColumn : public TCollectionItem {

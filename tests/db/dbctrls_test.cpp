@@ -196,6 +196,9 @@ TEST_F(DBControlsTest, DeclaredColumnsGiveTheFieldsAndTitles) {
   EXPECT_EQ(grid->ColumnTitle(0), "Descrição");
   EXPECT_EQ(grid->ColumnTitle(1), "id_tipo_cs");
   EXPECT_EQ(grid->CellText(1, 3), "3");
+  // A title given an empty caption shows none, not the field's label.
+  group->Title()->SetCaption("");
+  EXPECT_EQ(grid->ColumnTitle(1), "");
 }
 
 TEST_F(DBControlsTest, EditingACellNeedsAnEditableGrid) {

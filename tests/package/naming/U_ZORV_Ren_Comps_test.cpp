@@ -46,6 +46,7 @@ struct NamingDialog : IdeFixture {
     FN_Destroi_Objeto(F_ZORV_Mod_Comps);
     FN_Destroi_Objeto(F_ZORV_Ren_Comps);
     v_Diretorio_Package.clear();
+    v_Resource_Strings.Clear();
   }
   void WriteTable(const std::string& rows) { Spit(Project.File("ZORVIDEx_Nom.xml"), Table(rows)); }
   TFormEditor& Form() { return FormOf("UNomes.dfm"); }
@@ -217,4 +218,20 @@ TEST_F(NamingDialog, ARowAddedOnTheTablePageIsUsedAndWrittenBack) {
         gesture::Click(sum.bbtn_Cancel);
       });
   EXPECT_NE(Project.Read("ZORVIDEx_Nom.xml").find("cmd"), std::string::npos);
+}
+
+// The grid's titles are the string table's texts, an empty one where the row is
+// missing: neither the form file's title nor the field's name shows.
+TEST_F(NamingDialog, TheGridTitlesAreTheTablesTextsEmptyWithoutARow) {
+  v_Resource_Strings.SetLength(2);
+  v_Resource_Strings.SetRow(0, {"F_ZORV_Ren_Comps", "DBG_Lista.Columns.Items.0", "Classe VCL"});
+  Widgets.OnModal("F_ZORV_Ren_Comps", [&](TCustomForm& form) {
+    auto& dlg = static_cast<TF_ZORV_Ren_Comps&>(form);
+    gesture::SwitchPage(dlg.pgc_Master, dlg.TS_Padroes);
+    EXPECT_EQ(dlg.DBG_Lista->ColumnTitle(0), "Classe VCL");
+    EXPECT_EQ(dlg.DBG_Lista->ColumnTitle(1), "");
+    gesture::PressEsc(&form);
+  });
+  Application->CreateForm(F_ZORV_Ren_Comps);
+  F_ZORV_Ren_Comps->ShowModal();
 }

@@ -124,7 +124,8 @@ TEST_F(ResourceEditor, WithoutTitleRowsTheThreeColumnTitlesAreEmpty) {
   WriteStrings(kRows);
   LoadStrings();
   RunEditor([](TF_ZORV_Resource_Editor& f) {
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<TColumn*>(f.dbg_Lista->Columns()->Items(i))->Title()->Caption(), "");
+    // Empty as the grid shows them, not the fields' labels.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.dbg_Lista->ColumnTitle(i), "") << i;
   });
 }
 
