@@ -128,13 +128,14 @@ void WriteRow(TClientDataSet* table, const std::string& formName, const THarvest
   table->Post();
 }
 
-// The editor's copy while the harvest writes into it: a row being edited is posted
-// first (as moving to another row would), the filter is off so that every row is
-// found, and afterwards the filter and the current row come back.
+// The editor's copy while the harvest writes into it: a row being edited is ended
+// first as moving to another row would end it (posted when changed, dropped when not),
+// the filter is off so that every row is found, and afterwards the filter and the
+// current row come back.
 class TEditorTableScope {
 public:
   explicit TEditorTableScope(TClientDataSet* table) : fTable(table) {
-    if (fTable->State() == dsEdit || fTable->State() == dsInsert) fTable->Post();
+    fTable->CheckBrowseMode();
     fFiltered = fTable->Filtered();
     fCurrent = fTable->GetBookmark();
     fTable->DisableControls();

@@ -36,13 +36,24 @@ void TF_ZORV_CodeSnippets::cds_Snip_GroupsAfterScroll(TDataSet*) {
 // With no group current (an empty or closed groups table) the new snippet gets group 0.
 void TF_ZORV_CodeSnippets::cds_SnippetsAfterInsert(TDataSet*) {
   const bool groupShown = cds_Snip_Groups->Active() && !cds_Snip_Groups->IsEmpty();
-  cds_Snippetsid_tipo_cs->SetAsInteger(groupShown ? cds_Snip_Groupsid_tipo_cs->AsInteger() : 0);
+  fNewSnippetGroup = groupShown ? cds_Snip_Groupsid_tipo_cs->AsInteger() : 0;
+  cds_Snippetsid_tipo_cs->SetAsInteger(fNewSnippetGroup);
+}
+
+// The group the insert gave it is no change of the user's: a new snippet that still
+// holds only that is no snippet to keep.
+bool TF_ZORV_CodeSnippets::NewSnippetUntouched() {
+  if (cds_Snippets->State() != dsInsert) return false;
+  cds_Snippets->UpdateRecord();
+  return cds_Snippetsds_code_Snipplet->AsString().empty() && cds_Snippetstx_code_snipplet->AsString().empty() &&
+         !cds_Snippetsid_tipo_cs->IsNull() && cds_Snippetsid_tipo_cs->AsInteger() == fNewSnippetGroup;
 }
 
 void TF_ZORV_CodeSnippets::cds_SnippetsAfterPost(TDataSet*) { fUnsaved = true; }
 
 void TF_ZORV_CodeSnippets::SaveSnippets() {
   if (!cds_Snippets->Active()) return;
+  if (NewSnippetUntouched()) cds_Snippets->Cancel();
   cds_Snippets->CheckBrowseMode();
   if (!fUnsaved) return;
   cds_Snippets->SaveToFile(cds_Snippets->OpenedFile());

@@ -58,13 +58,18 @@ public:
   // stays open.
   RTL_PUBLISHED_METHOD(bbtn_OkClick, TObject* Sender);
 
-  // Posts the snippet being edited and writes the snippets to their file when they
-  // changed since the last write. Raises what the post or the write raised; the file
-  // then holds what it held.
+  // Posts the snippet being edited when the user changed it (a new one nobody filled in
+  // is dropped) and writes the snippets to their file when they changed since the last
+  // write. Raises what the post or the write raised; the file then holds what it held.
   void SaveSnippets();
 
 private:
+  // A new snippet still holding only what its insert gave it: no description, no text,
+  // the group shown.
+  bool NewSnippetUntouched();
+
   bool fUnsaved = false;
+  int fNewSnippetGroup = 0;
 };
 
 extern TF_ZORV_CodeSnippets* F_ZORV_CodeSnippets;

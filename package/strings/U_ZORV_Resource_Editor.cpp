@@ -55,14 +55,14 @@ void TF_ZORV_Resource_Editor::cb_FiltroChange(TObject*) {
   cds_Resources->SetFiltered(ckb_filtro->Checked());
 }
 
-// A row still being edited is posted first, as moving to another row would post it:
-// closing with "Fechar" must not drop what the user typed. A row the table refuses is
-// reported and left out.
+// A row still being edited is ended first as moving to another row would end it:
+// closing with "Fechar" must not drop what the user typed, nor store a new row nobody
+// filled in. A row the table refuses is reported and left out.
 void TF_ZORV_Resource_Editor::FormClose(TObject*, TCloseAction&) {
   if (v_Tabela_Strings_Aberta == cds_Resources) v_Tabela_Strings_Aberta = nullptr;
   if (cds_Resources->State() == dsEdit || cds_Resources->State() == dsInsert) {
     try {
-      cds_Resources->Post();
+      cds_Resources->CheckBrowseMode();
     } catch (const Exception& e) {
       cds_Resources->Cancel();
       ShowMessage(e.Message());

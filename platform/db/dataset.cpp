@@ -461,6 +461,12 @@ void TDataSet::CheckBrowseMode() {
   else Cancel();
 }
 
+void TDataSet::UpdateRecord() {
+  CheckActive();
+  if (fState != dsEdit && fState != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
+  DataEvent(deUpdateRecord);
+}
+
 void TDataSet::Edit() {
   CheckActive();
   if (fState == dsEdit || fState == dsInsert) return;

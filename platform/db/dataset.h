@@ -50,6 +50,9 @@ public:
   void Delete();
   void Refresh();
   void CheckBrowseMode();  // ends an edit as a move does
+  // The bound controls hand what was typed to the fields of the record being edited or
+  // inserted, which stays so (EDatabaseError when there is none).
+  void UpdateRecord();
   bool CanModify() const { return !fReadOnly && Active(); }
   bool ReadOnly() const { return fReadOnly; }
   void SetReadOnly(bool value);

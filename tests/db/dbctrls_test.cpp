@@ -56,6 +56,9 @@ TEST_F(DBControlsTest, AnEditShowsTheCurrentRecordAndTypingEditsTheRecord) {
   gesture::TypeText(edit, "Form shown");
   EXPECT_EQ(fSnippets->State(), dsEdit);
   EXPECT_EQ(fSnippets->FieldByName("ds_code_Snipplet")->AsString(), "Form show") << "until posted";
+  fSnippets->UpdateRecord();  // handed over, still being edited
+  EXPECT_EQ(fSnippets->FieldByName("ds_code_Snipplet")->AsString(), "Form shown");
+  EXPECT_EQ(fSnippets->State(), dsEdit);
   fSnippets->Post();
   EXPECT_EQ(fSnippets->FieldByName("ds_code_Snipplet")->AsString(), "Form shown");
   EXPECT_EQ(edit->Text(), "Form shown");

@@ -116,6 +116,39 @@ TEST_F(Library, ANewSnippetTakesTheGroupShownBeforeAnythingIsTyped) {
   EXPECT_THAT(ReadFile("ZORVIDEx_CodeSnippets.xml"), HasSubstr("ds_code_Snipplet=\"Show modal\""));
 }
 
+struct CloseCase {
+  const char* name;
+  bool typed;  // a description typed into the new snippet before closing
+  bool esc;    // closed with Esc instead of "Fechar"
+};
+
+class LibraryClose : public SnippetDialogs, public ::testing::WithParamInterface<CloseCase> {};
+
+// The group a new snippet takes from the group shown is no change of the user's: closing
+// drops a new snippet nobody filled in, and stores one that was.
+TEST_P(LibraryClose, ANewSnippetIsStoredOnlyWhenFilledIn) {
+  WriteTwoGroups();
+  WriteSnippets(SnippetRow(1, "Split"));
+  const std::string before = ReadFile("ZORVIDEx_CodeSnippets.xml");
+  RunLibrary([&](TF_ZORV_CodeSnippets& f) {
+    gesture::Choose(f.lbcb_ds_tipo_cs, "Forms");
+    gesture::PressButton(f.dbn_nav, nbInsert);
+    if (GetParam().typed) gesture::TypeText(f.dbe_ds_code_snipplet, "Show modal");
+    if (GetParam().esc) gesture::PressEsc(&f);
+    else gesture::Click(f.bbtn_Cancel);
+  });
+  if (GetParam().typed)
+    EXPECT_THAT(ReadFile("ZORVIDEx_CodeSnippets.xml"), HasSubstr("id_tipo_cs=\"2\" ds_code_Snipplet=\"Show modal\""));
+  else EXPECT_EQ(ReadFile("ZORVIDEx_CodeSnippets.xml"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, LibraryClose,
+                         ::testing::Values(CloseCase{"UntouchedThenFechar", false, false},
+                                           CloseCase{"UntouchedThenEsc", false, true},
+                                           CloseCase{"TypedThenFechar", true, false},
+                                           CloseCase{"TypedThenEsc", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Library, ASnippetMovedToAnotherGroupLeavesTheListAndShowsInThatGroup) {
   WriteTwoGroups();
   WriteSnippets(SnippetRow(1, "Split") + SnippetRow(1, "Trim"));

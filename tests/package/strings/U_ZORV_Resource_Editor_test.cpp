@@ -195,6 +195,51 @@ TEST_F(ResourceEditor, WithTheFilterOnANewRowOfAnotherFormLeavesTheListOncePoste
   EXPECT_THAT(FileRows(), ::testing::Contains("F_ZORV_Config|gb_fundo.Caption| Menus "));
 }
 
+struct CloseCase {
+  const char* name;
+  bool typed;  // a key typed into the new row before closing
+  bool esc;    // closed with Esc instead of "Fechar"
+};
+
+class ResourceEditorClose : public ResourceEditor, public ::testing::WithParamInterface<CloseCase> {};
+
+// Closing ends a new row as a move would: stored when the user filled something in,
+// dropped when nobody did.
+TEST_P(ResourceEditorClose, ANewRowIsStoredOnlyWhenFilledIn) {
+  WriteStrings(kRows);
+  const std::vector<std::string> before = FileRows();
+  RunEditor([](TF_ZORV_Resource_Editor& f) {
+    gesture::PressButton(f.DBNavigator1, nbInsert);
+    if (GetParam().typed) gesture::TypeText(f.dbe_NM_COMPONENTE, "gb_fundo.Caption");
+    if (GetParam().esc) gesture::PressEsc(&f);
+  });
+  std::vector<std::string> expected = before;
+  if (GetParam().typed) expected.insert(expected.begin(), "|gb_fundo.Caption|");
+  EXPECT_EQ(FileRows(), expected);
+}
+
+// A harvest ends the row being edited as a move would: a new row nobody filled in is
+// dropped, not stored empty.
+TEST_F(ResourceEditor, AHarvestDropsANewRowNobodyFilledIn) {
+  WriteStrings(kRows);
+  PutMarker();
+  LoadStrings();
+  Answer(fWidgets, mrOk);
+  RunEditor([](TF_ZORV_Resource_Editor& f) {
+    gesture::PressButton(f.DBNavigator1, nbInsert);
+    gesture::DblClick(f.pnl_down);
+  });
+  EXPECT_THAT(FileRows(), ::testing::Contains("F_ZORV_Resource_Editor|ckb_filtro.Caption|Filtrar"));
+  EXPECT_THAT(FileRows(), ::testing::Not(::testing::Contains("||")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, ResourceEditorClose,
+                         ::testing::Values(CloseCase{"UntouchedThenFechar", false, false},
+                                           CloseCase{"UntouchedThenEsc", false, true},
+                                           CloseCase{"TypedThenFechar", true, false},
+                                           CloseCase{"TypedThenEsc", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A text changed in the editor shows in the next dialog at once, and in the menu only
 // when it is built again (the next start).
 TEST_F(ResourceEditor, EditedTextsReachTheNextDialogAndTheMenuAtTheNextStart) {
