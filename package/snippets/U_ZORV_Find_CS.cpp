@@ -47,11 +47,19 @@ void TF_ZORV_Find_CS::bbtn_OkClick(TObject*) {
   const std::string description = cds_Snippetsds_code_Snipplet->AsString();
   TClientDataSet* groups = F_ZORV_CodeSnippets->cds_Snip_Groups;
   TClientDataSet* snippets = F_ZORV_CodeSnippets->cds_Snippets;
-  // The library's selectors show where it now is (they follow only the user's choice).
-  if (groups->Active() && FN_Locate(groups, "id_tipo_cs", group, true))
-    F_ZORV_CodeSnippets->lbcb_ds_tipo_cs->SetKeyValue(group);
-  if (snippets->Active() && FN_Locate(snippets, "ds_code_Snipplet", description, true))
-    F_ZORV_CodeSnippets->dblc_snipplet->SetKeyValue(snippets->FieldByName("ds_code_Snipplet")->AsString());
+  // The library's selectors name where it now is (they follow only the user's choice):
+  // the group and the snippet found, or the first ones that a search finding nothing
+  // leaves the tables on.
+  if (groups->Active()) {
+    FN_Locate(groups, "id_tipo_cs", group, true);
+    if (!groups->IsEmpty())
+      F_ZORV_CodeSnippets->lbcb_ds_tipo_cs->SetKeyValue(groups->FieldByName("id_tipo_cs")->AsString());
+  }
+  if (snippets->Active()) {
+    FN_Locate(snippets, "ds_code_Snipplet", description, true);
+    if (!snippets->IsEmpty())
+      F_ZORV_CodeSnippets->dblc_snipplet->SetKeyValue(snippets->FieldByName("ds_code_Snipplet")->AsString());
+  }
 }
 
 void TF_ZORV_Find_CS::ds_SnippetsStateChange(TObject*) { EnableGoTo(); }

@@ -160,6 +160,26 @@ TEST_F(Search, IrParaBringsTheLibraryToTheGroupAndTheFirstSnippetOfThatDescripti
   });
 }
 
+// A snippet of a group the groups table lacks: the library falls back to its first
+// group and first snippet, and its selectors name those, not the group chosen before.
+TEST_F(Search, IrParaToAGroupTheLibraryLacksNamesTheFirstGroupShown) {
+  WriteSnippets(SnippetRow(1, "Split") + SnippetRow(2, "Modal") + SnippetRow(9, "Lost"));
+  OnSearch([&](TF_ZORV_Find_CS& s) {
+    gesture::TypeText(s.me_ds_code_snipplet, "Lost");
+    gesture::Click(s.bbtn_pesq);
+    gesture::Click(s.bbtn_Ok);
+  });
+  RunLibrary([&](TF_ZORV_CodeSnippets& f) {
+    gesture::Choose(f.lbcb_ds_tipo_cs, "Forms");
+    gesture::Choose(f.dblc_snipplet, "Modal");
+    gesture::Click(f.bbtn_Ok);
+    EXPECT_EQ(f.cds_Snippets->Filter(), " id_tipo_cs = 1");
+    EXPECT_EQ(Current(f.cds_Snippets), "1 Split");
+    EXPECT_EQ(f.lbcb_ds_tipo_cs->Text(), "Strings");
+    EXPECT_EQ(f.dblc_snipplet->Text(), "Split");
+  });
+}
+
 // The library writes back before the search opens: what was just added is found.
 TEST_F(Search, FindsASnippetJustAddedInTheLibrary) {
   OnSearch([&](TF_ZORV_Find_CS& s) {
