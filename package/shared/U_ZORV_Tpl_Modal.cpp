@@ -109,9 +109,10 @@ bool LocateRow(TClientDataSet* table, const std::string& formName, const std::st
   return false;
 }
 
-// New rows go to the end of the table, in the order the dialog gives them. A row that
-// already reads exactly so is left alone, so a harvest that changes nothing does not
-// rewrite the file.
+// A new row is inserted at the current record, which a search that found nothing leaves
+// on the first: each new row goes before the rows of the table, the last harvested
+// first. A row that already reads exactly so is left alone, so a harvest that changes
+// nothing does not rewrite the file.
 void WriteRow(TClientDataSet* table, const std::string& formName, const THarvestRow& row) {
   if (LocateRow(table, formName, row.Key)) {
     if (table->FieldByName("NM_FORM")->AsString() == formName &&
@@ -120,7 +121,7 @@ void WriteRow(TClientDataSet* table, const std::string& formName, const THarvest
       return;
     table->Edit();
   } else {
-    table->Append();
+    table->Insert();
   }
   table->FieldByName("NM_FORM")->SetAsString(formName);
   table->FieldByName("NM_COMPONENTE")->SetAsString(row.Key);

@@ -119,13 +119,33 @@ TEST_F(Harvest, TheSettingsDialogsTextsAsShownOnceEach) {
   EXPECT_EQ(FileRows().size(), count);
 }
 
+// New rows are inserted at the current record, the first once a search found nothing:
+// they go before the table's rows, the last harvested first (the dialog's caption is
+// harvested first, the template's buttons before the dialog's own controls).
+TEST_F(Harvest, NewRowsGoBeforeTheTablesRowsTheLastHarvestedFirst) {
+  WriteStrings(kSharedRows);
+  PutMarker();
+  LoadStrings();
+  DoubleClickSettings(mrOk);
+  const std::vector<std::string> rows = FileRows();
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[rows.size() - 2], "|bbtn_Ok.Caption|OK");
+  EXPECT_EQ(rows[rows.size() - 1], "|bbtn_Cancel.Caption|Cancelar");
+  EXPECT_EQ(rows[rows.size() - 3], "F_ZORV_Config|Caption|");
+  auto at = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) - rows.begin(); };
+  EXPECT_LT(at("F_ZORV_Config|bbtn_Cancel.Caption|Cancelar"), at("F_ZORV_Config|bbtn_Ok.Caption|OK"));
+  EXPECT_LT(at("F_ZORV_Config|gb_fundo.Caption| Op\xC3\xA7\xC3\xB5"
+               "es dos Menus "),
+            at("F_ZORV_Config|bbtn_Cancel.Caption|Cancelar"));
+}
+
 TEST_F(Harvest, AHandWrittenRowInOtherLetterCaseIsRewrittenWithTheExactNames) {
   WriteStrings(kSharedRows + StringRow("f_zorv_config", "GB_FUNDO.CAPTION", " Menus "));
   PutMarker();
   LoadStrings();
   DoubleClickSettings(mrOk);
   const std::vector<std::string> rows = FileRows();
-  EXPECT_EQ(rows[2], "F_ZORV_Config|gb_fundo.Caption| Menus ");
+  EXPECT_EQ(rows.back(), "F_ZORV_Config|gb_fundo.Caption| Menus ");  // in its place, after the new rows
   EXPECT_THAT(rows, Not(Contains(HasSubstr("GB_FUNDO"))));
 }
 
