@@ -219,31 +219,24 @@ void TF_ZORV_Sel_Foco::FormShow(TObject* Sender) {
   rg_TipoClick(rg_Tipo);
 }
 
-// A missing rules file leaves the table closed without a word, and one that cannot be
-// read is reported by PR_Abre_DataSet; either way the user learns once per dialog that
-// the datasets will be closed but no rule applied. The automatic run opens the table
-// quietly and tells it once per start of the IDE, never in a box before every compile.
+// The rules table is opened as every table is. From the menu, a missing rules file is
+// also said, once per dialog: the datasets will be closed but no rule applied. The
+// automatic run before a compile says nothing of a missing file, and tells a file that
+// cannot be read in the opening's own message once per load of the package, never in a
+// box before every compile.
 void TF_ZORV_Sel_Foco::OpenRules() {
-  const std::string file = v_Diretorio_Package + PathDelim + kRulesFile;
-  const bool automatic = Tag() == 1;
-  if (!automatic) {
-    const bool exists = FileExists(file);
-    PR_Abre_DataSet(cds_CLDTS, kRulesFile);
-    if (!cds_CLDTS->Active() && !exists) ShowMessage(DialogText("msg_Regras_Nao_Lidas") + "\r\nFile: " + file);
+  if (Tag() == 1) {
+    const std::string failure = FN_Abre_DataSet(cds_CLDTS, kRulesFile);
+    if (failure.empty() || gAutomaticRulesWarned) return;
+    gAutomaticRulesWarned = true;
+    ShowMessage(failure);
     return;
   }
-  std::string failure;
-  try {
-    if (!FileExists(file)) throw EFOpenError("Cannot open file \"" + file + "\"");
-    cds_CLDTS->Close();
-    cds_CLDTS->SetFileName(file);
-    cds_CLDTS->Open();
-  } catch (const Exception& e) {
-    failure = e.Message();
-  }
-  if (failure.empty() || gAutomaticRulesWarned) return;
-  gAutomaticRulesWarned = true;
-  ShowMessage(failure + "\r\n" + DialogText("msg_Regras_Nao_Lidas"));
+  const std::string file = v_Diretorio_Package + PathDelim + kRulesFile;
+  const bool exists = FileExists(file);
+  PR_Abre_DataSet(cds_CLDTS, kRulesFile);
+  if (!cds_CLDTS->Active() && !exists)
+    ShowMessage(FN_Junta_Linhas({DialogText("msg_Regras_Nao_Lidas"), "File: " + file}));
 }
 
 void TF_ZORV_Sel_Foco::PR_Lista_Abertos() {

@@ -24,11 +24,8 @@ constexpr const char* kNamingFile = "ZORVIDEx_Nom.xml";
 constexpr int kOptionsHeight = 106;
 constexpr int kTableHeight = 249;
 
-// A text of the dialog's own from the string table, or the text it ships with.
-std::string DialogText(const std::string& key, const std::string& shipped) {
-  const std::string text = FN_Get_Component_StringResource("F_ZORV_Ren_Comps", key);
-  return text.empty() ? shipped : text;
-}
+// A text of the dialog's own from the string table; empty when its row is missing.
+std::string DialogText(const std::string& key) { return FN_Get_Component_StringResource("F_ZORV_Ren_Comps", key); }
 
 struct TRefusedRow {
   std::string Current, Proposed, Reason;
@@ -37,20 +34,21 @@ struct TRefusedRow {
 // Why the designer refused a name, as far as the names on the form tell.
 std::string RefusalReason(const IPtr<IOTAFormEditor>& Editor, TComponent* Root, const std::string& Current,
                           const std::string& Proposed) {
-  if (!IsValidIdent(Proposed)) return DialogText("msg_Nome_Invalido", "não é um identificador válido");
+  if (!IsValidIdent(Proposed)) return DialogText("msg_Nome_Invalido");
   IPtr<IOTAComponent> holder = Editor->FindComponent(Proposed);
   if ((holder && GetTComponent(holder) != GetTComponent(Editor->FindComponent(Current))) ||
       SameText(Root->Name(), Proposed))
-    return DialogText("msg_Nome_Em_Uso", "o nome já é de outro componente");
-  return DialogText("msg_Recusado", "o designer não aceitou o nome (componente herdado?)");
+    return DialogText("msg_Nome_Em_Uso");
+  return DialogText("msg_Recusado");
 }
 
 // One message listing every row the designer refused.
 void ReportRefused(const std::vector<TRefusedRow>& Refused) {
   if (Refused.empty()) return;
-  std::string text = DialogText("msg_Recusados", "O designer recusou estes nomes; os demais foram aplicados:");
-  for (const TRefusedRow& row : Refused) text += "\r\n" + row.Current + " -> " + row.Proposed + ": " + row.Reason;
-  ShowMessage(text);
+  std::vector<std::string> lines = {DialogText("msg_Recusados")};
+  for (const TRefusedRow& row : Refused)
+    lines.push_back(row.Current + " -> " + row.Proposed + (row.Reason.empty() ? "" : ": " + row.Reason));
+  ShowMessage(FN_Junta_Linhas(lines));
 }
 
 }  // namespace
@@ -84,8 +82,8 @@ void TF_ZORV_Ren_Comps::PR_Renomea_Comps(const IPtr<IOTAFormEditor>& Editor) {
 
   // Without its table no class has a prefix: "Perfect!" would tell a falsehood.
   if (!cds_Padr_Nom->Active()) {
-    ShowMessage(DialogText("msg_Sem_Tabela", "A tabela de nomenclatura não pôde ser aberta") + "\r\nFile: " +
-                v_Diretorio_Package + PathDelim + kNamingFile);
+    ShowMessage(
+        FN_Junta_Linhas({DialogText("msg_Sem_Tabela"), "File: " + v_Diretorio_Package + PathDelim + kNamingFile}));
     return;
   }
   F_ZORV_Mod_Comps = New<TF_ZORV_Mod_Comps>(this);

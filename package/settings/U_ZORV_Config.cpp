@@ -59,11 +59,8 @@ std::vector<TShortCutUser> IDEShortCuts() {
   return users;
 }
 
-// A text of the dialog's rows in the string table; the given one when the table has none.
-std::string DialogText(const std::string& key, const std::string& otherwise) {
-  const std::string text = FN_Get_Component_StringResource("F_ZORV_Config", key);
-  return text.empty() ? otherwise : text;
-}
+// A text of the dialog's rows in the string table; empty when its row is missing.
+std::string DialogText(const std::string& key) { return FN_Get_Component_StringResource("F_ZORV_Config", key); }
 
 std::string Replace(std::string text, const std::string& marker, const std::string& value) {
   const size_t at = text.find(marker);
@@ -82,8 +79,7 @@ void TF_ZORV_Config::FormShow(TObject* Sender) {
   PR_Abre_DataSet(cds_Config, kConfigFile);
   if (!cds_Config->Active()) {
     bbtn_Ok->SetEnabled(false);
-    ShowMessage(DialogText("Msg.SemConfiguracao", "Arquivo de configurações não encontrado; nada pode ser gravado:") + "\r\n" +
-                v_Diretorio_Package + PathDelim + kConfigFile);
+    ShowMessage(FN_Junta_Linhas({DialogText("Msg.SemConfiguracao"), v_Diretorio_Package + PathDelim + kConfigFile}));
     return;
   }
   chk_before_compile->SetChecked(cds_ConfigST_BEFORE_COMPILE->AsInteger() == 0);
@@ -121,11 +117,11 @@ void TF_ZORV_Config::WarnOfSharedShortCuts() {
       {commandName("FMenuZORVCodeSnippets", gb_code_snippet), hk_code_snippet->HotKey()},
   };
   const std::vector<TShortCutUser> ide = IDEShortCuts();
-  const std::string line = DialogText("Msg.AtalhoRepetidoItem", "%1: %2 e %3");
-  std::string clashes;
+  const std::string line = DialogText("Msg.AtalhoRepetidoItem");
+  std::vector<std::string> clashes;
   auto add = [&](const TShortCutUser& command, const std::string& other) {
-    clashes += "\r\n" + Replace(Replace(Replace(line, "%1", ShortCutToText(command.ShortCut)), "%2", command.Name),
-                                "%3", other);
+    clashes.push_back(
+        Replace(Replace(Replace(line, "%1", ShortCutToText(command.ShortCut)), "%2", command.Name), "%3", other));
   };
   for (size_t i = 0; i < commands.size(); ++i) {
     if (commands[i].ShortCut == 0) continue;
@@ -134,6 +130,7 @@ void TF_ZORV_Config::WarnOfSharedShortCuts() {
     for (const TShortCutUser& command : ide)
       if (command.ShortCut == commands[i].ShortCut) add(commands[i], command.Name);
   }
-  if (!clashes.empty())
-    ShowMessage(DialogText("Msg.AtalhoRepetido", "Teclas de atalho repetidas (gravadas assim mesmo):") + clashes);
+  if (clashes.empty()) return;
+  clashes.insert(clashes.begin(), DialogText("Msg.AtalhoRepetido"));
+  ShowMessage(FN_Junta_Linhas(clashes));
 }

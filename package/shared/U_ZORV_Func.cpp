@@ -53,15 +53,15 @@ std::string FN_Diretorio_Package(const std::string& PackageName) {
 
 // ---- Opening and searching tables -------------------------------------------------
 
-void PR_Abre_DataSet(TClientDataSet* Table, const std::string& FileName) {
-  if (!FileExists(v_Diretorio_Package + PathDelim + FileName)) return;
+std::string FN_Abre_DataSet(TClientDataSet* Table, const std::string& FileName) {
+  if (!FileExists(v_Diretorio_Package + PathDelim + FileName)) return "";
   std::string failure;
   try {
     if (Table == nullptr) throw EInvalidOperation("No table to open");
     Table->SetActive(false);
     Table->SetFileName(v_Diretorio_Package + PathDelim + FileName);
     Table->SetActive(true);
-    return;
+    return "";
   } catch (const Exception& e) {
     failure = e.Message();
   } catch (const ESessionError&) {
@@ -69,7 +69,12 @@ void PR_Abre_DataSet(TClientDataSet* Table, const std::string& FileName) {
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  ShowMessage(failure + "\r\nDirectory: " + v_Diretorio_Package + "\r\nFile: " + FileName);
+  return failure + "\r\nDirectory: " + v_Diretorio_Package + "\r\nFile: " + FileName;
+}
+
+void PR_Abre_DataSet(TClientDataSet* Table, const std::string& FileName) {
+  const std::string failure = FN_Abre_DataSet(Table, FileName);
+  if (!failure.empty()) ShowMessage(failure);
 }
 
 bool FN_Locate(TClientDataSet* Table, const std::string& FieldName, const std::string& Value, bool Exact) {
@@ -381,6 +386,13 @@ void PR_Limpa_Componentes(TCustomForm* Form, TObject* Box) {
 }
 
 // ---- General routines -----------------------------------------------------------------
+
+std::string FN_Junta_Linhas(const std::vector<std::string>& Lines) {
+  std::string text;
+  for (const std::string& line : Lines)
+    if (!line.empty()) text += (text.empty() ? "" : "\r\n") + line;
+  return text;
+}
 
 std::string FN_Prepara_String(const std::string& Text, const std::string& Fill, int Length, bool TextLeft) {
   const std::string text = Trim(Text);

@@ -55,6 +55,9 @@ std::string FN_Diretorio_Package(const std::string& PackageName);
 // opened; a failure of these steps is shown in one message box (the failure's text,
 // then the directory and the file name on lines of their own) and goes no further.
 void PR_Abre_DataSet(TClientDataSet* Table, const std::string& FileName);
+// The same without the message box: the text it would show, empty when the table was
+// opened or its file is not there.
+std::string FN_Abre_DataSet(TClientDataSet* Table, const std::string& FileName);
 
 // Moves the table to the first record (in table order, under its filter) whose field's
 // edit text matches Value: the whole text when Exact, a part of it otherwise, the letters
@@ -198,6 +201,10 @@ inline std::string IIF(bool Condition, const std::string& IfTrue, const std::str
 // once for each character it lacks to reach Length: on the right when TextLeft, else on
 // the left. A text as long as Length or longer comes back trimmed, not padded nor cut.
 std::string FN_Prepara_String(const std::string& Text, const std::string& Fill, int Length, bool TextLeft);
+
+// The lines of a message joined by line breaks (CR LF), the empty ones left out: a text
+// whose string-table row is missing leaves no blank line in the message.
+std::string FN_Junta_Linhas(const std::vector<std::string>& Lines);
 
 // Variant type codes FN_Ler_Registry reads.
 constexpr uint16_t varInteger = 3;

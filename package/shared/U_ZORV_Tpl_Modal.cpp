@@ -168,14 +168,11 @@ void ReportHarvestFailure(const std::string& message) {
 
 void TF_ZORV_Tpl_Modal::pnl_downDblClick(TObject* Sender) {
   if (gHarvesting || !FileExists(kMarkerFile)) return;
-  auto text = [](const std::string& key, const std::string& otherwise) {
-    const std::string found = FN_Get_Component_StringResource("F_ZORV_Tpl_Modal", key);
-    return found.empty() ? otherwise : found;
-  };
+  auto text = [](const std::string& key) { return FN_Get_Component_StringResource("F_ZORV_Tpl_Modal", key); };
   bool confirmed = false;
   {
     THarvesting asking;
-    confirmed = FN_Confirma(text("Msg.ConfirmaCaption", "Confimação"), text("Msg.Confirma", "Deseja sejar os Strings padrões ?"));
+    confirmed = FN_Confirma(text("Msg.ConfirmaCaption"), text("Msg.Confirma"));
   }
   if (confirmed) PR_Grava_Strings_Padrao(Sender);
 }

@@ -66,7 +66,7 @@ void TF_ZORV_CodeSnippets::bbtn_OkClick(TObject*) {
   try {
     SaveSnippets();
   } catch (const Exception& e) {
-    ShowMessage(e.Message() + "\r\n" + DialogText("msg_Localizar_Sem_Gravar"));
+    ShowMessage(FN_Junta_Linhas({e.Message(), DialogText("msg_Localizar_Sem_Gravar")}));
   }
   PR_Executa_Modal(F_ZORV_Find_CS);
 }
@@ -75,7 +75,7 @@ void TF_ZORV_CodeSnippets::FormCloseQuery(TObject*, bool& CanClose) {
   try {
     SaveSnippets();
   } catch (const Exception& e) {
-    CanClose = FN_Confirma("", e.Message() + "\r\n" + DialogText("msg_Fechar_Sem_Gravar"));
+    CanClose = FN_Confirma("", FN_Junta_Linhas({e.Message(), DialogText("msg_Fechar_Sem_Gravar")}));
     // A record the table refused is dropped; closing the table tries the write once
     // more, and the file keeps what it held when that fails too.
     if (CanClose && cds_Snippets->Active() && cds_Snippets->State() != dsBrowse) cds_Snippets->Cancel();

@@ -227,11 +227,31 @@ TEST_F(CloseDataSetsDialog, MissingRulesAreSaidOncePerDialogAndTheDataSetsAreSti
   EXPECT_THAT(Widgets.MessageTexts()[0], ::testing::HasSubstr("ZORVIDEx_CLDTS.xml"));
   RunFromMenu([](TF_ZORV_Sel_Foco&) {});
   EXPECT_EQ(Widgets.MessageTexts().size(), 2u);
-  // The automatic run says it once, however many compiles follow.
+}
+
+// Before a compile a missing rules file is no news: nothing is shown, the datasets are
+// closed all the same.
+TEST_F(CloseDataSetsDialog, TheAutomaticRunSaysNothingOfMissingRulesAndClosesTheDataSets) {
+  fs::remove(PackageDir / "ZORVIDEx_CLDTS.xml");
   PR_Fecha_DataSets_Automatico();
-  EXPECT_EQ(Widgets.MessageTexts().size(), 3u);
+  EXPECT_EQ(OpenDataSets(), 0);
+  EXPECT_TRUE(Connected());
+  EXPECT_TRUE(Widgets.MessageTexts().empty());
+}
+
+// Rules that cannot be read are told as the opening of any table tells it (the
+// failure, the directory, the file), once however many compiles follow.
+TEST_F(CloseDataSetsDialog, TheAutomaticRunTellsUnreadableRulesOnceInTheOpeningsMessage) {
+  Spit(PackageDir / "ZORVIDEx_CLDTS.xml", "not a table");
   PR_Fecha_DataSets_Automatico();
-  EXPECT_EQ(Widgets.MessageTexts().size(), 3u);
+  EXPECT_EQ(OpenDataSets(), 0);
+  ASSERT_EQ(Widgets.MessageTexts().size(), 1u);
+  const std::string text = Widgets.MessageTexts()[0];
+  const std::string tail = "\r\nDirectory: " + PackageDir.string() + "\r\nFile: ZORVIDEx_CLDTS.xml";
+  ASSERT_GT(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  PR_Fecha_DataSets_Automatico();
+  EXPECT_EQ(Widgets.MessageTexts().size(), 1u);
 }
 
 TEST_F(CloseDataSetsDialog, TheAutomaticRunShowsTheDialogWithoutAModalLoopSweepsEveryModuleAndFreesIt) {

@@ -171,6 +171,10 @@ TEST_F(NamingDialog, WithoutAFormInTheDesignerNothingHappens) {
 }
 
 TEST_F(NamingDialog, RefusedNamesAreReportedInOneMessageAndTheRestApplied) {
+  v_Resource_Strings.SetLength(4);
+  v_Resource_Strings.SetRow(0, {"F_ZORV_Ren_Comps", "msg_Recusados", "Recusados:"});
+  v_Resource_Strings.SetRow(1, {"F_ZORV_Ren_Comps", "msg_Nome_Em_Uso", "em uso"});
+  v_Resource_Strings.SetRow(2, {"F_ZORV_Ren_Comps", "msg_Nome_Invalido", "inv\xC3\xA1lido"});
   Run(nullptr, [](TF_ZORV_Mod_Comps& sum) {
     gesture::EditValue(sum.VLE_Modf, "Edit1", "btn_Ok");       // another component's name
     gesture::EditValue(sum.VLE_Modf, "Button1", "btn Button");  // not an identifier
@@ -179,8 +183,9 @@ TEST_F(NamingDialog, RefusedNamesAreReportedInOneMessageAndTheRestApplied) {
   EXPECT_TRUE(Has("Button1") && Has("Edit1") && Has("btn_Ok"));
   ASSERT_EQ(Widgets.MessageTexts().size(), 1u);
   const std::string text = Widgets.MessageTexts()[0];
-  EXPECT_NE(text.find("Edit1 -> btn_Ok: "), std::string::npos) << text;
-  EXPECT_NE(text.find("Button1 -> btn Button: "), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("Recusados:\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nEdit1 -> btn_Ok: em uso"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nButton1 -> btn Button: inv\xC3\xA1lido"), std::string::npos) << text;
   EXPECT_TRUE(Form().GetModified());
 }
 
