@@ -94,11 +94,13 @@ inherited F_ZORV_Find_CS: TF_ZORV_Find_CS
       Left = 267
       Caption = 'Ir para...'
       Default = False
+      TabOrder = 1
       OnClick = bbtn_OkClick
     end
     inherited bbtn_Cancel: TBitBtn
       Left = 342
       Caption = 'Fechar'
+      TabOrder = 2
     end
     object bbtn_pesq: TBitBtn
       Left = 192
@@ -107,7 +109,7 @@ inherited F_ZORV_Find_CS: TF_ZORV_Find_CS
       Height = 25
       Caption = 'Pesquisar'
       Default = True
-      TabOrder = 2
+      TabOrder = 0
       OnClick = bbtn_pesqClick
     end
   end

@@ -117,7 +117,7 @@ inherited F_ZORV_Resource_Editor: TF_ZORV_Resource_Editor
       Height = 17
       Alignment = taLeftJustify
       Caption = 'Filtrar'
-      TabOrder = 2
+      TabOrder = 0
     end
     object cb_Filtro: TComboBox
       Left = 256
@@ -137,16 +137,18 @@ inherited F_ZORV_Resource_Editor: TF_ZORV_Resource_Editor
         'F_ZORV_Tpl_Modal'
         'F_ZORV_CodeSnippets'
         'F_ZORV_Find_CS')
-      TabOrder = 3
+      TabOrder = 1
       OnChange = cb_FiltroChange
     end
     inherited bbtn_Ok: TBitBtn
       Left = 442
+      TabOrder = 2
       Visible = False
     end
     inherited bbtn_Cancel: TBitBtn
       Left = 517
       Caption = 'Fechar'
+      TabOrder = 3
     end
   end
   object cds_Resources: TClientDataSet

@@ -3,6 +3,7 @@
 // (its ancestors' first) holds every value they give, and no component they do not name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "rtl/files.h"
 #include "rtl/typinfo.h"
 #include "vcl/collection.h"
+#include "vcl/controls.h"
 #include "vcl/dfm_parser.h"
 #include "vcl/dfm_writer.h"
 #include "vcl/form_resources.h"
@@ -159,6 +161,23 @@ TEST_P(PackageFormResource, TheDialogHoldsEveryValueAndNoOtherComponent) {
       const TComponent* live = dialog->FindComponent(object);
       EXPECT_TRUE(live != nullptr && live->ClassName() == className) << object << ": " << className;
     }
+}
+
+// Tab moves along the button bar as the eye does, from the leftmost control to the right.
+TEST_P(PackageFormResource, TheButtonBarTabsFromLeftToRight) {
+  TForm* dialog = nullptr;
+  Application->CreateForm(FindClass(GetParam()), dialog);
+  ASSERT_NE(dialog, nullptr);
+  const std::unique_ptr<TForm, void (*)(TForm*)> freed(dialog, [](TForm* f) { f->Free(); });
+  auto* bar = dynamic_cast<TWinControl*>(dialog->FindComponent("pnl_down"));
+  if (bar == nullptr) GTEST_SKIP() << "no button bar";
+  std::vector<std::string> byTabOrder, byPlace;
+  std::vector<TWinControl*> controls = bar->TabList();
+  for (TWinControl* c : controls) byTabOrder.push_back(c->Name());
+  std::stable_sort(controls.begin(), controls.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->Left() < b->Left(); });
+  for (TWinControl* c : controls) byPlace.push_back(c->Name());
+  EXPECT_EQ(byTabOrder, byPlace);
 }
 
 INSTANTIATE_TEST_SUITE_P(Package, PackageFormResource, ::testing::ValuesIn(PackageFormClasses()),
