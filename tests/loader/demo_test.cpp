@@ -35,9 +35,13 @@ TEST(Demo, ShowsWhatTheIdeObservesOfTheLoadTheTickTheCompileAndTheUnload) {
       "    Configura\xC3\xA7\xC3\xB5" "es  (image 16x16)",
       "    Editor de Resources  (image 16x16)",
       "Opening Project1.dpr",
+      "open datasets and connections: 8 (DM 8)",
+      // The package lets a code-insight compile pass, and closes them before a real one.
       "A code-insight compile, told to 1 notifier(s)",
+      "open datasets and connections: 8 (DM 8)",
       "Compiling the project, told to 1 notifier(s)",
       "compile succeeded",
+      "open datasets and connections: none",
       "end step of U_ZORV_Reg",
       "Unloaded package " + package,
       "notifiers the IDE holds: 0",

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "db/dataset.h"
 #include "host/ide/ide.h"
+#include "host/ide/modules.h"
 #include "tests/support/ide_fixture.h"
 #include "vcl/extctrls.h"
 
@@ -16,6 +18,7 @@ using zorv::PackageLoader;
 using zorv_test::BuiltPackage;
 using zorv_test::IDEScope;
 using zorv_test::LoaderRecord;
+using zorv_test::RegistryScope;
 
 TEST(PackageLifecycle, LoadsRegistersItsNotifierAndDescribesItself) {
   IDEScope scope;
@@ -48,7 +51,24 @@ TEST(PackageLifecycle, TheFirstFormOfBeforeCompileDoesNothing) {
   EXPECT_FALSE(scope.Ide->CompileOlderForm());
 }
 
+// The datasets the open forms hold open, as the designer holds them.
+int OpenDataSets(zorv::TIde& ide) {
+  int open = 0;
+  for (zorv::TModule* module : ide.Modules()) {
+    TComponent* root = module->Form() ? module->Form()->GetRoot() : nullptr;
+    if (root == nullptr) continue;
+    for (int i = 0; i < root->ComponentCount(); ++i)
+      if (auto* dataSet = dynamic_cast<TDataSet*>(root->Components(i))) open += dataSet->Active();
+  }
+  return open;
+}
+
+// With the shipped settings (automatic close on), the package closes the datasets
+// before a real compile and leaves them open on a code-insight one.
 TEST(PackageLifecycle, TheHostsCompileGoesThroughThePackagesNotifier) {
+  RegistryScope registry("lifecycle_compile",
+                         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Known Packages]\r\n\"" +
+                             BuiltPackage() + "\"=\"ZORVIDExperts 1.2\"\r\n");
   THeadlessWidgetSet widgetSet;
   int compilerRuns = 0;
   zorv::TIdeOptions options;
@@ -60,11 +80,17 @@ TEST(PackageLifecycle, TheHostsCompileGoesThroughThePackagesNotifier) {
   PackageLoader loader;
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   EXPECT_EQ(session.Ide().NotifierCount(), 1);
+  widgetSet.Advance(1000);  // the menu's build reads the settings
   session.Ide().Open(std::string(ZORV_SOURCE_DIR) + "/examples/Project1.dpr");
+  const int open = OpenDataSets(session.Ide());
+  ASSERT_GT(open, 0);
   EXPECT_TRUE(session.Ide().Compile(true));
+  EXPECT_EQ(OpenDataSets(session.Ide()), open) << "a code-insight compile closes nothing";
   EXPECT_TRUE(session.Ide().Compile(false));
+  EXPECT_EQ(OpenDataSets(session.Ide()), 0);
   EXPECT_EQ(compilerRuns, 1);  // a code-insight compile runs no compiler
   EXPECT_TRUE(widgetSet.Exceptions().empty());
+  EXPECT_TRUE(widgetSet.MessageTexts().empty());
   loader.UnloadAll();
   EXPECT_EQ(session.Ide().NotifierCount(), 0);
 }
