@@ -19,6 +19,12 @@ struct TPoint {
   bool operator==(const TPoint&) const = default;
 };
 
+struct TSize {
+  int cx = 0;
+  int cy = 0;
+  bool operator==(const TSize&) const = default;
+};
+
 // Left and Top inclusive, Right and Bottom exclusive, as the platform's rectangles.
 struct TRect {
   int Left = 0;

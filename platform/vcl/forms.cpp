@@ -484,6 +484,9 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 
 RTL_IMPLEMENT_CLASS(TScreen) {}
 
+int TScreen::Width() const { return WidgetSet().ScreenSize().cx; }
+int TScreen::Height() const { return WidgetSet().ScreenSize().cy; }
+
 void TScreen::SetCursor(TCursor value) {
   if (value == fCursor) return;
   fCursor = value;

@@ -297,8 +297,9 @@ public:
   TCustomForm* Forms(int index) const;
   // The last form shown that is still visible, or null.
   TCustomForm* ActiveForm() const;
-  int Width() const { return 1024; }
-  int Height() const { return 768; }
+  // The screen's size, as the widgetset measures it.
+  int Width() const;
+  int Height() const;
 
 private:
   friend class TCustomForm;

@@ -27,9 +27,48 @@ const std::vector<std::string>& ComboBoxStyleNames() {
 
 namespace {
 
-// A rough text extent for a font: what AutoSize and word wrap are computed from.
-int CharWidth(const TFont* font) { return std::max(1, (std::abs(font->Height()) * 6 + 10) / 11); }
-int LineHeight(const TFont* font) { return std::max(1, (std::abs(font->Height()) * 13 + 10) / 11); }
+int LineHeight(const TFont* font) { return WidgetSet().LineHeight(*font); }
+int TextWidth(const TFont* font, std::string_view text) { return WidgetSet().TextExtent(*font, text).cx; }
+
+// Where the next character of UTF-8 text starts after the one at i.
+size_t NextChar(const std::string& text, size_t i) {
+  ++i;
+  while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  return i;
+}
+
+// The lines a text takes wrapped at a width: words (split at spaces) join a line while
+// it fits; a word wider than the line is broken where it stops fitting, one character
+// a line at the least.
+int WrappedLineCount(const std::string& text, int width, const TFont* font) {
+  auto fits = [&](const std::string& line) { return line.empty() || NextChar(line, 0) >= line.size() || TextWidth(font, line) <= width; };
+  int lines = 0;
+  std::string line;
+  size_t i = 0;
+  while (i <= text.size()) {
+    size_t end = text.find(' ', i);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(i, end - i);
+    std::string joined = line.empty() ? word : line + " " + word;
+    if (!line.empty() && !fits(joined)) {
+      ++lines;
+      line = word;
+    } else {
+      line = joined;
+    }
+    while (!fits(line)) {
+      size_t cut = NextChar(line, 0);
+      for (size_t next = NextChar(line, cut); cut < line.size() && TextWidth(font, line.substr(0, next)) <= width;
+           next = NextChar(line, next))
+        cut = next;
+      ++lines;
+      line.erase(0, cut);
+    }
+    i = end + 1;
+  }
+  if (!line.empty() || lines == 0) ++lines;
+  return lines;
+}
 
 }  // namespace
 
@@ -94,37 +133,20 @@ void TCustomLabel::AdjustBounds() {
     }
     text = shown;
   }
-  int cw = CharWidth(Font()), lh = LineHeight(Font());
+  const int lh = LineHeight(Font());
   if (fWordWrap) {
     // Keeps its width; as many lines as the words need.
-    int perLine = std::max(1, Width() / cw);
-    int lines = 0, used = 0;
-    size_t i = 0;
-    while (i <= text.size()) {
-      size_t end = text.find(' ', i);
-      if (end == std::string::npos) end = text.size();
-      int word = static_cast<int>(end - i);
-      if (used > 0 && used + 1 + word > perLine) {
-        ++lines;
-        used = 0;
-      }
-      used += (used > 0 ? 1 : 0) + word;
-      while (used > perLine) ++lines, used -= perLine;
-      i = end + 1;
-    }
-    if (used > 0 || lines == 0) ++lines;
-    SetBounds(Left(), Top(), Width(), lines * lh);
+    SetBounds(Left(), Top(), Width(), WrappedLineCount(text, Width(), Font()) * lh);
   } else {
-    int longest = 0, lines = 1, current = 0;
-    for (char c : text) {
-      if (c == '\n') {
-        ++lines;
-        current = 0;
-      } else if (c != '\r') {
-        longest = std::max(longest, ++current);
-      }
+    int longest = 0, lines = 0;
+    for (size_t start = 0; start <= text.size(); ++lines) {
+      size_t end = std::min(text.find('\n', start), text.size());
+      std::string line = text.substr(start, end - start);
+      line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+      longest = std::max(longest, TextWidth(Font(), line));
+      start = end + 1;
     }
-    SetBounds(Left(), Top(), longest * cw, lines * lh);
+    SetBounds(Left(), Top(), longest, lines * lh);
   }
 }
 

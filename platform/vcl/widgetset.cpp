@@ -1,6 +1,7 @@
 #include "vcl/widgetset.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <cstdio>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "rtl/exceptions.h"
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
+#include "vcl/graphics.h"
 
 const char* PeerChangeName(TPeerChange change) {
   static const char* const names[] = {"Bounds", "Text",  "Visible", "Enabled", "Font", "Color",  "Value",
@@ -57,6 +59,21 @@ std::unique_ptr<TControlPeer> TWidgetSet::CreatePeer(TControl* control) const {
   if (peer == nullptr) peer = std::make_unique<TControlPeer>(control);
   return peer;
 }
+
+namespace {
+
+// A rough text extent for a font: a width a character and a height a line.
+int FormulaCharWidth(const TFont& font) { return std::max(1, (std::abs(font.Height()) * 6 + 10) / 11); }
+
+}  // namespace
+
+TSize TWidgetSet::TextExtent(const TFont& font, std::string_view text) {
+  return {static_cast<int>(text.size()) * FormulaCharWidth(font), LineHeight(font)};
+}
+
+int TWidgetSet::LineHeight(const TFont& font) { return std::max(1, (std::abs(font.Height()) * 13 + 10) / 11); }
+
+TSize TWidgetSet::ScreenSize() { return {1024, 768}; }
 
 void TWidgetSet::Repaint(TControl*) {}
 void TWidgetSet::ShowForm(TCustomForm*) {}

@@ -49,9 +49,11 @@
 
 #include "rtl/object.h"
 #include "rtl/shell.h"
+#include "vcl/classes.h"
 
 class TControl;
 class TCustomForm;
+class TFont;
 class TTimer;
 class TMenu;
 
@@ -196,6 +198,16 @@ public:
   // plain TControlPeer when no container peer is registered; null from a widgetset
   // that registered nothing.
   std::unique_ptr<TControlPeer> CreatePeer(TControl* control) const;
+  // ---- Measuring ----
+  // What a text takes on one line in a font (AutoSize and word wrap are computed from
+  // it), a font's line height, and the screen's size. This widgetset (and so the
+  // headless and recording ones) answers with a fixed formula from the font's height
+  // and a screen of 1024 x 768, so a layout made without a display never depends on
+  // the fonts of the machine; a backend on a screen measures with its real fonts.
+  virtual TSize TextExtent(const TFont& font, std::string_view text);
+  virtual int LineHeight(const TFont& font);
+  virtual TSize ScreenSize();
+
   // Paints the control now rather than at the next idle moment (progress bars).
   virtual void Repaint(TControl* control);
 
