@@ -15,6 +15,8 @@
 #include "rtl/files.h"
 #include "rtl/paths.h"
 #include "rtl/text.h"
+#include "vcl/code_pages.h"
+#include "vcl/dfm_encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -272,11 +274,23 @@ TModule& TIde::Open(const std::string& fileName) {
   return *module;
 }
 
+namespace {
+
+// A project file saved by the IDE is in the machine's code page (the one set for forms,
+// else Windows-1252): names of units and files beyond ASCII are read as such, not as
+// bytes no file name has. One saved as UTF-8 may start with a byte order mark.
+std::string ProjectText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  const int codePage = DfmDefaultCodePage();
+  return codePage != 0 ? CodePageToUtf8(bytes, codePage) : Win1252ToUtf8(bytes);
+}
+
+}  // namespace
+
 TModule& TIde::OpenProject(const std::string& dprFile) {
   std::string bytes = ReadFileBytes(dprFile);
-  // A project file saved by the IDE is in the machine's code page: names of units and
-  // files with accented letters are read as such, not as bytes no file name has.
-  TProjectSource project = ParseProjectSource(IsValidUtf8(bytes) ? bytes : Win1252ToUtf8(bytes));
+  TProjectSource project = ParseProjectSource(ProjectText(bytes));
   if (project.ProgramName.empty())
     Message(dprFile + " is not a project: no program, library or package heading was found");
   auto* module = new TModule(this, dprFile, true);
@@ -287,8 +301,21 @@ TModule& TIde::OpenProject(const std::string& dprFile) {
   for (const TProjectUnit& unit : project.Units) {
     if (unit.FileName.empty()) continue;
     std::string rel = unit.FileName;
-    std::replace(rel.begin(), rel.end(), '\\', '/');
-    fs::path p = (dir / rel).lexically_normal();
+    fs::path p;
+    if (HasDriveLetter(rel)) {
+      // A unit on a drive of the machine the project comes from: where that drive is
+      // mapped to a folder here; never a folder named "Q:" beside the project.
+      std::string local = LocalPath(rel);
+      if (local.empty()) {
+        Message("Cannot open " + unit.FileName + " (a unit of " + dprFile + "): drive " + rel.substr(0, 2) +
+                " is not mapped to a folder (set ZORV_DRIVE_" + UpperCase(rel.substr(0, 1)) + " or ZORV_DOSDEVICES)");
+        continue;
+      }
+      p = fs::path(local).lexically_normal();
+    } else {
+      std::replace(rel.begin(), rel.end(), '\\', '/');
+      p = (dir / rel).lexically_normal();
+    }
     std::string found = FindPath(p);
     units.push_back(found.empty() ? p.string() : found);
   }
@@ -305,7 +332,14 @@ TModule& TIde::OpenProject(const std::string& dprFile) {
     try {
       OpenUnit(unit, Sibling(unit, ".dfm"));
     } catch (const Exception& e) {
-      Message("Cannot open " + unit + ": " + e.Message());
+      // Names beyond ASCII read in the wrong code page name no file: say how to set it.
+      const bool readAsDefault = !IsValidUtf8(bytes) && DfmDefaultCodePage() == 0;
+      const bool beyondAscii = std::any_of(unit.begin(), unit.end(), [](char c) { return c & 0x80; });
+      Message("Cannot open " + unit + ": " + e.Message() +
+              (readAsDefault && beyondAscii ? " (" + dprFile +
+                                                  " was read as Windows-1252; --codepage or ZORV_CODEPAGE gives the "
+                                                  "code page it was saved in)"
+                                            : ""));
     }
   }
   return *module;

@@ -7,6 +7,7 @@
 #include "host/ide/designed_form.h"
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
+#include "vcl/dfm_encoding.h"
 
 using namespace zorv;
 using namespace zorv_test;
@@ -215,6 +216,62 @@ TEST_F(ModulesTest, AProjectInTheMachinesCodePageFindsItsUnitsAndNoHeadingIsRepo
     EXPECT_NE(Messages[0].find("is not a project"), std::string::npos) << Messages[0];
     Ide().CloseAll();
   }
+}
+
+TEST_F(ModulesTest, AProjectIsReadInTheCodePageSetForItAndMayStartWithAByteOrderMark) {
+  fs::create_directories(Project.File("程序A"));
+  fs::copy_file(Project.File("UUtils.pas"), Project.File("程序A") / "U.pas");
+  const std::string gbk = "program P;\r\nuses\r\n  U in '\xB3\xCC\xD0\xF2" "A\\U.pas';\r\nbegin\r\nend.\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int codePage;
+    bool opens;
+  } cases[] = {
+      {"UTF-8 after a byte order mark", "\xEF\xBB\xBFprogram P;\r\nuses\r\n  U in '程序A\\U.pas';\r\nbegin\r\nend.\r\n",
+       0, true},
+      {"GBK with --codepage 936", gbk, 936, true},
+      {"GBK read as Windows-1252", gbk, 0, false},
+  };
+  const int saved = DfmDefaultCodePage();
+  for (const Case& c : cases) {
+    Messages.clear();
+    SetDfmDefaultCodePage(c.codePage);
+    Spit(Project.File("P.dpr"), c.bytes);
+    Open("P.dpr");
+    SetDfmDefaultCodePage(saved);
+    EXPECT_EQ(Ide().Find((Project.File("程序A") / "U.pas").string()) != nullptr, c.opens) << c.what;
+    if (c.opens) {
+      EXPECT_TRUE(Messages.empty()) << c.what << ": " << Messages.front();
+    } else {
+      // The unit it cannot find says how to read the project in its code page.
+      ASSERT_EQ(Messages.size(), 1u) << c.what;
+      EXPECT_NE(Messages[0].find("--codepage"), std::string::npos) << Messages[0];
+    }
+    Ide().CloseAll();
+  }
+}
+
+TEST_F(ModulesTest, AUnitOnADriveIsFoundWhereTheDriveIsMappedAndReportedWhereItIsNot) {
+  const std::string dpr = "program P;\r\nuses\r\n  UW in 'Q:\\nowhere\\UW.pas';\r\nbegin\r\nend.\r\n";
+  Spit(Project.File("P.dpr"), dpr);
+  ::unsetenv("ZORV_DRIVE_Q");
+  Open("P.dpr");
+  // Not "Q:/nowhere/UW.pas" beside the project: the drive is named, and the file.
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("Q:\\nowhere\\UW.pas"), std::string::npos) << Messages[0];
+  EXPECT_NE(Messages[0].find("drive Q: is not mapped"), std::string::npos) << Messages[0];
+  EXPECT_EQ(Ide().GetModuleCount(), 1);
+  Ide().CloseAll();
+
+  Messages.clear();
+  fs::create_directories(Project.File("drive_q") / "Nowhere");
+  fs::copy_file(Project.File("UUtils.pas"), Project.File("drive_q") / "Nowhere" / "uw.pas");
+  ::setenv("ZORV_DRIVE_Q", Project.File("drive_q").c_str(), 1);
+  Open("P.dpr");
+  ::unsetenv("ZORV_DRIVE_Q");
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+  EXPECT_TRUE(Ide().Find((Project.File("drive_q") / "Nowhere" / "uw.pas").string()));
 }
 
 TEST_F(ModulesTest, AProjectFindsItsUnitsWhateverTheLetterCaseOfEachPartOfTheirPaths) {
