@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -10,22 +11,14 @@ namespace zdb {
 
 namespace {
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+using namespace std::chrono;
 
-int DaysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+// The platform's day 0.
+constexpr sys_days kEpoch = 1899y / December / 30;
+
+year_month_day CivilDate(int y, int m, int d) {
+  return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
 }
-
-// Days from 0001-01-01 (day 1) to the date; the platform's day 0 is 1899-12-30.
-int64_t DayNumber(int y, int m, int d) {
-  int64_t yy = y - 1;
-  int64_t n = yy * 365 + yy / 4 - yy / 100 + yy / 400;
-  for (int i = 1; i < m; ++i) n += DaysInMonth(y, i);
-  return n + d;
-}
-
-const int64_t kEpoch = DayNumber(1899, 12, 30);
 
 bool Digits(std::string_view text, size_t pos, size_t count, int& out) {
   if (pos + count > text.size()) return false;
@@ -66,12 +59,13 @@ std::optional<double> Encode(const TDateParts& parts) {
 }  // namespace
 
 bool TryEncodeDateTime(const TDateParts& p, double& value) {
-  if (p.Year < 1 || p.Year > 9999 || p.Month < 1 || p.Month > 12 || p.Day < 1 || p.Day > DaysInMonth(p.Year, p.Month))
+  if (p.Year < 1 || p.Year > 9999 || p.Month < 1 || p.Month > 12 || p.Day < 1 || p.Day > 31 ||
+      !CivilDate(p.Year, p.Month, p.Day).ok())
     return false;
   if (p.Hour < 0 || p.Hour > 23 || p.Minute < 0 || p.Minute > 59 || p.Second < 0 || p.Second > 59 ||
       p.Millisecond < 0 || p.Millisecond > 999)
     return false;
-  double days = static_cast<double>(DayNumber(p.Year, p.Month, p.Day) - kEpoch);
+  double days = static_cast<double>((sys_days{CivilDate(p.Year, p.Month, p.Day)} - kEpoch).count());
   double time = (p.Hour * 3600000.0 + p.Minute * 60000.0 + p.Second * 1000.0 + p.Millisecond) / 86400000.0;
   // Before day 0 the platform keeps the time as a positive fraction of a negative day.
   value = days >= 0 ? days + time : days - time;
@@ -87,17 +81,10 @@ TDateParts DecodeDateTime(double value) {
     ms -= 86400000;
     whole += value >= 0 ? 1 : -1;
   }
-  int64_t day = static_cast<int64_t>(whole) + kEpoch;
-  // Civil date from the day number (day 1 = 0001-01-01).
-  int y = static_cast<int>((day - 1) / 365.2425) + 1;
-  if (y < 1) y = 1;
-  while (y > 1 && DayNumber(y, 1, 1) > day) --y;
-  while (DayNumber(y + 1, 1, 1) <= day) ++y;
-  int m = 1;
-  while (m < 12 && DayNumber(y, m + 1, 1) <= day) ++m;
-  parts.Year = y;
-  parts.Month = m;
-  parts.Day = static_cast<int>(day - DayNumber(y, m, 1) + 1);
+  const year_month_day date{kEpoch + days{static_cast<int64_t>(whole)}};
+  parts.Year = static_cast<int>(date.year());
+  parts.Month = static_cast<int>(static_cast<unsigned>(date.month()));
+  parts.Day = static_cast<int>(static_cast<unsigned>(date.day()));
   parts.Hour = static_cast<int>(ms / 3600000);
   parts.Minute = static_cast<int>(ms / 60000 % 60);
   parts.Second = static_cast<int>(ms / 1000 % 60);

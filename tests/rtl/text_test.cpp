@@ -164,6 +164,11 @@ TEST_F(Text, CodePages) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(Utf8ToWin1252(Win1252ToUtf8(all)), all);  // every byte comes back
+  // The table of Windows-1252 is ICU's converter's, the five unassigned bytes included
+  // (the table stays: it is a lookup per byte on the forms' hot path, a converter is not).
+  std::string byIcu;
+  ASSERT_TRUE(TryCodePageToUtf8(all, "windows-1252", byIcu));
+  EXPECT_EQ(Win1252ToUtf8(all), byIcu);
   EXPECT_EQ(Utf16LEToUtf8(Utf8ToUtf16LE("ação 日本 😀")), "ação 日本 😀");
   EXPECT_EQ(Utf8ToUtf16LE("A"), std::string("A\0", 2));
   EXPECT_EQ(Utf16LEToUtf8(std::string("\x00\xD8" "A\x00", 4)), "\xEF\xBF\xBD" "A");  // lone surrogate
