@@ -333,6 +333,8 @@ int Search(const std::string& folder, const std::string& text, bool ignoreCase) 
   });
   const std::vector<Snippet> found = ReadSnippets(*snippetsFile);
   for (const Snippet& snippet : found) std::cout << GroupTitle(groups, snippet.Group) << "\t" << snippet.Description << "\n";
+  // An empty list alone reads as a failed run; say what was looked for.
+  if (found.empty()) std::cerr << "zorv: no snippet holds " << text << (ignoreCase ? " (letter case ignored)" : "") << "\n";
   return found.empty() ? kNothingFound : kDone;
 }
 

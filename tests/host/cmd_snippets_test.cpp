@@ -119,6 +119,10 @@ TEST_F(CmdSnippets, SearchFindsDescriptionsAndTextsTakingQuotesAsThemselves) {
     CommandRun run = Snippets(c.Args);
     EXPECT_EQ(run.Code, c.Code) << c.Args.back() << ": " << run.Err;
     EXPECT_EQ(run.Out, c.Out) << c.Args.back();
+    // No hit says so on stderr, naming the text looked for.
+    if (c.Code == 1) {
+      EXPECT_EQ(run.Err, "zorv: no snippet holds " + c.Args.back() + "\n");
+    }
   }
 }
 
