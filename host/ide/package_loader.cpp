@@ -367,14 +367,112 @@ bool RemoveKnownPackage(const std::string& path) {
   return false;
 }
 
-bool EnsureDefaultRegistry(const std::string& packageDirectory) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The package's table files, as every package folder holds them.
+constexpr const char* kTableFiles[] = {"ZORVIDEx_CLDTS.xml", "ZORVIDEx_CodeSnippets.xml", "ZORVIDEx_Config.xml",
+                                       "ZORVIDEx_Nom.xml",   "ZORVIDEx_TCs.xml",          "ZORVIDEx_msg.xml"};
+
+// A system install keeps the package in PREFIX/lib/zorv and its shipped tables, which
+// are nobody's to write, in PREFIX/share/zorv; the folder of those tables, else "".
+fs::path SystemTablesFolder(const fs::path& hostDirectory) {
+  std::error_code error;
+  if (fs::exists(hostDirectory / kTableFiles[0], error)) return {};
+  fs::path shared = (hostDirectory / ".." / ".." / "share" / "zorv").lexically_normal();
+  return fs::exists(shared / kTableFiles[0], error) ? shared : fs::path();
+}
+
+fs::path UserPackageFolder() {
+  std::string data = GetEnvironmentVariable("XDG_DATA_HOME");
+  if (data.empty()) data = GetEnvironmentVariable("HOME") + "/.local/share";
+  return fs::path(data) / "zorv";
+}
+
+// link -> target, made or pointed anew when it names something else (the host moved, or
+// an upgrade put it elsewhere).
+void EnsureLink(const fs::path& link, const fs::path& target) {
+  std::error_code error;
+  if (fs::is_symlink(link, error) && fs::read_symlink(link, error) == target) return;
+  fs::remove(link, error);
+  fs::create_symlink(target, link, error);
+  if (error) throw EInOutError("Cannot make " + link.string() + ". " + error.message());
+}
+
+// The user's package folder of a system install: links to the installed package and host
+// (the host marks whose package it is), and copies of the shipped tables that the user's
+// IDE then changes. A table already there is the user's and stays. True when the folder
+// was made now.
+bool EnsureUserPackageFolder(const fs::path& folder, const fs::path& hostDirectory, const fs::path& tables) {
+  std::error_code error;
+  const bool made = !fs::exists(folder, error);
+  fs::create_directories(folder, error);
+  if (error) throw EInOutError("Cannot make the package folder " + folder.string() + ". " + error.message());
+  EnsureLink(folder / kDefaultPackageFile, hostDirectory / kDefaultPackageFile);
+  EnsureLink(folder / "zorv", hostDirectory / "zorv");
+  for (const char* table : kTableFiles) {
+    if (fs::exists(folder / table, error) || !fs::exists(tables / table, error)) continue;
+    fs::copy_file(tables / table, folder / table, error);
+    if (error) throw EInOutError("Cannot copy " + (tables / table).string() + " to " + folder.string() + ". " + error.message());
+  }
+  return made;
+}
+
+// A package folder that belongs to a zorv of its own (a build's out/ folder, an install,
+// a user's package folder): a host beside the package.
+bool IsAnotherHostsFolder(const fs::path& folder, const fs::path& own) {
+  std::error_code error;
+  if (SamePathKey(folder.string()) == SamePathKey(own.string())) return false;
+  return fs::exists(fs::symlink_status(folder / "zorv", error));
+}
+
+std::string RegisteredPath(const fs::path& package) { return fs::absolute(package).lexically_normal().string(); }
+
+}  // namespace
+
+std::string OwnPackageDirectory(const std::string& hostDirectory) {
+  const fs::path tables = SystemTablesFolder(hostDirectory);
+  if (tables.empty()) return hostDirectory;
+  const fs::path folder = UserPackageFolder();
+  EnsureUserPackageFolder(folder, hostDirectory, tables);
+  return folder.string();
+}
+
+bool EnsureDefaultRegistry(const std::string& hostDirectory) {
   std::error_code error;
   const std::string file = RegistryFilePath();
-  if (std::filesystem::exists(file, error) || error) return false;
-  const std::filesystem::path package = std::filesystem::path(packageDirectory) / kDefaultPackageFile;
-  if (!std::filesystem::is_regular_file(package, error)) return false;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
-  AddKnownPackage(std::filesystem::absolute(package).lexically_normal().string(), QueryPackageDescription(package));
+  const fs::path tables = SystemTablesFolder(hostDirectory);
+  bool madeUserFolder = false;
+  fs::path own = hostDirectory;
+  if (!tables.empty()) {
+    own = UserPackageFolder();
+    madeUserFolder = EnsureUserPackageFolder(own, hostDirectory, tables);
+  }
+  const fs::path package = own / kDefaultPackageFile;
+  if (!fs::is_regular_file(package, error)) return false;
+  const bool exists = fs::exists(file, error);
+  if (error) return false;
+  if (exists) {
+    // Each zorv uses its own package: one registered by another zorv (another install, a
+    // build) gives way to this one's; a package the user registered by hand stays, and so
+    // does the user's choice of none.
+    bool registered = false;
+    std::vector<std::string> others;
+    for (const KnownPackage& known : ReadKnownPackages()) {
+      const std::string local = LocalPath(known.Path);
+      if (!SameText(ExtractFileName(local), kDefaultPackageFile)) continue;
+      const fs::path folder = fs::path(local).parent_path();
+      if (SamePathKey(folder.string()) == SamePathKey(own.string())) registered = true;
+      else if (IsAnotherHostsFolder(folder, own)) others.push_back(known.Path);
+    }
+    if (others.empty() && !(madeUserFolder && !registered)) return false;
+    for (const std::string& other : others) RemoveKnownPackage(other);
+    if (!registered) AddKnownPackage(RegisteredPath(package), QueryPackageDescription(package.string()));
+    return false;
+  }
+  fs::create_directories(fs::path(file).parent_path(), error);
+  AddKnownPackage(RegisteredPath(package), QueryPackageDescription(package.string()));
   return true;
 }
 

@@ -44,9 +44,19 @@ void AddKnownPackage(const std::string& path, const std::string& description);
 // of the same file). False when it is not a known package; raises ERegistryException
 // with the reason when the registry file cannot be written.
 bool RemoveKnownPackage(const std::string& path);
-// When the registry file does not exist yet and the package file lies in that folder,
-// creates the registry with it as the one known package. True when it did.
-bool EnsureDefaultRegistry(const std::string& packageDirectory);
+// The host's own package, registered: when the registry file does not exist yet, creates
+// it with that package as the one known package (true when it did). When the registry
+// names the package of another zorv (another install, a build: a folder with a zorv of its
+// own beside its package), that one gives way to the host's own; a package registered by
+// hand stays. The own package is the one beside the host, or for a system install (tables
+// in PREFIX/share/zorv, not beside the host) the one of the user's package folder, made on
+// first use (OwnPackageDirectory).
+bool EnsureDefaultRegistry(const std::string& hostDirectory);
+// The folder of the package a host in hostDirectory uses: its own folder, or for a system
+// install the user's package folder, $XDG_DATA_HOME/zorv (else ~/.local/share/zorv), made
+// when missing with links to the installed package and host and copies of the shipped
+// tables.
+std::string OwnPackageDirectory(const std::string& hostDirectory);
 
 // The stamp of the platform this host is built against; a package loads only with the same.
 std::string PlatformStamp();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,73 @@ TEST(KnownPackages, NoDefaultWithoutThePackage) {
   RegistryScope registry("default_without_package");
   EXPECT_FALSE(zorv::EnsureDefaultRegistry(::testing::TempDir() + "no-such-folder"));
   EXPECT_FALSE(std::filesystem::exists(registry.Path));
+}
+
+// A zorv's folder: the host (any file named zorv marks it) beside a copy of the built
+// package, with the package's tables unless it is a system install's lib folder.
+std::filesystem::path HostFolder(const std::filesystem::path& folder, bool withTables = true) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  fs::copy_file(BuiltPackage(), folder / "ZORVIDEx_1.bpl");
+  std::ofstream(folder / "zorv") << "host";
+  if (withTables)
+    for (const auto& entry : fs::directory_iterator(fs::path(ZORV_SOURCE_DIR) / "package/data"))
+      if (entry.path().extension() == ".xml") fs::copy_file(entry.path(), folder / entry.path().filename());
+  return folder;
+}
+
+TEST(KnownPackages, EachZorvUsesItsOwnPackageInPlaceOfAnotherZorvsAndKeepsOnesRegisteredByHand) {
+  zorv_test::TempFolder temp("zorv-hosts");
+  const std::filesystem::path local = HostFolder(temp.Path().string() + "/local/lib/zorv");
+  const std::filesystem::path opt = HostFolder(temp.Path().string() + "/opt/lib/zorv");
+  RegistryScope registry("two_hosts");
+  ASSERT_TRUE(zorv::EnsureDefaultRegistry(local.string()));
+  zorv::AddKnownPackage(TestPackage("second"), "by hand");
+  EXPECT_FALSE(zorv::EnsureDefaultRegistry(opt.string()));
+  EXPECT_THAT(KnownPaths(), ElementsAre(TestPackage("second"), (opt / "ZORVIDEx_1.bpl").string()));
+  EXPECT_FALSE(zorv::EnsureDefaultRegistry(local.string()));
+  EXPECT_THAT(KnownPaths(), ElementsAre(TestPackage("second"), (local / "ZORVIDEx_1.bpl").string()));
+
+  // A ZORVIDEx_1.bpl with no zorv beside it is the user's choice, and so is none at all.
+  const std::filesystem::path mine = temp.Path().string() + "/mine";
+  std::filesystem::create_directories(mine);
+  std::filesystem::copy_file(BuiltPackage(), mine / "ZORVIDEx_1.bpl");
+  ASSERT_TRUE(zorv::RemoveKnownPackage((local / "ZORVIDEx_1.bpl").string()));
+  zorv::AddKnownPackage((mine / "ZORVIDEx_1.bpl").string(), "mine");
+  EXPECT_FALSE(zorv::EnsureDefaultRegistry(opt.string()));
+  EXPECT_THAT(KnownPaths(), ElementsAre(TestPackage("second"), (mine / "ZORVIDEx_1.bpl").string()));
+}
+
+TEST(KnownPackages, ASystemInstallGivesEachUserAPackageFolderWithHisOwnTables) {
+  namespace fs = std::filesystem;
+  zorv_test::TempFolder temp("zorv-system");
+  const fs::path lib = HostFolder(temp.Path().string() + "/usr/lib/zorv", false);
+  const fs::path share = temp.Path().string() + "/usr/share/zorv";
+  fs::create_directories(share);
+  for (const auto& entry : fs::directory_iterator(fs::path(ZORV_SOURCE_DIR) / "package/data"))
+    if (entry.path().extension() == ".xml") fs::copy_file(entry.path(), share / entry.path().filename());
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::string before = previous ? previous : "";
+  for (const std::string user : {"ana", "rui"}) {
+    setenv("XDG_DATA_HOME", (temp.Path().string() + "/" + user).c_str(), 1);
+    RegistryScope registry("system_" + user);
+    ASSERT_TRUE(zorv::EnsureDefaultRegistry(lib.string()));
+    const fs::path folder = temp.Path().string() + "/" + user + "/zorv";
+    EXPECT_EQ(zorv::OwnPackageDirectory(lib.string()), folder.string());
+    EXPECT_THAT(KnownPaths(), ElementsAre((folder / "ZORVIDEx_1.bpl").string()));
+    EXPECT_EQ(fs::read_symlink(folder / "ZORVIDEx_1.bpl"), lib / "ZORVIDEx_1.bpl");
+    EXPECT_EQ(ReadFileBytes((folder / "ZORVIDEx_msg.xml").string()), ReadFileBytes((share / "ZORVIDEx_msg.xml").string()));
+    // The user's tables are his: a changed one stays as it is, one he removed from the
+    // registry stays removed.
+    std::ofstream(folder / "ZORVIDEx_Config.xml", std::ios::app) << "<!-- " << user << " -->";
+    ASSERT_TRUE(zorv::RemoveKnownPackage((folder / "ZORVIDEx_1.bpl").string()));
+    EXPECT_FALSE(zorv::EnsureDefaultRegistry(lib.string()));
+    EXPECT_TRUE(KnownPaths().empty());
+    EXPECT_THAT(ReadFileBytes((folder / "ZORVIDEx_Config.xml").string()), HasSubstr("<!-- " + user + " -->"));
+  }
+  EXPECT_EQ(ReadFileBytes(temp.Path().string() + "/ana/zorv/ZORVIDEx_Config.xml").find("rui"), std::string::npos);
+  if (previous) setenv("XDG_DATA_HOME", before.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
 }
 
 TEST(PackagesCommand, AddsAndRemovesAKnownPackageAndKeepsTheOthers) {
