@@ -57,8 +57,10 @@ void NoteUnknownActive(TFormBatch& batch, TFormEditor& form) {
     for (const char* property : {"Active", "Connected"}) {
       const TExtraProp* value = c->FindExtraProp(property);
       if (value == nullptr || !SameText(value->Value.AsString(), "True")) continue;
-      batch.Note(form, ComponentName(c) + "." + property + " = True: left as it is, " + c->ClassName() +
-                           " is in no class catalogue (--catalogue FILE describes it)");
+      batch.Note(form,
+                 ComponentName(c) + "." + property + " = True: left as it is, " + c->ClassName() +
+                     " is in no class catalogue (--catalogue FILE describes it)",
+                 {ObjectPath(form.Form()->Root(), c), c->ClassName(), {{"property", property}, {"value", "True"}}});
     }
   }
 }
@@ -68,10 +70,15 @@ void SweepForms(TFormBatch& batch, const SweepRoutines& routines, const TCloseRu
     NoteUnknownActive(batch, *form);
     TSweepReport report = [&](const TSweepChange& change) {
       const std::string where = ComponentName(change.Component) + "." + change.Property;
-      if (change.Kind == TSweepChange::Skipped)
-        batch.Note(*form, where + ": skipped, not a Boolean property (" + change.Detail + ")");
-      else
-        batch.Change(*form, where + ": True -> False");
+      TBatchDetail detail{ObjectPath(form->Form()->Root(), change.Component), change.Component->ClassName(),
+                          {{"property", change.Property}}};
+      if (change.Kind == TSweepChange::Skipped) {
+        detail.Members.emplace_back("skipped", change.Detail);
+        batch.Note(*form, where + ": skipped, not a Boolean property (" + change.Detail + ")", detail);
+      } else {
+        detail.Members.insert(detail.Members.end(), {{"from", "True"}, {"to", "False"}});
+        batch.Change(*form, where + ": True -> False", detail);
+      }
     };
     std::string failure;
     if (routines.Sweep(form, rules, &report, &failure) < 0)
@@ -123,6 +130,7 @@ namespace {
            ->excludes(dryRun);
        app.add_option("--catalogue", options->Catalogues, "A class catalogue file of your own (repeatable)");
        AddCodePageOption(app);
+       AddFormatOption(app, options->Format);
        return [=] { return CloseDataSets(*files, *rules, *options, std::cout, std::cerr); };
      },
      "zorv close-datasets examples/Project1.dpr --check   # exit 1 when a form holds an open dataset"});

@@ -10,6 +10,7 @@
 #include "host/ide/designed_form.h"
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
+#include "host/commands/output_format.h"
 #include "vcl/controls.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +30,59 @@ std::string Chain(TClass cls) {
   std::string text;
   for (const std::string& name : ParentChain(cls)) text += (text.empty() ? "" : " < ") + name;
   return text;
+}
+
+// What inspect prints of a component, gathered once for every format.
+struct TComponentFacts {
+  std::string Name, Class, Parent;
+  std::vector<std::string> Chain;
+  bool Guessed = false, Inherited = false;
+  std::vector<std::pair<std::string, std::string>> Values;
+};
+
+TComponentFacts FactsOf(TDesignedForm& form, TComponent* c) {
+  TComponentFacts facts;
+  facts.Name = c->Name();
+  facts.Class = c->ClassName();
+  facts.Chain = ParentChain(c->ClassType());
+  facts.Guessed = IsGuessedClass(c->ClassType());
+  if (auto* control = dynamic_cast<TControl*>(c); control && control->Parent())
+    facts.Parent = control->Parent()->Name();
+  else if (c->Owner())
+    facts.Parent = c->Owner()->Name();
+  facts.Inherited = form.IsInherited(c);
+  // Values relative to the component's own form or frame.
+  const TComponent* scope = form.Root();
+  for (const TComponent* o = c->Owner(); o && o != form.Root(); o = o->Owner())
+    if (o->Owner() == form.Root()) scope = o;
+  for (const auto& [name, value] : NonDefaultValues(c, scope)) facts.Values.emplace_back(name, value);
+  return facts;
+}
+
+// The components as one JSON object a line, or as annotations at their objects' lines (a
+// class in no catalogue as a warning: its values are a guessed ancestor's).
+void PrintFormAs(TOutputFormat format, std::ostream& out, TDesignedForm& form, TFormPlaces& places) {
+  const std::string file = Shown(form.FileName());
+  for (TComponent* c : form.Components()) {
+    const TComponentFacts facts = FactsOf(form, c);
+    const TFilePlace place = places.Of(form.FileName(), form.FileBytes(), ObjectPath(form.Root(), c));
+    if (format == TOutputFormat::Github) {
+      out << (facts.Guessed ? "::warning" : "::notice") << " file=" << GithubProperty(file);
+      if (place.Line > 0) out << ",line=" << place.Line << ",col=" << place.Column;
+      out << "::" << GithubMessage((facts.Name.empty() ? "(no name)" : facts.Name) + ": " + facts.Class);
+      if (facts.Guessed) out << GithubMessage(" is in no class catalogue (--catalogue FILE)");
+      out << "\n";
+      continue;
+    }
+    TJsonLine line;
+    line.Add("file", file);
+    if (place.Line > 0) line.Add("line", place.Line).Add("column", place.Column);
+    else line.AddNull("line").AddNull("column");
+    line.Add("kind", "component").Add("component", facts.Name).Add("class", facts.Class);
+    line.Add("class_chain", facts.Chain).Add("parent", facts.Parent).Add("inherited", facts.Inherited);
+    line.Add("guessed", facts.Guessed).Add("values", facts.Values);
+    out << line.Text() << "\n";
+  }
 }
 
 void PrintForm(std::ostream& out, TDesignedForm& form) {
@@ -61,26 +115,44 @@ void PrintForm(std::ostream& out, TDesignedForm& form) {
 }  // namespace
 
 int Inspect(const std::vector<std::string>& files, const std::vector<std::string>& catalogues, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, TOutputFormat format) {
   TIdeOptions options;
   options.CatalogueFiles = catalogues;
   // What the IDE reports while opening is a unit or form it could not open.
   int status = 0;
-  options.OnMessage = [&err, &status](const std::string& m) {
-    err << "zorv: " << m << "\n";
+  auto report = [&err, &status, format](const std::string& m) {
+    if (format == TOutputFormat::Github) err << "::error::" << GithubMessage("zorv: " + m) << "\n";
+    else err << "zorv: " << m << "\n";
     status = 1;
   };
+  options.OnMessage = report;
   TIdeSession session(options);
   TIde& ide = session.Ide();
   for (const std::string& file : files) {
     try {
       ide.Open(file);
     } catch (const Exception& e) {
-      err << "zorv: " << e.Message() << "\n";
-      status = 1;
+      report(e.Message());
     }
   }
+  TFormPlaces places;
   for (TModule* m : ide.Modules()) {
+    if (format != TOutputFormat::Text) {
+      if (format == TOutputFormat::Json) {
+        std::vector<std::string> editors;
+        for (int i = 0; i < m->GetModuleFileCount(); ++i) editors.push_back(Shown(m->GetModuleFileEditor(i)->GetFileName()));
+        out << TJsonLine()
+                   .Add("file", Shown(m->GetFileName()))
+                   .Add("kind", "module")
+                   .Add("project", m->IsProject())
+                   .Add("current", m == ide.Current())
+                   .Add("files", editors)
+                   .Text()
+            << "\n";
+      }
+      if (m->Form() && m->Form()->Form()) PrintFormAs(format, out, *m->Form()->Form(), places);
+      continue;
+    }
     out << Shown(m->GetFileName()) << (m->IsProject() ? " (project)" : " (unit)")
         << (m == ide.Current() ? " current" : "") << "\n";
     for (int i = 0; i < m->GetModuleFileCount(); ++i) {
@@ -103,10 +175,12 @@ namespace {
     {"inspect", "Print the modules, file editors and designed components of Delphi files", [](CLI::App& app) {
        auto files = std::make_shared<std::vector<std::string>>();
        auto catalogues = std::make_shared<std::vector<std::string>>();
+       auto format = std::make_shared<TOutputFormat>(TOutputFormat::Text);
        app.add_option("files", *files, "Projects (.dpr), units (.pas) or forms (.dfm)")->required();
        app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
        AddCodePageOption(app);
-       return [files, catalogues] { return Inspect(*files, *catalogues, std::cout, std::cerr); };
+       AddFormatOption(app, *format);
+       return [files, catalogues, format] { return Inspect(*files, *catalogues, std::cout, std::cerr, *format); };
      },
      "zorv inspect examples/Project1.dpr   # modules, file editors, designed components and their values"});
 

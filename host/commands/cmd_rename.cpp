@@ -150,19 +150,22 @@ TFormResult RenameForm(TFormBatch& batch, TFormEditor* editor, const TNamingInde
     if (!applies)
       if (TComponent* c = overlay.Holder(current); c && FollowsAncestor(renamedInherited, editor->Form(), c)) continue;
     ++result.Proposals;
+    const TComponent* subject = overlay.Holder(current);
     const std::string refused = applies ? ApplyProposal(batch, editor, current, proposed, result)
                                         : TryProposal(editor, overlay, current, proposed, renamedInherited, result);
     const std::string line = current + " -> " + proposed;
+    TBatchDetail detail{current, subject ? subject->ClassName() : "", {{"current", current}, {"proposed", proposed}}};
     if (refused.empty()) {
-      batch.Change(*editor, line);
+      batch.Change(*editor, line, detail);
       continue;
     }
     ++result.Refused;
+    detail.Members.emplace_back("refused", refused);
     // Looking, a refused proposal is still one the form needs; applied, it is left undone.
     if (applies)
-      batch.Note(*editor, line + " (refused: " + refused + ")");
+      batch.Note(*editor, line + " (refused: " + refused + ")", detail);
     else
-      batch.Change(*editor, line + " (refused: " + refused + ")");
+      batch.Change(*editor, line + " (refused: " + refused + ")", detail);
   }
   if (applies && result.Applied) editor->MarkModified();
   return result;
@@ -170,8 +173,7 @@ TFormResult RenameForm(TFormBatch& batch, TFormEditor* editor, const TNamingInde
 
 // The references to the renamed components in code: the form's own unit, and
 // `FormVariable.Name` in every other open unit and the project.
-void RenameCode(TFormBatch& batch, TFormEditor* editor, const std::vector<std::pair<std::string, std::string>>& renames,
-                std::ostream& out) {
+void RenameCode(TFormBatch& batch, TFormEditor* editor, const std::vector<std::pair<std::string, std::string>>& renames) {
   if (renames.empty()) return;
   TComponent* root = editor->Form()->Root();
   for (TModule* module : batch.Ide().Modules()) {
@@ -180,8 +182,8 @@ void RenameCode(TFormBatch& batch, TFormEditor* editor, const std::vector<std::p
     TUnitSource& unit = module->Source()->Unit();
     for (const auto& line :
          unit.RenameReferences(own ? root->ClassName() : "", root->Name(), renames, !batch.OnlyLooking(), !own))
-      out << ShownFileName(module->Source()->GetFileName()) << ":" << line.Line << ": " << Trim(line.Before)
-          << "  ->  " << Trim(line.After) << "\n";
+      batch.CodeChange(module->Source()->GetFileName(), line.Line, Trim(line.Before) + "  ->  " + Trim(line.After),
+                       {{"before", Trim(line.Before)}, {"after", Trim(line.After)}});
   }
 }
 
@@ -271,11 +273,11 @@ int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostr
     TIde::TRenameBatch renames(batch.Ide());
     for (TFormEditor* editor : ChosenForms(batch, request.FormNames)) {
       TFormResult result = RenameForm(batch, editor, index, request, renamedInherited);
-      if (request.CodeReferences) RenameCode(batch, editor, result.Renames, out);
+      if (request.CodeReferences) RenameCode(batch, editor, result.Renames);
       refused += result.Refused;
     }
   }
-  if (refused) out << refused << " refused by the designer\n";
+  if (refused && request.Batch.Format == TOutputFormat::Text) out << refused << " refused by the designer\n";
   const int code = batch.Finish();
   // Applied, yet a component refused its name: the form does not follow the standard.
   if (code == 0 && refused && !batch.OnlyLooking()) return 1;
@@ -305,6 +307,7 @@ namespace {
                     "Also rename the references to renamed components in the units' code");
        app.add_option("--catalogue", request->Batch.Catalogues, "A class catalogue file of your own (repeatable)");
        AddCodePageOption(app);
+       AddFormatOption(app, request->Batch.Format);
        AddDetails(app,
                   "Prints one line per proposal, FILE: CURRENT -> PROPOSED, in the order the naming dialog's summary lists\n"
                   "them, then a count; a name the designer refuses is marked (refused: REASON) and not applied.\n"

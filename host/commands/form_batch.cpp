@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/ide/designed_form.h"
 #include "host/ide/modules.h"
 #include "rtl/exceptions.h"
 #include "rtl/save_transaction.h"
@@ -69,18 +70,61 @@ std::vector<TFormEditor*> TFormBatch::Forms() const {
   return forms;
 }
 
-std::string TFormBatch::Line(TFormEditor& form, const std::string& text) const {
-  return ShownFileName(form.GetFileName()) + ": " + text + "\n";
+void TFormBatch::Emit(const char* kind, TFormEditor& form, const std::string& text, const TBatchDetail& detail) {
+  const std::string file = ShownFileName(form.GetFileName());
+  if (fOptions.Format == TOutputFormat::Text) {
+    fOut << file << ": " << text << "\n";
+    return;
+  }
+  TFilePlace place;
+  if (const TDesignedForm* designed = form.Form())
+    place = fPlaces.Of(designed->FileName(), designed->FileBytes(), detail.Object);
+  if (fOptions.Format == TOutputFormat::Github) {
+    // A change is what CI should flag; a note is for the reader.
+    fOut << "::" << (std::string(kind) == "change" ? "warning" : "notice") << " file=" << GithubProperty(file);
+    if (place.Line > 0) fOut << ",line=" << place.Line << ",col=" << place.Column;
+    fOut << "::" << GithubMessage(text) << "\n";
+    return;
+  }
+  TJsonLine line;
+  line.Add("file", file);
+  if (place.Line > 0) line.Add("line", place.Line).Add("column", place.Column);
+  else line.AddNull("line").AddNull("column");
+  const std::string root = form.Form() ? form.Form()->Root()->Name() : "";
+  line.Add("kind", kind).Add("component", detail.Object.empty() ? root : detail.Object).Add("class", detail.Class);
+  for (const auto& [name, value] : detail.Members) line.Add(name, value);
+  line.Add("text", text);
+  fOut << line.Text() << "\n";
 }
 
-void TFormBatch::Change(TFormEditor& form, const std::string& text) {
-  fOut << Line(form, text);
+void TFormBatch::Change(TFormEditor& form, const std::string& text, const TBatchDetail& detail) {
+  Emit("change", form, text, detail);
   ++fChanges;
   if (std::find(fChangedForms.begin(), fChangedForms.end(), &form) == fChangedForms.end())
     fChangedForms.push_back(&form);
 }
 
-void TFormBatch::Note(TFormEditor& form, const std::string& text) { fOut << Line(form, text); }
+void TFormBatch::Note(TFormEditor& form, const std::string& text, const TBatchDetail& detail) {
+  Emit("note", form, text, detail);
+}
+
+void TFormBatch::CodeChange(const std::string& file, int line, const std::string& text,
+                            const std::vector<std::pair<std::string, std::string>>& members) {
+  const std::string shown = ShownFileName(file);
+  switch (fOptions.Format) {
+    case TOutputFormat::Text: fOut << shown << ":" << line << ": " << text << "\n"; break;
+    case TOutputFormat::Github:
+      fOut << "::notice file=" << GithubProperty(shown) << ",line=" << line << "::" << GithubMessage(text) << "\n";
+      break;
+    case TOutputFormat::Json: {
+      TJsonLine json;
+      json.Add("file", shown).Add("line", line).Add("kind", "code");
+      for (const auto& [name, value] : members) json.Add(name, value);
+      fOut << json.Add("text", text).Text() << "\n";
+      break;
+    }
+  }
+}
 
 void TFormBatch::Message(const std::string& message) {
   if (fCatching)
@@ -96,7 +140,8 @@ std::vector<std::string> TFormBatch::TakeMessages() {
 }
 
 void TFormBatch::Failure(const std::string& message) {
-  fErr << "zorv: " << message << "\n";
+  if (fOptions.Format == TOutputFormat::Github) fErr << "::error::" << GithubMessage("zorv: " + message) << "\n";
+  else fErr << "zorv: " << message << "\n";
   fFailed = true;
 }
 
@@ -114,16 +159,23 @@ int TFormBatch::Finish() {
       saved = 0;
     }
   }
-  fOut << fChanges << " change(s) in " << fChangedForms.size() << " form(s)";
+  std::string count = std::to_string(fChanges) + " change(s) in " + std::to_string(fChangedForms.size()) + " form(s)";
   if (fOptions.Check)
-    fOut << (fChanges ? "; --check: the forms need to change, nothing written" : "; --check: nothing to change");
+    count += fChanges ? "; --check: the forms need to change, nothing written" : "; --check: nothing to change";
   else if (fOptions.DryRun)
-    fOut << "; dry run: nothing written";
+    count += "; dry run: nothing written";
   else if (!fOptions.Save)
-    fOut << "; nothing saved";
+    count += "; nothing saved";
   else
-    fOut << "; " << saved << " module(s) saved";
-  fOut << "\n";
+    count += "; " + std::to_string(saved) + " module(s) saved";
+  if (fOptions.Format == TOutputFormat::Json) {
+    TJsonLine line;
+    line.Add("kind", "summary").Add("changes", fChanges).Add("forms", static_cast<int>(fChangedForms.size()));
+    line.Add("saved", saved).Add("text", count);
+    fOut << line.Text() << "\n";
+  } else {
+    fOut << count << "\n";
+  }
   if (fFailed) return 2;
   if (fOptions.Check && fChanges > 0) return 1;
   return 0;

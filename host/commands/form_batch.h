@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/commands/output_format.h"
 #include "host/ide/ide.h"
 #include "rtl/file_locks.h"
 
@@ -25,6 +26,16 @@ struct TFormBatchOptions {
   bool Check = false;   // change nothing on disk; exit 1 when something would change
   std::vector<std::string> Catalogues;
   bool Save = true;  // save the changed modules when not only looking
+  TOutputFormat Format = TOutputFormat::Text;
+};
+
+// What a line says, for the formats other than text: the object the line is about (its
+// name in the form file, "" for the root, and its class) and the line's own members
+// ("property", "from", "to"; "current", "proposed", "refused").
+struct TBatchDetail {
+  std::string Object;
+  std::string Class;
+  std::vector<std::pair<std::string, std::string>> Members;
 };
 
 // A file name as the user best reads it: relative to the working folder when it lies
@@ -51,9 +62,13 @@ public:
   std::vector<TFormEditor*> Forms() const;
 
   // One change on a form: "FILE: text", counted.
-  void Change(TFormEditor& form, const std::string& text);
+  void Change(TFormEditor& form, const std::string& text, const TBatchDetail& detail = {});
   // A line about a form that is not a change (something passed over): "FILE: text".
-  void Note(TFormEditor& form, const std::string& text);
+  void Note(TFormEditor& form, const std::string& text, const TBatchDetail& detail = {});
+  // A change in a unit's code: "FILE:LINE: text".
+  void CodeChange(const std::string& file, int line, const std::string& text,
+                  const std::vector<std::pair<std::string, std::string>>& members);
+  TOutputFormat Format() const { return fOptions.Format; }
   // A failure: "zorv: message" on the error stream; the exit code becomes 2.
   void Failure(const std::string& message);
   // While catching, the designer's messages (why it refused a change the command tried)
@@ -69,7 +84,7 @@ public:
   int Finish();
 
 private:
-  std::string Line(TFormEditor& form, const std::string& text) const;
+  void Emit(const char* kind, TFormEditor& form, const std::string& text, const TBatchDetail& detail);
 
   TFormBatchOptions fOptions;
   std::ostream& fOut;
@@ -81,6 +96,7 @@ private:
   bool fFailed = false;
   bool fCatching = false;
   std::vector<std::string> fCaught;
+  TFormPlaces fPlaces;
 };
 
 }  // namespace zorv

@@ -179,3 +179,19 @@ TEST_P(CompileCommandWithThePackage, ClosesTheDataSetsBeforeTheCompileOnlyWhileT
 
 INSTANTIATE_TEST_SUITE_P(Setting, CompileCommandWithThePackage, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+// One annotation per change at the line of its component's object (the lines of the
+// example's data module), and a failure as an error annotation.
+TEST_F(CloseDataSetsCommand, GithubAnnotatesEachChangeAtItsComponentsLine) {
+  TFormBatchOptions options = Mode(false, true);
+  options.Format = zorv::TOutputFormat::Github;
+  EXPECT_EQ(Run({"Project1.dpr"}, options), 1) << Err.str();
+  EXPECT_THAT(Out.str(), HasSubstr("::warning file=UDM.dfm,line=8,col=3::cdsClientes.Active: True -> False\n"));
+  EXPECT_THAT(Out.str(), HasSubstr("::warning file=UDM.dfm,line=54,col=3::Database1.Connected: True -> False\n"));
+  size_t annotations = 0;
+  for (size_t at = Out.str().find("::warning "); at != std::string::npos; at = Out.str().find("::warning ", at + 1))
+    ++annotations;
+  EXPECT_EQ(annotations, 8u);
+  EXPECT_EQ(Run({"Project1.dpr"}, options, "no-such-rules.xml"), 2);
+  EXPECT_THAT(Err.str(), HasSubstr("::error::zorv: The close rules could not be read ("));
+}

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
-#include "host/package_loader.h"
-#include "host/shipped_tables.h"
+#include "host/commands/cli.h"
+#include "host/ide/package_loader.h"
+#include "host/commands/shipped_tables.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/paths.h"
