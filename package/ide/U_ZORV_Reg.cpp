@@ -19,7 +19,7 @@ RTL_IMPLEMENT_CLASS(TZORVIDEx_New_Menu_Item) {}
 void TZORVIDEx_New_Menu_Item::StartTimer() {
   FTimer = new TTimer(nullptr);
   FTimer->SetInterval(1000);
-  FTimer->OnTimer = [this](TObject* Sender) { AddMenuItems(Sender); };
+  FTimer->SetOnTimer([this](TObject* Sender) { AddMenuItems(Sender); });
   FTimer->SetEnabled(true);
   FMenuBuilt = false;
 }

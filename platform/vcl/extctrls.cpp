@@ -169,7 +169,14 @@ RTL_IMPLEMENT_CLASS(TRadioGroup) {
 RTL_IMPLEMENT_CLASS(TTimer) {
   b.Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, Variant(true));
   b.Property("Interval", &TTimer::Interval, &TTimer::SetInterval, Variant(1000));
-  b.Event<TNotifyEvent>("OnTimer", &TTimer::OnTimer);
+  // A form file's handler reaches the widgetset as one set in code does.
+  TPropInfo& onTimer = b.Event<TNotifyEvent>("OnTimer", &TTimer::fOnTimer);
+  onTimer.SetMethod = [set = onTimer.SetMethod](TObject* o, const TMethodRef& ref) {
+    auto* timer = static_cast<TTimer*>(o);
+    const bool had = static_cast<bool>(timer->fOnTimer);
+    set(o, ref);
+    if (had != static_cast<bool>(timer->fOnTimer)) WidgetSet().TimerChanged(timer);
+  };
 }
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
@@ -197,11 +204,18 @@ void TTimer::SetInterval(int value) {
   WidgetSet().TimerChanged(this);
 }
 
+void TTimer::SetOnTimer(TNotifyEvent handler) {
+  const bool had = static_cast<bool>(fOnTimer);
+  fOnTimer = std::move(handler);
+  // A new handler of a running timer changes nothing a backend runs.
+  if (had != static_cast<bool>(fOnTimer)) WidgetSet().TimerChanged(this);
+}
+
 bool TTimer::Running() const {
-  return fEnabled && fInterval > 0 && static_cast<bool>(OnTimer) && !HasState(csDesigning) &&
+  return fEnabled && fInterval > 0 && static_cast<bool>(fOnTimer) && !HasState(csDesigning) &&
          !HasState(csDestroying);
 }
 
 void TTimer::Tick() {
-  if (Running()) FireEvent(OnTimer, this);
+  if (Running()) FireEvent(fOnTimer, this);
 }

@@ -102,7 +102,9 @@ public:
   void SetEnabled(bool value);
   int Interval() const { return fInterval; }
   void SetInterval(int value);
-  TNotifyEvent OnTimer;
+  // The handler of each tick; a timer without one does not run.
+  const TNotifyEvent& OnTimer() const { return fOnTimer; }
+  void SetOnTimer(TNotifyEvent handler);
 
   // Whether the timer counts now.
   bool Running() const;
@@ -115,4 +117,5 @@ public:
 private:
   bool fEnabled = true;
   int fInterval = 1000;
+  TNotifyEvent fOnTimer;
 };

@@ -174,6 +174,7 @@ void TCustomForm::VisibleChanged() {
       SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
     // A form on screen has its peers (a widgetset that shows nothing makes none).
     HandleNeeded();
+    if (fMenu != nullptr && HandleAllocated()) fMenu->HandleNeeded();
     WidgetSet().ShowForm(this);
     if (fActiveControl == nullptr) {
       // The first control in tab order that can take the focus gets it.
@@ -236,6 +237,7 @@ void TCustomForm::SetMenu(TMainMenu* menu) {
   if (menu == fMenu) return;
   fMenu = menu;
   if (menu != nullptr) menu->FreeNotification(this);
+  if (menu != nullptr && HandleAllocated()) menu->HandleNeeded();
   Changed(TPeerChange::Style, "Menu"_prop);
 }
 

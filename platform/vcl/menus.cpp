@@ -130,7 +130,7 @@ RTL_IMPLEMENT_CLASS(TMenuItem) {
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), fBitmap(std::make_unique<TBitmap>()) {
   fBitmap->SetOwner(this);
-  fBitmap->OnChange = [this](TObject*) { MenuChanged(); };
+  fBitmap->OnChange = [this](TObject*) { MenuChanged(TMenuChange::Image); };
 }
 
 TMenuItem::~TMenuItem() {
@@ -145,46 +145,46 @@ TMenuItem::~TMenuItem() {
   if (fParent != nullptr) fParent->Remove(this);
 }
 
-void TMenuItem::MenuChanged() {
+void TMenuItem::MenuChanged(TMenuChange change, TMenuItem* item) {
   if (HasState(csDestroying)) return;
-  if (TMenu* menu = GetParentMenu()) WidgetSet().MenuChanged(menu);
+  if (TMenu* menu = GetParentMenu(); menu != nullptr && menu->Peer() != nullptr) menu->Peer()->ItemChanged(item, change);
 }
 
 void TMenuItem::SetCaption(const std::string& value) {
   if (value == fCaption) return;
   fCaption = value;
-  MenuChanged();
+  MenuChanged(TMenuChange::Caption);
 }
 
 void TMenuItem::SetShortCut(int value) {
   value &= 0xFFFF;
   if (value == fShortCut) return;
   fShortCut = value;
-  MenuChanged();
+  MenuChanged(TMenuChange::ShortCut);
 }
 
 void TMenuItem::SetEnabled(bool value) {
   if (value == fEnabled) return;
   fEnabled = value;
-  MenuChanged();
+  MenuChanged(TMenuChange::Enabled);
 }
 
 void TMenuItem::SetVisible(bool value) {
   if (value == fVisible) return;
   fVisible = value;
-  MenuChanged();
+  MenuChanged(TMenuChange::Visible);
 }
 
 void TMenuItem::SetChecked(bool value) {
   if (value == fChecked) return;
   fChecked = value;
-  MenuChanged();
+  MenuChanged(TMenuChange::Checked);
 }
 
 void TMenuItem::SetImageIndex(int value) {
   if (value == fImageIndex) return;
   fImageIndex = value;
-  MenuChanged();
+  MenuChanged(TMenuChange::Image);
 }
 
 TMenuItem* TMenuItem::Items(int index) const {
@@ -200,15 +200,15 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
     if (p == item) throw EMenuError("A menu item cannot be inserted into itself");
   fItems.insert(fItems.begin() + index, item);
   item->fParent = this;
-  MenuChanged();
+  MenuChanged(TMenuChange::Inserted, item);
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
-  auto it = std::find(fItems.begin(), fItems.end(), item);
-  if (it == fItems.end()) throw EMenuError("Menu item not found");
-  fItems.erase(it);
+  if (std::find(fItems.begin(), fItems.end(), item) == fItems.end()) throw EMenuError("Menu item not found");
+  // Told while the item still stands in its place, which the peer finds it by.
+  MenuChanged(TMenuChange::Removing, item);
+  fItems.erase(std::find(fItems.begin(), fItems.end(), item));
   item->fParent = nullptr;
-  MenuChanged();
 }
 
 void TMenuItem::Delete(int index) {
@@ -287,6 +287,7 @@ TMenu::TMenu(TComponent* owner) : TComponent(owner), fItems(new TMenuItem(nullpt
 
 TMenu::~TMenu() {
   Destroying();
+  DestroyPeer();
   fItems->fMenu = nullptr;
   fItems->Free();
 }
@@ -315,6 +316,15 @@ bool TMenu::IsShortCut(uint16_t key, unsigned shift) {
   if (item == nullptr) return false;
   item->Click();
   return true;
+}
+
+void TMenu::HandleNeeded() {
+  if (fPeer == nullptr) fPeer = WidgetSet().CreateMenuPeer(this);
+}
+
+void TMenu::BeforeDestruction() {
+  DestroyPeer();
+  TComponent::BeforeDestruction();
 }
 
 void TMenu::GetChildren(const TGetChildProc& proc, TComponent* root) const { fItems->GetChildren(proc, root); }

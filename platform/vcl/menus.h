@@ -83,7 +83,9 @@ public:
 
 private:
   friend class TMenu;
-  void MenuChanged();
+  // Tells the peer of the menu the item stands in (when it has one) of a change of item.
+  void MenuChanged(TMenuChange change, TMenuItem* item);
+  void MenuChanged(TMenuChange change) { MenuChanged(change, this); }
 
   std::string fCaption;
   std::string fHint;
@@ -113,8 +115,17 @@ public:
 
   void GetChildren(const TGetChildProc& proc, TComponent* root) const override;
 
+  // The menu's on-screen object (null without one). HandleNeeded asks the widgetset for
+  // one when the menu has none; DestroyPeer takes it away (the widgetset that made it
+  // goes away first).
+  TMenuPeer* Peer() const { return fPeer.get(); }
+  void HandleNeeded();
+  void DestroyPeer() { fPeer.reset(); }
+  void BeforeDestruction() override;
+
 private:
   TMenuItem* fItems;
+  std::unique_ptr<TMenuPeer> fPeer;
 };
 
 class TMainMenu : public TMenu {

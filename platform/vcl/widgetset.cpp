@@ -37,6 +37,13 @@ const TPeerProperty& TPeerProperty::Named(std::string_view name) {
   return *it->second;
 }
 
+const char* MenuChangeName(TMenuChange change) {
+  static const char* const names[] = {"Caption", "ShortCut", "Image", "Enabled", "Visible", "Checked", "Inserted",
+                                      "Removing"};
+  auto index = static_cast<size_t>(change);
+  return index < std::size(names) ? names[index] : "?";
+}
+
 void TWidgetSet::RegisterPeerClass(TClass controlClass, TPeerFactory factory) {
   if (controlClass == nullptr) throw EInvalidOperation("A peer class needs the control class it stands for");
   fPeerClasses[controlClass] = std::move(factory);
@@ -127,7 +134,7 @@ int TWidgetSet::MessageBox(const TMessageBoxRequest& request) {
 
 void TWidgetSet::TimerChanged(TTimer*) {}
 void TWidgetSet::TimerDestroyed(TTimer*) {}
-void TWidgetSet::MenuChanged(TMenu*) {}
+std::unique_ptr<TMenuPeer> TWidgetSet::CreateMenuPeer(TMenu*) { return nullptr; }
 void TWidgetSet::SetCursor(int) {}
 
 HINSTANCE TWidgetSet::ShellExecute(const TShellRequest&) { return SE_ERR_NOASSOC; }

@@ -56,6 +56,7 @@ class TCustomForm;
 class TFont;
 class TTimer;
 class TMenu;
+class TMenuItem;
 
 // Which part of a control's state changed (for the peer to follow). Value (the state a
 // user sets: checked, position, item index), Items (lists and lines) and Style (how it
@@ -178,6 +179,28 @@ private:
   TControl* fControl;
 };
 
+// What changed in a menu item, for the peer of its menu: a state of the item (the peer
+// reads it from the item), or the item joined its parent item (it stands at
+// MenuIndex() under Parent()) or is leaving it (told while it still stands there).
+enum class TMenuChange { Caption, ShortCut, Image, Enabled, Visible, Checked, Inserted, Removing };
+const char* MenuChangeName(TMenuChange change);
+
+// A menu's on-screen object (a menu bar, a popup menu), owned by its menu and made when
+// the menu's handle is needed (TMenu::HandleNeeded: the form it belongs to is shown).
+// Every change of one of its items reaches it, item by item.
+class TMenuPeer {
+public:
+  explicit TMenuPeer(TMenu* menu) : fMenu(menu) {}
+  virtual ~TMenuPeer() = default;
+  TMenuPeer(const TMenuPeer&) = delete;
+  TMenuPeer& operator=(const TMenuPeer&) = delete;
+  TMenu* Menu() const { return fMenu; }
+  virtual void ItemChanged(TMenuItem* item, TMenuChange change) { (void)item, (void)change; }
+
+private:
+  TMenu* fMenu;
+};
+
 // Makes the peer of a control (a peer class's registration).
 using TPeerFactory = std::function<std::unique_ptr<TControlPeer>(TControl* control)>;
 
@@ -232,14 +255,15 @@ public:
   // A message box; returns the answer (one of request.Buttons).
   virtual int MessageBox(const TMessageBoxRequest& request);
 
-  // Timers: told when a timer is created or changes Enabled or Interval (its count
-  // starts again) and when it is destroyed; the widgetset calls TTimer::Tick when one
-  // is due. TTimer::LiveTimers lists those that exist.
+  // Timers: told when a timer is created or changes Enabled, Interval (its count starts
+  // again) or OnTimer, and when it is destroyed; TTimer::Running says whether it counts
+  // now, so a backend runs a timer of its own exactly while that is true, and calls
+  // TTimer::Tick when one is due. TTimer::LiveTimers lists those that exist.
   virtual void TimerChanged(TTimer* timer);
   virtual void TimerDestroyed(TTimer* timer);
 
-  // A menu's items changed (captions, shortcuts, items inserted or removed).
-  virtual void MenuChanged(TMenu* menu);
+  // The peer of a menu (null, the default: menus are not shown).
+  virtual std::unique_ptr<TMenuPeer> CreateMenuPeer(TMenu* menu);
 
   // The mouse cursor over the whole application (Screen->Cursor).
   virtual void SetCursor(int cursor);

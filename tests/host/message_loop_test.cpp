@@ -15,7 +15,7 @@ namespace {
 TTimer* Every(int milliseconds, std::vector<std::string>& ticks, const std::string& name) {
   auto* timer = new TTimer(nullptr);
   timer->SetInterval(milliseconds);
-  timer->OnTimer = [&ticks, name](TObject*) { ticks.push_back(name); };
+  timer->SetOnTimer([&ticks, name](TObject*) { ticks.push_back(name); });
   return timer;
 }
 
@@ -28,10 +28,10 @@ TEST(MessageLoop, RunsTheTicksDueWithinTheSpanInTimeOrder) {
   // A one-shot timer, as the packages' start-up timers are: it frees itself on its tick.
   auto* once = new TTimer(nullptr);
   once->SetInterval(1000);
-  once->OnTimer = [&ticks, &once](TObject*) {
+  once->SetOnTimer([&ticks, &once](TObject*) {
     ticks.push_back("once");
     FreeAndNil(once);
-  };
+  });
   zorv::RunMessageLoopFor(zorv::kStartUpMilliseconds);
   EXPECT_THAT(ticks, ElementsAre("a", "b", "a", "b", "a", "once"));
   EXPECT_EQ(once, nullptr);

@@ -12,7 +12,7 @@ TEST(Timer, TicksOnTheAdvancedClockWhileEnabled) {
   auto* timer = new TTimer(&owner);
   timer->SetInterval(100);
   std::vector<int64_t> ticks;
-  timer->OnTimer = [&](TObject*) { ticks.push_back(ws.Now()); };
+  timer->SetOnTimer([&](TObject*) { ticks.push_back(ws.Now()); });
   ws.Advance(99);
   EXPECT_TRUE(ticks.empty());
   ws.Advance(251);
@@ -35,11 +35,11 @@ TEST(Timer, AHandlerMayDestroyItsTimer) {
   auto* other = new TTimer(&owner);
   other->SetInterval(1500);
   int onceTicks = 0, otherTicks = 0;
-  once->OnTimer = [&](TObject*) {
+  once->SetOnTimer([&](TObject*) {
     ++onceTicks;
     FreeAndNil(once);
-  };
-  other->OnTimer = [&](TObject*) { ++otherTicks; };
+  });
+  other->SetOnTimer([&](TObject*) { ++otherTicks; });
   ws.Advance(5000);
   EXPECT_EQ(onceTicks, 1);
   EXPECT_EQ(once, nullptr);
@@ -53,7 +53,7 @@ TEST(Timer, ASpanOfTheMessageLoopRunsOnTheWidgetSetsClock) {
   TTimer timer(nullptr);
   timer.SetInterval(600);
   int ticks = 0;
-  timer.OnTimer = [&](TObject*) { ++ticks; };
+  timer.SetOnTimer([&](TObject*) { ++ticks; });
   TWidgetSet plain;
   plain.RunFor(500);
   plain.RunFor(500);
@@ -74,7 +74,7 @@ TEST(Timer, WithoutHandlerOrIntervalItDoesNotRun) {
   THeadlessWidgetSet ws;
   TTimer timer(nullptr);
   EXPECT_FALSE(timer.Running());
-  timer.OnTimer = [](TObject*) {};
+  timer.SetOnTimer([](TObject*) {});
   EXPECT_TRUE(timer.Running());
   timer.SetInterval(0);
   EXPECT_FALSE(timer.Running());

@@ -6,6 +6,7 @@
 #include "vcl/collection.h"
 #include "vcl/controls.h"
 #include "vcl/graphics.h"
+#include "vcl/menus.h"
 
 class TRecordingWidgetSet::TPeer : public TControlPeer {
 public:
@@ -24,6 +25,38 @@ private:
   const TControl* fKey;
 };
 
+class TRecordingWidgetSet::TMenuRecorder : public TMenuPeer {
+public:
+  TMenuRecorder(TMenu* menu, TRecordingWidgetSet& owner) : TMenuPeer(menu), fOwner(owner), fKey(menu) {
+    fOwner.fMenuPeers.insert(menu);
+  }
+  ~TMenuRecorder() override { fOwner.fMenuPeers.erase(fKey); }
+  void ItemChanged(TMenuItem* item, TMenuChange change) override {
+    fOwner.fMenuNotices.push_back({Menu(), item, change, MenuItemValue(item, change)});
+  }
+
+private:
+  static std::string MenuItemValue(const TMenuItem* item, TMenuChange change) {
+    auto flag = [](bool value) { return std::string(value ? "True" : "False"); };
+    switch (change) {
+      case TMenuChange::ShortCut: return ShortCutToText(static_cast<TShortCut>(item->ShortCut()));
+      case TMenuChange::Image:
+        return std::to_string(item->ImageIndex()) + "," + std::to_string(item->Bitmap()->Width()) + "x" +
+               std::to_string(item->Bitmap()->Height());
+      case TMenuChange::Enabled: return flag(item->Enabled());
+      case TMenuChange::Visible: return flag(item->Visible());
+      case TMenuChange::Checked: return flag(item->Checked());
+      default: return item->Caption();
+    }
+  }
+  TRecordingWidgetSet& fOwner;
+  TMenu* fKey;
+};
+
+std::unique_ptr<TMenuPeer> TRecordingWidgetSet::CreateMenuPeer(TMenu* menu) {
+  return std::make_unique<TMenuRecorder>(menu, *this);
+}
+
 TRecordingWidgetSet::TRecordingWidgetSet() : fPrevious(InstalledWidgetSet()) {
   RegisterContainerPeer([this](TControl* control) { return std::make_unique<TPeer>(control, *this); });
   SetWidgetSet(this);
@@ -34,6 +67,8 @@ TRecordingWidgetSet::~TRecordingWidgetSet() {
   const std::set<const TControl*> peers = fPeers;
   for (const TControl* control : peers)
     if (fPeers.count(control) != 0) const_cast<TControl*>(control)->DestroyPeer();
+  const std::set<TMenu*> menus = fMenuPeers;
+  for (TMenu* menu : menus) menu->DestroyPeer();
   if (InstalledWidgetSet() == this) SetWidgetSet(fPrevious);
 }
 

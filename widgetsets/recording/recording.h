@@ -21,6 +21,14 @@ struct TPeerNotice {
   std::string Value;     // the new value, read from the control when it was told
 };
 
+// One change of a menu item as the peer of its menu heard it.
+struct TMenuNotice {
+  TMenu* Menu = nullptr;
+  TMenuItem* Item = nullptr;
+  TMenuChange Change = TMenuChange::Caption;
+  std::string Value;  // the item's caption, or the state that changed ("True", "Ctrl+D", an image index)
+};
+
 class TRecordingWidgetSet : public TWidgetSet {
 public:
   // Installs itself as the current widgetset; the destructor takes its peers back from
@@ -33,7 +41,12 @@ public:
   const std::vector<TPeerNotice>& Notices() const { return fNotices; }
   // Those of one control.
   std::vector<TPeerNotice> NoticesOf(const TControl* control) const;
-  void Clear() { fNotices.clear(); }
+  void Clear() {
+    fNotices.clear();
+    fMenuNotices.clear();
+  }
+  // The changes of menu items heard by the peers of their menus, in order.
+  const std::vector<TMenuNotice>& MenuNotices() const { return fMenuNotices; }
   // Controls that have a peer now, and the number of peers ever created.
   bool HasPeer(const TControl* control) const { return fPeers.count(control) != 0; }
   int PeersCreated() const { return fCreated; }
@@ -44,7 +57,11 @@ public:
   // property's value as a form file writes it.
   static std::string ValueOf(const TControl* control, TPeerChange change, std::string_view property);
 
+  std::unique_ptr<TMenuPeer> CreateMenuPeer(TMenu* menu) override;
+
 private:
+  class TMenuRecorder;
+  friend class TMenuRecorder;
   // The one peer class, registered as the container peer so every control class gets
   // it: each change is recorded, and the peer's end takes it off the list of peers.
   class TPeer;
@@ -53,6 +70,8 @@ private:
 
   TWidgetSet* fPrevious = nullptr;
   std::set<const TControl*> fPeers;
+  std::set<TMenu*> fMenuPeers;
+  std::vector<TMenuNotice> fMenuNotices;
   std::vector<TPeerNotice> fNotices;
   int fCreated = 0;
 };
