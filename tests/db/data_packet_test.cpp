@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "db/db_errors.h"
 #include "packet_helpers.h"
 #include "rtl/files.h"
@@ -36,6 +38,7 @@ struct SampleCase {
   bool RawBytes;
   std::vector<std::string> Rows;
 };
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.Name; }
 
 class SamplePacketTest : public ::testing::TestWithParam<SampleCase> {};
 
@@ -200,6 +203,7 @@ struct RoundTripCase {
   const char* Name;
   std::string Bytes;
 };
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.Name; }
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -245,6 +249,7 @@ struct ReadCase {
   std::string Bytes;
   std::vector<std::string> Rows;
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.Name; }
 
 class ReadCaseTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -367,6 +372,7 @@ struct BadCase {
   std::string Bytes;
   const char* Message;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.Name; }
 
 class BadPacketTest : public ::testing::TestWithParam<BadCase> {};
 

@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "dataset_helpers.h"
+#include "tests/support/dataset_helpers.h"
 #include "db/db.h"
 
 using namespace zdb_test;

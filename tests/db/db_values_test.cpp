@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace {
@@ -11,6 +13,7 @@ struct DateCase {
   zdb::TDateParts parts;
   double serial;  // the platform's day count from 1899-12-30, the time as the fraction
 };
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
 
 class DateSerial : public testing::TestWithParam<DateCase> {};
 

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "dataset_helpers.h"
+#include "tests/support/dataset_helpers.h"
 #include "vcl/dfm_reader.h"
 #include "headless_db/ws_db.h"
 

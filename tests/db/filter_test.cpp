@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "packet_helpers.h"
 #include "rtl/exceptions.h"
 #include "tests/support/expect_raises.h"
@@ -54,6 +56,7 @@ struct FilterCase {
   std::vector<int> Rows;
   TFilterOptions Options = 0;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.Name; }
 
 class FilterRowsTest : public ::testing::TestWithParam<FilterCase> {};
 
@@ -130,6 +133,7 @@ struct RejectCase {
   const char* Text;
   const char* Message;
 };
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.Name; }
 
 class FilterRejectedTest : public ::testing::TestWithParam<RejectCase> {};
 

@@ -2,6 +2,8 @@
 // shares with the snippet search dialog.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -291,6 +293,7 @@ struct FilterCase {
   std::string Filter;
   std::vector<std::string> Found;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.Name; }
 
 class SnippetFilter : public ::testing::TestWithParam<FilterCase> {};
 

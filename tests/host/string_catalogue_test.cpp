@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -132,6 +134,7 @@ struct BadPo {
   const char* Text;
   const char* Reason;
 };
+void PrintTo(const BadPo& c, std::ostream* os) { *os << c.Name; }
 
 class PoFileRefuses : public ::testing::TestWithParam<BadPo> {};
 

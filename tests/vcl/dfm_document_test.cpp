@@ -2,6 +2,8 @@
 // every encoding, and each kind of edit changes only the bytes it must.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -71,6 +73,7 @@ struct EditCase {
   // Replacements on kForm giving the expected text: {old, new} pairs, each applied once.
   std::vector<std::pair<std::string, std::string>> diff;
 };
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class DfmEdit : public testing::TestWithParam<EditCase> {};
 

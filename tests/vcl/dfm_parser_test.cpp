@@ -2,6 +2,8 @@
 // part in the file's own bytes, encodings, and the errors bad input gives.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <string>
 
@@ -30,6 +32,7 @@ struct ScalarCase {
   int64_t integer = 0;
   double real = 0;
 };
+void PrintTo(const ScalarCase& c, std::ostream* os) { *os << c.name; }
 
 class DfmScalarValue : public testing::TestWithParam<ScalarCase> {};
 
@@ -278,6 +281,7 @@ struct ErrorCase {
   const char* text;
   const char* message;  // the whole message, file and line included
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class DfmParseError : public testing::TestWithParam<ErrorCase> {};
 

@@ -3,6 +3,8 @@
 // nothing half made, binary forms, and form resources with inheritance.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -252,6 +254,7 @@ struct ErrorCase {
   const char* text;
   const char* message;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class DfmReadError : public testing::TestWithParam<ErrorCase> {};
 

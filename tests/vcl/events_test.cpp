@@ -1,6 +1,8 @@
 // When the standard controls fire their events: by the user, by code, while loading.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "vcl/checklst.h"
 #include "vcl/comctrls.h"
 #include "vcl/extctrls.h"
@@ -185,6 +187,7 @@ struct Published {
   const char* Property;
   bool Answers;
 };
+void PrintTo(const Published& c, std::ostream* os) { *os << c.Class << "." << c.Property; }
 
 class Publishing : public testing::TestWithParam<Published> {};
 

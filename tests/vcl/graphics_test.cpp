@@ -2,38 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "vcl/graphics.h"
+#include "tests/support/bmp_file.h"
 
 namespace {
 
-void LE(std::string& s, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// A 4-bit bitmap of 3 x 2 with two palette colours.
+// A 4-bit bitmap of 3 x 2 with two palette colours, blue and red. Bottom row first:
+// 1 0 1, then the top row 0 1 0.
 std::string FourBitBmp() {
-  std::string s = "BM";
-  int stride = 4, height = 2;
-  int offset = 14 + 40 + 2 * 4;
-  LE(s, offset + stride * height, 4);
-  LE(s, 0, 4);
-  LE(s, offset, 4);
-  LE(s, 40, 4);
-  LE(s, 3, 4);
-  LE(s, height, 4);
-  LE(s, 1, 2);
-  LE(s, 4, 2);
-  LE(s, 0, 4);
-  LE(s, stride * height, 4);
-  LE(s, 0, 4);
-  LE(s, 0, 4);
-  LE(s, 2, 4);
-  LE(s, 0, 4);
-  LE(s, 0x0000FF, 4);  // index 0: blue (blue, green, red order)
-  LE(s, 0xFF0000, 4);  // index 1: red
-  // Bottom row first: 1 0 1, then the top row 0 1 0.
-  s += std::string("\x10\x10\0\0", 4);
-  s += std::string("\x01\x00\0\0", 4);
-  return s;
+  return zorv_test::BmpFile(3, 2, 4, {0x0000FF, 0xFF0000}, std::string("\x10\x10\0\0\x01\x00\0\0", 8));
 }
 
 TEST(Graphics, PalettedBitmapsAndRefusedData) {
@@ -52,7 +28,7 @@ TEST(Graphics, PalettedBitmapsAndRefusedData) {
   // Stored form: the length of the bitmap file, then the file.
   std::string data;
   std::string bmp = FourBitBmp();
-  LE(data, static_cast<uint32_t>(bmp.size()), 4);
+  zorv_test::AppendLittleEndian(data, static_cast<uint32_t>(bmp.size()), 4);
   data += bmp;
   TBitmap stored;
   stored.SetData(data);

@@ -3,43 +3,16 @@
 
 #include "vcl/imglist.h"
 #include "vcl/menus.h"
+#include "tests/support/bmp_file.h"
 
 namespace {
 
-// A 24-bit bottom-up Windows bitmap file of width x height, pixel (x, y) = colour(x, y).
-std::string MakeBmp(int width, int height, uint32_t (*colour)(int, int)) {
-  auto le = [](std::string& s, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  int stride = (width * 3 + 3) / 4 * 4;
-  std::string s = "BM";
-  le(s, 54 + stride * height, 4);
-  le(s, 0, 4);
-  le(s, 54, 4);
-  le(s, 40, 4);
-  le(s, width, 4);
-  le(s, height, 4);
-  le(s, 1, 2);
-  le(s, 24, 2);
-  le(s, 0, 4);
-  le(s, stride * height, 4);
-  le(s, 0, 4);
-  le(s, 0, 4);
-  le(s, 0, 4);
-  le(s, 0, 4);
-  for (int y = height - 1; y >= 0; --y) {
-    std::string row;
-    for (int x = 0; x < width; ++x) le(row, colour(x, y), 3);
-    row.resize(stride, '\0');
-    s += row;
-  }
-  return s;
-}
+using zorv_test::TrueColourBmp;
 
 TEST(ImageList, ImagesSideBySideAreCutByTheListSize) {
   TImageList list(nullptr);
   // Four images of 16 x 16: red, green, blue, white, in one row.
-  list.SetData(MakeBmp(64, 16, [](int x, int) -> uint32_t {
+  list.SetData(TrueColourBmp(64, 16, [](int x, int) -> uint32_t {
     static const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     return colours[x / 16];
   }));

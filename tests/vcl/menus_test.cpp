@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "headless/gestures.h"
 #include "vcl/menus.h"
 #include "rtl/typinfo.h"
@@ -93,6 +95,7 @@ struct ShortCutCase {
   const char* Text;
   int Code;
 };
+void PrintTo(const ShortCutCase& c, std::ostream* os) { *os << c.Text; }
 
 class ShortCutText : public testing::TestWithParam<ShortCutCase> {};
 

@@ -18,7 +18,7 @@
 #include "package/settings/U_ZORV_Config.h"
 #include "package/shared/U_ZORV_Func.h"
 #include "package/shared/U_ZORV_Resource.h"
-#include "tests/db/dataset_helpers.h"
+#include "tests/support/dataset_helpers.h"
 #include "toolsapi/toolsapi.h"
 #include "vcl/menus.h"
 

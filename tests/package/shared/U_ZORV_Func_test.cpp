@@ -6,7 +6,7 @@
 #include "headless/gestures.h"
 #include "headless/headless.h"
 #include "package/shared/U_ZORV_Func.h"
-#include "tests/db/dataset_helpers.h"
+#include "tests/support/dataset_helpers.h"
 
 using namespace zdb_test;
 using ::testing::ElementsAre;

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@
 #include "package/shared/U_ZORV_Resource.h"
 #include "package/shared/U_ZORV_Tpl_Modal.h"
 #include "rtl/registry.h"
-#include "tests/db/dataset_helpers.h"
+#include "tests/support/dataset_helpers.h"
 #include "toolsapi/toolsapi.h"
 #include "vcl/extctrls.h"
 #include "vcl/mask.h"
@@ -260,6 +262,7 @@ struct PadCase {
   bool textLeft;
   const char* expected;
 };
+void PrintTo(const PadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class PrepareString : public ::testing::TestWithParam<PadCase> {};
 

@@ -12,7 +12,7 @@
 #include "package/shared/U_ZORV_Func.h"
 #include "package/shared/U_ZORV_Resource.h"
 #include "rtl/text.h"
-#include "tests/db/dataset_helpers.h"
+#include "tests/support/dataset_helpers.h"
 #include "vcl/buttons.h"
 #include "vcl/dfm_reader.h"
 #include "vcl/extctrls.h"

@@ -14,7 +14,7 @@
 #include "package/shared/U_ZORV_Func.h"
 #include "package/snippets/U_ZORV_CodeSnippets.h"
 #include "package/snippets/U_ZORV_Find_CS.h"
-#include "tests/db/dataset_helpers.h"
+#include "tests/support/dataset_helpers.h"
 
 namespace snippets_test {
 

@@ -18,7 +18,7 @@
 #include "package/ide/U_ZORV_Reg.h"
 #include "package/shared/U_ZORV_Func.h"
 #include "package/shared/U_ZORV_Resource.h"
-#include "tests/db/dataset_helpers.h"
+#include "tests/support/dataset_helpers.h"
 
 namespace zorv_test {
 
