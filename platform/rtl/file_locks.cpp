@@ -27,6 +27,7 @@ struct THeld {
 };
 
 struct TScope {
+  const TFileLockScope* Owner;
   TLockMode Mode;
   std::vector<std::unique_ptr<TFolderLock>> Held;
   std::vector<std::string> Folders;
@@ -118,12 +119,17 @@ TFolderLock::~TFolderLock() {
 
 TFileLockScope::TFileLockScope(TLockMode mode) {
   std::lock_guard<std::recursive_mutex> lock(Guard());
-  Scopes().push_back(TScope{mode, {}, {}});
+  Scopes().push_back(TScope{this, mode, {}, {}});
 }
 
 TFileLockScope::~TFileLockScope() {
   std::lock_guard<std::recursive_mutex> lock(Guard());
-  Scopes().pop_back();
+  // Scopes of objects that live side by side may end in any order.
+  for (auto it = Scopes().end(); it != Scopes().begin();)
+    if ((--it)->Owner == this) {
+      Scopes().erase(it);
+      return;
+    }
 }
 
 void LockFolderOfFile(const std::string& path) {

@@ -530,8 +530,10 @@ struct TSaveTransaction::TState {
       if (!ResolveLinks(local, file.Target, error)) Fail(path, Reason(error));
       LockFolderOfFile(file.Target);
       filestore::RecoverFolder(FolderOf(file.Target));
+      // The journal names files by their full paths: the next run may start elsewhere.
       file.Key = filestore::FileKey(file.Target);
       if (file.Key.empty()) file.Key = file.Target;
+      file.Target = file.Key;
       struct stat old;
       bool hadOld = false;
       Check(file, old, hadOld);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -50,10 +51,12 @@ std::string Slurp(const fs::path& file) {
   return s.str();
 }
 
-// A zorv process started with its output going to files of its own.
-pid_t Start(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
+// A zorv process started with its output going to files of its own (in folder, when given).
+pid_t Start(const std::vector<std::string>& args, const std::string& out, const std::string& err,
+            const std::string& folder = "") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> all{Zorv()};
@@ -170,8 +173,9 @@ TEST(InterruptedSave, ARenameKilledAnywhereInItsSaveIsCompletedOrUndoneByTheNext
     const auto moment = static_cast<TMoment>(round % 4);
     const int nth = 1 + (round / 4) % 5;
     const auto delay = std::chrono::microseconds(random() % (runTime.count() + 1));
-    pid_t pid = Start({"rename", (project / "Project1.dpr").string(), "--save", "--code-references"},
-                      (logs / "killed-out.txt").string(), (logs / "killed-err.txt").string());
+    // Started in the project's folder, the next run from elsewhere.
+    pid_t pid = Start({"rename", "Project1.dpr", "--save", "--code-references"}, (logs / "killed-out.txt").string(),
+                      (logs / "killed-err.txt").string(), project.string());
     ASSERT_GT(pid, 0);
     const bool killed = KillAt(pid, project, moment, nth, delay);
     const bool journalLeft = fs::exists(project / ".zorv-save") && [&] {
@@ -180,6 +184,16 @@ TEST(InterruptedSave, ARenameKilledAnywhereInItsSaveIsCompletedOrUndoneByTheNext
       return false;
     }();
     if (journalLeft) ++killedWhileReplacing;
+    // What a killed run left is nothing git would take in.
+    if (killed && std::system(("git --version >/dev/null 2>&1")) == 0) {
+      const std::string git = "git --git-dir=" + (logs / "git").string() + " --work-tree=" + project.string();
+      ASSERT_EQ(std::system((git + " init -q && " + git + " add -A && " + git + " ls-files >" +
+                             (logs / "added.txt").string()).c_str()),
+                0);
+      std::string added = Slurp(logs / "added.txt");
+      EXPECT_EQ(added.find(".zorv-save"), std::string::npos) << added;
+      fs::remove_all(logs / "git");
+    }
 
     // The next run finishes what was begun, says so, and renames what is left.
     TRun next = RunZorv({"rename", (project / "Project1.dpr").string(), "--save", "--code-references"}, logs);
