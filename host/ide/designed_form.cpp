@@ -925,7 +925,17 @@ std::vector<std::pair<std::string, std::string>> NonDefaultValues(const TCompone
   options.Collections = false;
   CollectValues(component, "", root, 0, true, options,
                 [&](const std::string& path, const TDfmValue& v, bool isDefault) {
-                  if (!isDefault) out.emplace_back(path, FormatDfmValue(v, 0, format));
+                  // A value its class writes itself comes after the published one it takes
+                  // the place of (a picture's Data, binary data in the form file, over its
+                  // string property): listed once, as the form file has it.
+                  auto same = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == path; });
+                  if (same == out.end()) {
+                    if (!isDefault) out.emplace_back(path, FormatDfmValue(v, 0, format));
+                  } else if (isDefault) {
+                    out.erase(same);
+                  } else {
+                    same->second = FormatDfmValue(v, 0, format);
+                  }
                 });
   for (const TExtraProp& extra : component->ExtraProps())
     if (!DfmPropertyOf(component->ClassType(), extra.Name)) out.emplace_back(extra.Name, ShownKept(extra, format));

@@ -3,6 +3,7 @@
 #include "host_fixture.h"
 
 #include "host/commands/commands.h"
+#include "rtl/text.h"
 
 using namespace zorv;
 using namespace zorv_test;
@@ -79,6 +80,24 @@ TEST(InspectCommand, AnUndeclaredValueShowsTheSameFromATextFormAndFromItsBinary)
   EXPECT_NE(blocks[0].find("ZorvLines.Strings = (\n"), std::string::npos) << blocks[0];
   EXPECT_NE(blocks[0].find("ZorvNote = 'xy\u00E9'"), std::string::npos) << blocks[0];
   EXPECT_EQ(blocks[0], blocks[1]);
+}
+
+TEST(InspectCommand, BinaryDataIsShownOnceAsTheFormFileWritesIt) {
+  // Not a second time as the quoted string of its bytes, which are no text: the listing
+  // stays UTF-8.
+  ProjectCopy project;
+  Spit(project.File("Glyphs.dfm"),
+       "object FrmGlyphs: TForm\r\n  object Button1: TBitBtn\r\n    Glyph.Data = {\r\n      0A00FF80E9C3}\r\n"
+       "  end\r\n  object Image1: TImage\r\n    Picture.Data = {\r\n      07544269746D6170FFFE}\r\n  end\r\nend\r\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(Inspect({project.File("Glyphs.dfm").string()}, {}, out, err), 0) << err.str();
+  const std::string text = out.str();
+  EXPECT_TRUE(IsValidUtf8(text)) << text;
+  for (const std::string line : {"      Glyph.Data = {\n  0A00FF80E9C3}\n", "      Picture.Data = {\n"}) {
+    size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(line.substr(0, line.find('=')), at + 1), std::string::npos) << text;
+  }
 }
 
 TEST(InspectCommand, AFileThatCannotBeOpenedIsReported) {
