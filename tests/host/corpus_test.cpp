@@ -6,10 +6,15 @@
 // message when the folder is not there.
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <set>
 
 #include "host_fixture.h"
 #include "host/ide/designed_form.h"
 #include "vcl/dfm_binary.h"
+#include "vcl/dfm_encoding.h"
+#include "vcl/dfm_reader.h"
+#include "rtl/text.h"
 
 using namespace zorv;
 using namespace zorv_test;
@@ -117,4 +122,28 @@ TEST(Corpus, EveryAcceptedFormOpensAndASaveWithoutEditsLeavesItByteIdentical) {
                                 << " opened, " << identical << " byte-identical after a save):" << listed;
   std::cout << "[corpus] " << forms.size() << " forms: " << opened << " opened, " << identical
             << " byte-identical after a save without edits; " << edited << " binary forms edited, saved and undone\n";
+}
+
+TEST(Corpus, TheFormsOfACyrillicCodeBaseReadAsWindows1251AndOfAWesternOneAsWindows1252) {
+  const fs::path folder = CorpusFolder();
+  if (!fs::exists(folder / "gedemin")) GTEST_SKIP() << "no gedemin folder in the corpus at " << folder;
+  const int saved = DfmDefaultCodePage();
+  SetDfmDefaultCodePage(0);
+  // Its only 8-bit text is " и ": one letter, which reads as well in Windows-1252.
+  const std::set<std::string> oneLetter = {"gedemin/Gedemin/Inventory/frFieldValuesLine_unit.dfm"};
+  for (const auto& [base, codePage] : {std::pair<std::string, int>{"gedemin", 1251}, {"delphiforfun", 1252}}) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder / base)) {
+      if (!entry.is_regular_file() || LowerCase(entry.path().extension().string()) != ".dfm") continue;
+      const std::string path = fs::relative(entry.path(), folder).string();
+      std::optional<TDfmCodePageChoice> choice;
+      try {
+        choice = LoadDfmSyntax(Slurp(entry.path()), path).CodePageChoice;
+      } catch (const Exception&) {
+        continue;  // a form no reader takes; the test above covers those the converter accepts
+      }
+      if (!choice || oneLetter.count(path)) continue;
+      EXPECT_EQ(choice->CodePage, codePage) << path << ": " << DescribeDfmCodePage(*choice);
+    }
+  }
+  SetDfmDefaultCodePage(saved);
 }
