@@ -51,13 +51,11 @@ void TZORVIDEx_New_Menu_Item::BuildMenu() {
   FMenuTop = new TMenuItem(FMainMenu);
   FMenuTop->SetCaption("&ZORV");
   try {
-    PR_Inicializa_Menu(FMenuCloseDataSets, "FMenuZORVCloseDataSets", 0, 0,
-                       &TZORVIDEx_New_Menu_Item::PR_OnClick_Close_DataSets);
-    PR_Inicializa_Menu(FMenuRenameComps, "FMenuZORVRenameComps", 1, 1, &TZORVIDEx_New_Menu_Item::PR_OnClick_Rename_Comps);
-    PR_Inicializa_Menu(FMenuCodeSnippets, "FMenuZORVCodeSnippets", 2, 1, &TZORVIDEx_New_Menu_Item::PR_OnClick_CodeSnippets);
-    PR_Inicializa_Menu(FMenuConfig, "FMenuZORVConfig", 3, 2, &TZORVIDEx_New_Menu_Item::PR_OnClick_Config);
-    PR_Inicializa_Menu(FMenuResourceString, "FMenuZORVResourceString", 4, 3,
-                       &TZORVIDEx_New_Menu_Item::PR_OnClick_ResourceString);
+    for (size_t i = 0; i < ZORV_COMMAND_COUNT; ++i) {
+      const TZORVMenuCommand& command = ZORV_MENU_COMMANDS[i];
+      PR_Inicializa_Menu(this->*command.Field, command.ComponentName, static_cast<int>(i), command.ImageIndex,
+                         command.OnClick);
+    }
   } catch (const Exception& e) {
     ShowMessage(e.Message() + "\r\nInicialization");
   }
@@ -66,18 +64,17 @@ void TZORVIDEx_New_Menu_Item::BuildMenu() {
   FMainMenu->Items()->Insert(FMainMenu->Items()->Count() - 3, FMenuTop);
 }
 
-// The three commands with shortcuts take them from the settings record (an empty field,
-// or a settings table that could not be opened, gives none). An item whose creation
-// failed is passed over.
+// The commands with a shortcut field take their shortcuts from the settings record (an
+// empty field, or a settings table that could not be opened, gives none). An item whose
+// creation failed is passed over.
 void TZORVIDEx_New_Menu_Item::SetShortCuts() {
   TClientDataSet* settings = F_ZORV_Resource ? F_ZORV_Resource->cds_Config : nullptr;
   const bool open = settings != nullptr && settings->Active();
-  auto apply = [open](TMenuItem* item, TIntegerField* field) {
-    if (item != nullptr) item->SetShortCut(open ? field->AsInteger() : 0);
-  };
-  apply(FMenuCloseDataSets, open ? F_ZORV_Resource->cds_ConfigNR_ATALHO_CLS_DTS : nullptr);
-  apply(FMenuRenameComps, open ? F_ZORV_Resource->cds_ConfigNR_ATALHO_NOMEN : nullptr);
-  apply(FMenuCodeSnippets, open ? F_ZORV_Resource->cds_ConfigNR_ATALHO_CODE_SNIPPET : nullptr);
+  for (const TZORVMenuCommand& command : ZORV_MENU_COMMANDS) {
+    TMenuItem* item = this->*command.Field;
+    if (command.ShortCut == nullptr || item == nullptr) continue;
+    item->SetShortCut(open ? (F_ZORV_Resource->*command.ShortCut)->AsInteger() : 0);
+  }
 }
 
 void TZORVIDEx_New_Menu_Item::PR_Inicializa_Menu(TMenuItem*& Item, const std::string& ComponentName, int Position,
@@ -94,11 +91,18 @@ void TZORVIDEx_New_Menu_Item::PR_Inicializa_Menu(TMenuItem*& Item, const std::st
   FMenuTop->Insert(Position, Item);
 }
 
+const TZORVMenuCommand& FN_Menu_Command(TZORVCommand Command) {
+  const auto index = static_cast<size_t>(Command);
+  if (index >= ZORV_COMMAND_COUNT) throw EListError("No ZORV command " + std::to_string(index));
+  return ZORV_MENU_COMMANDS[index];
+}
+
 namespace {
 
+// One hook a row of the table, found through the row's check of the command.
 TZORVCommandRun& HookOf(TZORVCommand Command) {
-  static TZORVCommandRun hooks[5] = {};
-  return hooks[static_cast<int>(Command)];
+  static TZORVCommandRun hooks[ZORV_COMMAND_COUNT] = {};
+  return hooks[&FN_Menu_Command(Command) - ZORV_MENU_COMMANDS];
 }
 
 // A command whose dialog is not part of the package does nothing and says nothing.
@@ -146,8 +150,9 @@ void TZORVIDEx_New_Menu_Item::RemoveMenuItems() {
     FreeAndNil(FMenuCloseDataSets);
     FMenuBuilt = false;
   }
+  // The other items go with the top item, which owns them.
   FreeAndNil(FMenuTop);
-  FMenuRenameComps = FMenuConfig = FMenuResourceString = FMenuCodeSnippets = nullptr;
+  for (const TZORVMenuCommand& command : ZORV_MENU_COMMANDS) this->*command.Field = nullptr;
   if (v_ID_Notifier != -1) {
     IPtr<IOTAServices> services = IntfCast<IOTAServices>(BorlandIDEServices);
     Assert(static_cast<bool>(services), "IOTAServices not available", "U_ZORV_Reg", 201);

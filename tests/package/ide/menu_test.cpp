@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,8 @@ std::string ConfigTable(int beforeCompile, int closeKey, int namingKey, int conf
   return MakePacket(fields, row + "/>");
 }
 
-const char* const kItemNames[] = {"FMenuZORVCloseDataSets", "FMenuZORVRenameComps", "FMenuZORVCodeSnippets",
-                                  "FMenuZORVConfig", "FMenuZORVResourceString"};
+// The item of a command's row, once the menu is built.
+TMenuItem* ItemOf(const TZORVMenuCommand& command) { return v_Inst_ZORVIDEx->*command.Field; }
 
 // The shipped string table in a package directory of the test's own.
 class MenuTest : public TableFileTest {
@@ -76,9 +77,9 @@ protected:
     v_Inst_ZORVIDEx = New<TZORVIDEx_New_Menu_Item>();
     // The commands the package's dialog units hooked are set aside: each test hooks
     // what it needs, and they are put back after it.
-    for (int i = 0; i < kCommands; ++i) {
-      fHooked[i] = FN_Hooked_Command(static_cast<TZORVCommand>(i));
-      PR_Hook_Command(static_cast<TZORVCommand>(i), nullptr);
+    for (size_t i = 0; i < ZORV_COMMAND_COUNT; ++i) {
+      fHooked[i] = FN_Hooked_Command(ZORV_MENU_COMMANDS[i].Command);
+      PR_Hook_Command(ZORV_MENU_COMMANDS[i].Command, nullptr);
     }
   }
   void TearDown() override {
@@ -88,7 +89,7 @@ protected:
     BorlandIDEServices.reset();
     v_Resource_Strings.Clear();
     v_Diretorio_Package.clear();
-    for (int i = 0; i < kCommands; ++i) PR_Hook_Command(static_cast<TZORVCommand>(i), fHooked[i]);
+    for (size_t i = 0; i < ZORV_COMMAND_COUNT; ++i) PR_Hook_Command(ZORV_MENU_COMMANDS[i].Command, fHooked[i]);
     TableFileTest::TearDown();
   }
   // An IDE whose main menu has that many top-level items; the timer started and one
@@ -107,8 +108,7 @@ protected:
     return captions;
   }
 
-  static constexpr int kCommands = 5;
-  TZORVCommandRun fHooked[kCommands] = {};
+  TZORVCommandRun fHooked[ZORV_COMMAND_COUNT] = {};
   THeadlessWidgetSet fWidgets;
   TMenuIDE* fIde = nullptr;
 };
@@ -130,31 +130,57 @@ TEST_P(MenuInsertion, ZorvStandsBeforeTheLastThreeMenus) {
 
 INSTANTIATE_TEST_SUITE_P(Menu, MenuInsertion, ::testing::Values(InsertCase{11, 8}, InsertCase{3, 0}, InsertCase{4, 1}));
 
-TEST_F(MenuTest, TheFiveItemsInOrderWithTheShippedTextsAndTheHolderImages) {
+// The one place that names the commands: the menu shows these five, in this order, with
+// these images of il_Menu, and only the first three take a shortcut from the settings.
+TEST(MenuCommands, TheFiveCommandsTheirNamesImagesAndShortCutFields) {
+  struct Expected {
+    TZORVCommand Command;
+    const char* Name;
+    int Image;
+    TIntegerField* TF_ZORV_Resource::*ShortCut;
+  };
+  const Expected expected[] = {
+      {TZORVCommand::CloseDataSets, "FMenuZORVCloseDataSets", 0, &TF_ZORV_Resource::cds_ConfigNR_ATALHO_CLS_DTS},
+      {TZORVCommand::RenameComps, "FMenuZORVRenameComps", 1, &TF_ZORV_Resource::cds_ConfigNR_ATALHO_NOMEN},
+      {TZORVCommand::CodeSnippets, "FMenuZORVCodeSnippets", 1, &TF_ZORV_Resource::cds_ConfigNR_ATALHO_CODE_SNIPPET},
+      {TZORVCommand::Config, "FMenuZORVConfig", 2, nullptr},
+      {TZORVCommand::ResourceString, "FMenuZORVResourceString", 3, nullptr},
+  };
+  ASSERT_EQ(ZORV_COMMAND_COUNT, std::size(expected));
+  for (size_t i = 0; i < ZORV_COMMAND_COUNT; ++i) {
+    EXPECT_EQ(ZORV_MENU_COMMANDS[i].Command, expected[i].Command) << i;
+    EXPECT_STREQ(ZORV_MENU_COMMANDS[i].ComponentName, expected[i].Name);
+    EXPECT_EQ(ZORV_MENU_COMMANDS[i].ImageIndex, expected[i].Image) << expected[i].Name;
+    EXPECT_EQ(ZORV_MENU_COMMANDS[i].ShortCut, expected[i].ShortCut) << expected[i].Name;
+  }
+  EXPECT_EQ(&FN_Menu_Command(TZORVCommand::Config), &ZORV_MENU_COMMANDS[3]);
+  // A value no row stands for is refused, never read past the table.
+  EXPECT_THROW(FN_Menu_Command(static_cast<TZORVCommand>(ZORV_COMMAND_COUNT)), EListError);
+  EXPECT_THROW(PR_Hook_Command(static_cast<TZORVCommand>(-1), nullptr), EListError);
+}
+
+TEST_F(MenuTest, EachRowsItemInOrderWithTheShippedTextsAndTheHolderImages) {
   Build();
-  ASSERT_EQ(Top()->Count(), 5);
+  ASSERT_EQ(Top()->Count(), static_cast<int>(ZORV_COMMAND_COUNT));
   EXPECT_THAT(Captions(Top()), ElementsAre("Fechar DataSets", "Padronizar Nomenclatura", "Code Snippets",
                                            "Configura\xC3\xA7\xC3\xB5" "es", "Editor de Resources"));
-  TMenuItem* fields[] = {v_Inst_ZORVIDEx->FMenuCloseDataSets, v_Inst_ZORVIDEx->FMenuRenameComps,
-                         v_Inst_ZORVIDEx->FMenuCodeSnippets, v_Inst_ZORVIDEx->FMenuConfig,
-                         v_Inst_ZORVIDEx->FMenuResourceString};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(Top()->Items(i), fields[i]);
-    EXPECT_EQ(fields[i]->Name(), kItemNames[i]);
-    EXPECT_EQ(fields[i]->Owner(), Top());
-    EXPECT_FALSE(fields[i]->Hint().empty()) << kItemNames[i];
+  for (size_t i = 0; i < ZORV_COMMAND_COUNT; ++i) {
+    const TZORVMenuCommand& command = ZORV_MENU_COMMANDS[i];
+    EXPECT_EQ(Top()->Items(static_cast<int>(i)), ItemOf(command));
+    EXPECT_EQ(ItemOf(command)->Name(), command.ComponentName);
+    EXPECT_EQ(ItemOf(command)->Owner(), Top());
+    EXPECT_FALSE(ItemOf(command)->Hint().empty()) << command.ComponentName;
   }
-  // The images 0, 1, 1, 2, 3 of il_Menu, copied while the holder existed; it is gone now.
+  // The rows' images of il_Menu, copied while the holder existed; it is gone now.
   EXPECT_EQ(F_ZORV_Resource, nullptr);
   Application->CreateForm(F_ZORV_Resource);
   ASSERT_EQ(F_ZORV_Resource->il_Menu->Count(), 4);
-  const int images[] = {0, 1, 1, 2, 3};
-  for (int i = 0; i < 5; ++i) {
+  for (const TZORVMenuCommand& command : ZORV_MENU_COMMANDS) {
     TBitmap expected;
-    ASSERT_TRUE(F_ZORV_Resource->il_Menu->GetBitmap(images[i], &expected));
-    EXPECT_EQ(fields[i]->Bitmap()->Width(), 16);
-    EXPECT_EQ(fields[i]->Bitmap()->Height(), 16);
-    EXPECT_EQ(fields[i]->Bitmap()->Pixels(), expected.Pixels()) << kItemNames[i];
+    ASSERT_TRUE(F_ZORV_Resource->il_Menu->GetBitmap(command.ImageIndex, &expected));
+    EXPECT_EQ(ItemOf(command)->Bitmap()->Width(), 16);
+    EXPECT_EQ(ItemOf(command)->Bitmap()->Height(), 16);
+    EXPECT_EQ(ItemOf(command)->Bitmap()->Pixels(), expected.Pixels()) << command.ComponentName;
   }
   // Four images of their own: no two alike.
   for (int a = 0; a < 4; ++a)
@@ -165,6 +191,16 @@ TEST_F(MenuTest, TheFiveItemsInOrderWithTheShippedTextsAndTheHolderImages) {
       EXPECT_NE(x.Pixels(), y.Pixels()) << a << " " << b;
     }
   EXPECT_TRUE(fWidgets.MessageTexts().empty());
+}
+
+// Taking the menu down empties every item field, and nothing of the package stays in
+// the IDE's menu.
+TEST_F(MenuTest, RemovingTheMenuEmptiesEveryItemField) {
+  TMainMenu* menu = Build();
+  v_Inst_ZORVIDEx->RemoveMenuItems();
+  for (const TZORVMenuCommand& command : ZORV_MENU_COMMANDS) EXPECT_EQ(ItemOf(command), nullptr) << command.ComponentName;
+  EXPECT_EQ(Top(), nullptr);
+  EXPECT_EQ(menu->Items()->Count(), 11);
 }
 
 TEST_F(MenuTest, OnlyTheThreeCommandsWithAShortCutFieldGetOne) {
@@ -216,8 +252,8 @@ TEST_F(MenuTest, AHolderThatAlreadyExistsIsUsedAndFreedAfterTheBuild) {
 TEST_F(MenuTest, WithoutAStringTableTheItemsAreThereWithoutTexts) {
   std::filesystem::remove(Path("ZORVIDEx_msg.xml"));
   Build();
-  ASSERT_EQ(Top()->Count(), 5);
-  EXPECT_THAT(Captions(Top()), ElementsAre("", "", "", "", ""));
+  ASSERT_EQ(Top()->Count(), static_cast<int>(ZORV_COMMAND_COUNT));
+  EXPECT_EQ(Captions(Top()), std::vector<std::string>(ZORV_COMMAND_COUNT, ""));
   EXPECT_EQ(v_Inst_ZORVIDEx->FMenuConfig->Name(), "FMenuZORVConfig");
 }
 
@@ -227,11 +263,9 @@ std::vector<std::string> gRuns;
 
 TEST_F(MenuTest, ACommandNobodyHookedDoesNothingAndSaysNothing) {
   // The dialog units that have joined the package hooked theirs at load.
-  for (TZORVCommand c : {TZORVCommand::CloseDataSets, TZORVCommand::RenameComps, TZORVCommand::CodeSnippets,
-                         TZORVCommand::Config, TZORVCommand::ResourceString})
-    PR_Hook_Command(c, nullptr);
+  for (const TZORVMenuCommand& command : ZORV_MENU_COMMANDS) PR_Hook_Command(command.Command, nullptr);
   Build();
-  for (int i = 0; i < 5; ++i) gesture::ClickMenu(Top()->Items(i));
+  for (int i = 0; i < Top()->Count(); ++i) gesture::ClickMenu(Top()->Items(i));
   EXPECT_TRUE(fWidgets.MessageTexts().empty());
   EXPECT_TRUE(fWidgets.ModalLog().empty());
   EXPECT_TRUE(fWidgets.Exceptions().empty());
@@ -246,7 +280,7 @@ TEST_F(MenuTest, EachItemRunsTheCommandItsDialogUnitHooked) {
   PR_Hook_Command(TZORVCommand::CloseDataSets,
                   [](TObject* sender) { gRuns.push_back(sender ? "close from the menu" : "close before compile"); });
   TMainMenu* menu = Build();
-  for (int i = 4; i >= 0; --i) gesture::ClickMenu(Top()->Items(i));
+  for (int i = Top()->Count() - 1; i >= 0; --i) gesture::ClickMenu(Top()->Items(i));
   EXPECT_THAT(gRuns, ElementsAre("strings", "settings", "snippets", "naming", "close from the menu"));
   // A shortcut reaches its item.
   gRuns.clear();
