@@ -3,9 +3,7 @@
 // a user would have open), with the close rules of the package's folder or of FILE:
 // open datasets closed, the connections and sessions the rules name switched off. The
 // changed forms are saved (only the lines that changed), one line per change.
-#include <dlfcn.h>
 
-#include <filesystem>
 #include <iostream>
 
 #include "host/ide/class_catalogue.h"
@@ -15,6 +13,7 @@
 #include "host/commands/form_batch.h"
 #include "host/ide/modules.h"
 #include "host/ide/package_loader.h"
+#include "host/commands/package_routines.h"
 #include "package/datasets/sweep_exports.h"
 #include "rtl/text.h"
 #include "vcl/classes.h"
@@ -31,16 +30,9 @@ struct SweepRoutines {
 };
 
 bool FindRoutines(const PackageLoader& loader, SweepRoutines& routines) {
-  for (const PackageLoader::Package* package : loader.Packages()) {
-    if (std::filesystem::path(package->Path).filename() != kDefaultPackageFile) continue;
-    routines.LoadRules =
-        reinterpret_cast<decltype(routines.LoadRules)>(dlsym(package->Handle, "ZORVIDEx_LoadCloseRules"));
-    routines.FreeRules =
-        reinterpret_cast<decltype(routines.FreeRules)>(dlsym(package->Handle, "ZORVIDEx_FreeCloseRules"));
-    routines.Sweep = reinterpret_cast<decltype(routines.Sweep)>(dlsym(package->Handle, "ZORVIDEx_SweepForm"));
-    return routines.LoadRules && routines.FreeRules && routines.Sweep;
-  }
-  return false;
+  return FindPackageRoutine(loader, "ZORVIDEx_LoadCloseRules", routines.LoadRules) &&
+         FindPackageRoutine(loader, "ZORVIDEx_FreeCloseRules", routines.FreeRules) &&
+         FindPackageRoutine(loader, "ZORVIDEx_SweepForm", routines.Sweep);
 }
 
 std::string ComponentName(const TComponent* component) {
@@ -97,7 +89,7 @@ int CloseDataSets(const std::vector<std::string>& files, const std::string& rule
   loader.StartUp();
   SweepRoutines routines;
   if (!FindRoutines(loader, routines)) {
-    err << "zorv: " << kDefaultPackageFile << " is not among the IDE's known packages (or does not sweep forms)\n";
+    err << "zorv: " << PackageRoutinesMissing("sweep forms") << "\n";
     return 2;
   }
   std::string failure;

@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 
-#include "db/client_dataset.h"
 #include "host/commands/form_batch.h"
 #include "host/ide/package_loader.h"
 #include "host/commands/cli.h"
@@ -17,7 +16,8 @@
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
 #include "host/ide/pascal_source.h"
-#include "package/naming/U_ZORV_Regras_Nom.h"
+#include "host/commands/package_routines.h"
+#include "package/naming/naming_exports.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/paths.h"
@@ -29,6 +29,42 @@ namespace fs = std::filesystem;
 namespace zorv {
 
 namespace {
+
+// The naming rules of the loaded package (its exported routines) over one naming table.
+class TNamingRules {
+public:
+  // False, with the reason in failure, when the package does not offer them or the
+  // table cannot be read.
+  bool Load(const PackageLoader& loader, const std::string& table, std::string& failure) {
+    if (!FindPackageRoutine(loader, "ZORVIDEx_LoadNamingIndex", fLoad) ||
+        !FindPackageRoutine(loader, "ZORVIDEx_FreeNamingIndex", fFree) ||
+        !FindPackageRoutine(loader, "ZORVIDEx_ProposeNames", fPropose)) {
+      failure = PackageRoutinesMissing("propose names");
+      return false;
+    }
+    std::string reason;
+    fIndex = fLoad(table.c_str(), &reason);
+    if (fIndex == nullptr) failure = table + ": not a naming table: " + reason;
+    return fIndex != nullptr;
+  }
+  ~TNamingRules() {
+    if (fIndex != nullptr) fFree(fIndex);
+  }
+
+  // The proposals for the components root owns, as the summary would list them.
+  std::vector<TNamingProposal> Propose(TComponent* root, const TNamingOptions& options) const {
+    std::vector<TNamingProposal> proposals;
+    std::string failure;
+    if (!fPropose(root, fIndex, &options, &proposals, &failure)) throw Exception(failure);
+    return proposals;
+  }
+
+private:
+  decltype(&ZORVIDEx_LoadNamingIndex) fLoad = nullptr;
+  decltype(&ZORVIDEx_FreeNamingIndex) fFree = nullptr;
+  decltype(&ZORVIDEx_ProposeNames) fPropose = nullptr;
+  TNamingIndex* fIndex = nullptr;
+};
 
 // The handlers of a component's events, by event.
 std::map<std::string, std::string> Handlers(TComponent* component) {
@@ -137,13 +173,13 @@ std::string TryProposal(TFormEditor* editor, TNameOverlay& overlay, const std::s
   return refused;
 }
 
-TFormResult RenameForm(TFormBatch& batch, TFormEditor* editor, const TNamingIndex& index, const TRenameRequest& request,
+TFormResult RenameForm(TFormBatch& batch, TFormEditor* editor, const TNamingRules& rules, const TRenameRequest& request,
                        TRenamedInherited& renamedInherited) {
   TFormResult result;
   result.TracksCode = request.CodeReferences;
   const bool applies = !batch.OnlyLooking();
   TComponent* root = editor->Form()->Root();
-  const std::vector<TNamingProposal> proposals = FN_Propostas(root, index, request.Options);
+  const std::vector<TNamingProposal> proposals = rules.Propose(root, request.Options);
   TNameOverlay overlay(root);
   for (const auto& [current, proposed] : proposals) {
     // Applied, the ancestor's rename would have reached this component before its form's turn.
@@ -185,23 +221,6 @@ void RenameCode(TFormBatch& batch, TFormEditor* editor, const std::vector<std::p
       batch.CodeChange(module->Source()->GetFileName(), line.Line, Trim(line.Before) + "  ->  " + Trim(line.After),
                        {{"before", Trim(line.Before)}, {"after", Trim(line.After)}});
   }
-}
-
-// Reads the naming table as the naming dialog opens it; the batch never writes it back.
-bool LoadNamingTable(const std::string& file, TNamingIndex& index, std::ostream& err) {
-  TComponent owner(nullptr);
-  auto* table = new TClientDataSet(&owner);
-  table->SetReadOnly(true);
-  table->SetFileName(file);
-  try {
-    table->SetActive(true);
-    index.Load(table);
-    table->SetActive(false);
-  } catch (const Exception& e) {
-    err << "zorv: " << file << ": not a naming table: " << e.Message() << "\n";
-    return false;
-  }
-  return true;
 }
 
 // The folder of the package's tables: the known package's folder when its file is there
@@ -261,10 +280,17 @@ int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostr
     err << "zorv: " << table << ": " << reason << "\n";
     return 2;
   }
-  TNamingIndex index;
-  if (!LoadNamingTable(table, index, err)) return 2;
-
   TFormBatch batch(request.Batch, out, err);
+  PackageLoaderEvents events;
+  events.Failure = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
+  PackageLoader loader(events);  // unloaded before the batch's IDE session ends
+  loader.StartUp();
+  // The naming table is read as the naming dialog opens it; the batch never writes it back.
+  TNamingRules rules;
+  if (std::string failure; !rules.Load(loader, table, failure)) {
+    err << "zorv: " << failure << "\n";
+    return 2;
+  }
   batch.Open(request.Files);
   int refused = 0;
   TRenamedInherited renamedInherited;
@@ -272,7 +298,7 @@ int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostr
     // Only renames until the batch ends: which forms each one reaches is found once.
     TIde::TRenameBatch renames(batch.Ide());
     for (TFormEditor* editor : ChosenForms(batch, request.FormNames)) {
-      TFormResult result = RenameForm(batch, editor, index, request, renamedInherited);
+      TFormResult result = RenameForm(batch, editor, rules, request, renamedInherited);
       if (request.CodeReferences) RenameCode(batch, editor, result.Renames);
       refused += result.Refused;
     }

@@ -24,7 +24,9 @@
 #include "db/client_dataset.h"
 #include "host/commands/cli.h"
 #include "host/ide/package_loader.h"
-#include "package/snippets/U_ZORV_Filtro_CS.h"
+#include "host/commands/package_routines.h"
+#include "host/ide/ide.h"
+#include "package/snippets/snippets_exports.h"
 #include "rtl/exceptions.h"
 #include "rtl/file_locks.h"
 #include "rtl/files.h"
@@ -321,14 +323,31 @@ int List(const std::string& folder) {
   return snippets.empty() ? kNothingFound : kDone;
 }
 
+// The filter of the snippets whose description or text contains text, as the snippet
+// search builds it: by the loaded package's own routine.
+std::string TextFilter(const std::string& text) {
+  zorv::TIdeSession session;
+  zorv::PackageLoaderEvents events;
+  events.Failure = [](const std::string& m) { std::cerr << "zorv: " << m << "\n"; };
+  zorv::PackageLoader loader(events);  // unloaded before the session ends
+  loader.StartUp();
+  decltype(&ZORVIDEx_SnippetTextFilter) textFilter = nullptr;
+  if (!zorv::FindPackageRoutine(loader, "ZORVIDEx_SnippetTextFilter", textFilter))
+    throw SnippetsError(zorv::PackageRoutinesMissing("filter snippets"));
+  std::string filter;
+  textFilter(text.c_str(), &filter);
+  return filter;
+}
+
 int Search(const std::string& folder, const std::string& text, bool ignoreCase) {
+  const std::string filter = TextFilter(text);
   auto groupsFile = OpenGroups(folder);
   auto snippetsFile = OpenSnippets(folder, false);
   const std::vector<Group> groups = ReadGroups(*groupsFile);
   TClientDataSet* table = snippetsFile->Table();
   snippetsFile->Guard([&] {
     table->SetFilterOptions(ignoreCase ? static_cast<unsigned>(zdb::foCaseInsensitive) : 0u);
-    table->SetFilter(FN_Filtro_Descricao_Ou_Texto(text));
+    table->SetFilter(filter);
     table->SetFiltered(true);
   });
   const std::vector<Snippet> found = ReadSnippets(*snippetsFile);

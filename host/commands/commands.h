@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/commands/form_batch.h"
-#include "package/naming/U_ZORV_Regras_Nom.h"
+#include "package/naming/naming_exports.h"
 
 namespace zorv {
 

@@ -1,6 +1,9 @@
 #include "package/naming/U_ZORV_Regras_Nom.h"
 
+#include <memory>
+
 #include "db/client_dataset.h"
+#include "rtl/exceptions.h"
 #include "rtl/text.h"
 #include "rtl/typinfo.h"
 #include "vcl/stdctrls.h"
@@ -98,4 +101,40 @@ std::vector<TNamingProposal> FN_Propostas(TComponent* Root, const TNamingIndex& 
   for (int row = list->FixedRows(); row < list->FixedRows() + list->Strings()->Count(); ++row)
     proposals.emplace_back(list->Keys(row), list->Cells(1, row));
   return proposals;
+}
+
+// ---- Exported to the host ------------------------------------------------------------
+
+TNamingIndex* ZORVIDEx_LoadNamingIndex(const char* FileName, std::string* Failure) {
+  try {
+    TComponent owner(nullptr);
+    auto* table = new TClientDataSet(&owner);
+    table->SetReadOnly(true);
+    table->SetFileName(FileName != nullptr ? FileName : "");
+    table->SetActive(true);
+    auto index = std::make_unique<TNamingIndex>();
+    index->Load(table);
+    table->SetActive(false);
+    return index.release();
+  } catch (const Exception& e) {
+    if (Failure) *Failure = e.Message();
+  } catch (const std::exception& e) {
+    if (Failure) *Failure = e.what();
+  }
+  return nullptr;
+}
+
+void ZORVIDEx_FreeNamingIndex(TNamingIndex* Index) { delete Index; }
+
+bool ZORVIDEx_ProposeNames(TComponent* Root, const TNamingIndex* Index, const TNamingOptions* Options,
+                           std::vector<TNamingProposal>* Proposals, std::string* Failure) {
+  try {
+    *Proposals = FN_Propostas(Root, *Index, *Options);
+    return true;
+  } catch (const Exception& e) {
+    if (Failure) *Failure = e.Message();
+  } catch (const std::exception& e) {
+    if (Failure) *Failure = e.what();
+  }
+  return false;
 }

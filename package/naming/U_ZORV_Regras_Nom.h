@@ -4,6 +4,8 @@
 // over a designed form's components.
 #pragma once
 
+#include "package/naming/naming_exports.h"
+
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -31,14 +33,6 @@ private:
   std::unordered_map<std::string, std::string> fPrefixes;  // upper-cased class name → prefix
 };
 
-// The options of the naming dialog that the rules read.
-struct TNamingOptions {
-  bool FocusLabels = false;  // ckb_focus_lbl: a label is named after its focus control
-  bool DataFields = true;    // chk_Ori_Data: a data control is named after its data field
-};
-
-// One proposal: the component's current name and the name proposed for it.
-using TNamingProposal = std::pair<std::string, std::string>;
 
 // The prefix rule's composition: a name that begins with the prefix in capitals gets its
 // leading occurrence re-cased as the prefix is stored; any other name gets the prefix

@@ -26,3 +26,7 @@ std::string FN_Filtro_Descricao_Ou_Texto(const std::string& Texto) {
   return FN_Junta_Criterio(FN_Criterio_Contem("ds_code_snipplet", Texto), " OR ",
                            FN_Criterio_Contem("tx_code_snipplet", Texto));
 }
+
+void ZORVIDEx_SnippetTextFilter(const char* Text, std::string* Filter) {
+  *Filter = FN_Filtro_Descricao_Ou_Texto(Text != nullptr ? Text : "");
+}

@@ -6,6 +6,8 @@
 // changing what the filter means). % and _ keep their wildcard meaning in LIKE.
 #pragma once
 
+#include "package/snippets/snippets_exports.h"
+
 #include <cstdint>
 #include <string>
 

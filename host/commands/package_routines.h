@@ -1,0 +1,26 @@
+// The plug-in's routines that the batch commands call, found by name in the loaded
+// package as the IDE finds a package's entry points: the commands include the package's
+// export headers only, never its units.
+#pragma once
+
+#include <string>
+
+#include "host/ide/package_loader.h"
+
+namespace zorv {
+
+// The routine of that name exported by the loaded ZORVIDEx_1.bpl; null when the package
+// is not loaded or does not export it.
+void* FindPackageRoutine(const PackageLoader& loader, const char* name);
+
+// The same, typed: false when it is missing.
+template <class Routine>
+bool FindPackageRoutine(const PackageLoader& loader, const char* name, Routine*& routine) {
+  routine = reinterpret_cast<Routine*>(FindPackageRoutine(loader, name));
+  return routine != nullptr;
+}
+
+// The message of a command that needs routines the loaded package does not offer.
+std::string PackageRoutinesMissing(const std::string& what);
+
+}  // namespace zorv
