@@ -721,8 +721,17 @@ std::set<std::string> TDesignedForm::TextReferenceModules() const {
   return modules;
 }
 
+TDfmDocument TDesignedForm::Document(const std::string& bytes) const {
+  TDfmDocument doc(bytes, fFileName);
+  std::vector<std::string> frames;
+  for (TComponent* c : Components())
+    if (c != fRoot && c->HasState(csInline)) frames.push_back(PathIn(c, fRoot));
+  doc.SetFrameInstances(frames);
+  return doc;
+}
+
 std::string TDesignedForm::Bytes() const {
-  TDfmDocument doc(fSyntax.Source, fFileName);
+  TDfmDocument doc = Document(fSyntax.Source);
   std::vector<TComponent*> live = Components();
   std::vector<std::pair<std::string, std::string>> renames;
   std::vector<std::string> gone;
@@ -786,7 +795,7 @@ std::string TDesignedForm::Bytes() const {
   for (const auto& [range, replacement] : edits) text.replace(range.Begin, range.Length(), replacement);
   if (doc.Binary())
     AdjustBinaryDfmResourceSize(text, static_cast<long long>(text.size()) - static_cast<long long>(edited.size()));
-  return WithInheritedChanges(TDfmDocument(text, fFileName));
+  return WithInheritedChanges(Document(text));
 }
 
 // Components from the ancestor that this form file does not mention yet but whose
@@ -827,7 +836,7 @@ std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) cons
     if (!parent || !Contains(parent)) parent = comp->Owner();
     std::optional<std::string> parentPath = pathOf(parent);
     if (!parentPath) continue;  // its parent has no object here either
-    TDfmDocument doc(text, fFileName);
+    TDfmDocument doc = Document(text);
     const TDfmObject* holder = doc.FindObject(*parentPath);
     if (!holder) continue;
     if (doc.Binary()) {
@@ -877,7 +886,7 @@ std::string TDesignedForm::WithInheritedChanges(const TDfmDocument& edited) cons
     std::optional<std::string> parentPath = pathOf(parent);
     const TDfmObject* object = findBuilt(*built, comp);
     if (!parentPath || !object) continue;
-    TDfmDocument doc(text, fFileName);
+    TDfmDocument doc = Document(text);
     const TDfmObject* holder = doc.FindObject(*parentPath);
     if (!holder) continue;
     if (doc.Binary()) {

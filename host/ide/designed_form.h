@@ -143,6 +143,8 @@ private:
   // The texts only of the values written: what a save compares against.
   TTextMap WrittenTexts(TComponent* component) const;
   std::string WithInheritedChanges(const TDfmDocument& edited) const;
+  // An edit model over bytes of this form's file that knows its frame instances.
+  TDfmDocument Document(const std::string& bytes) const;
   void Read(const TDfmSyntax& syntax, TComponent* root, const TFormLoadContext& context,
             std::vector<TComponent*>& deferred, std::vector<TDfmUnresolvedReference>& unresolved);
 

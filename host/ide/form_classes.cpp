@@ -1,5 +1,7 @@
 #include "host/ide/form_classes.h"
 
+#include <algorithm>
+
 #include "host/ide/class_catalogue.h"
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
@@ -93,12 +95,23 @@ std::vector<std::string> TFormClasses::FormFiles(TClass cls) const {
   return files;
 }
 
-TFormLoadContext TFormClasses::Context(const std::string& fromPas) {
+TFormLoadContext TFormClasses::Context(const std::string& fromPas) { return Context(fromPas, nullptr); }
+
+TFormLoadContext TFormClasses::Context(const std::string& fromPas, TClass cls) {
+  std::vector<std::string> units;
+  if (!fromPas.empty()) units.push_back(fromPas);
+  for (TClass c = cls; c; c = c->ClassParent())
+    if (std::string unit = DeclaringFile(c);
+        !unit.empty() && std::find(units.begin(), units.end(), unit) == units.end())
+      units.push_back(unit);
   TFormLoadContext context;
-  context.FindFormClass = [this, fromPas](const std::string& name) -> TClass {
-    if (fromPas.empty()) return nullptr;
-    TClass cls = Resolve(name, fromPas);
-    return cls && cls->CanCreate() ? cls : nullptr;
+  context.FindFormClass = [this, units](const std::string& name) -> TClass {
+    TClass found = nullptr;
+    for (const std::string& unit : units) {
+      found = Resolve(name, unit);
+      if (found && !IsGuessedClass(found)) break;
+    }
+    return found && found->CanCreate() ? found : nullptr;
   };
   context.FindGlobalComponent = [this, fromPas](const std::string& module, const std::string& name) {
     return fIde->FindGlobalComponent(module, name, fromPas);
@@ -147,13 +160,17 @@ TObject* TFormClasses::MakeFrame(TMetaClass* meta, TClass real, const std::vecto
   std::unique_ptr<TObject> made(real->Create(owner, [meta](TObject* o) { o->SetSynthesizedClass(meta); }));
   auto* frame = dynamic_cast<TComponent*>(made.get());
   if (!frame) throw EReadError("Cannot create a frame of class " + meta->ClassName());
-  TFormLoadContext context = Context(fromPas);
+  TFormLoadContext context = Context(fromPas, meta);
   for (const std::string& file : files) {
     TDfmSyntax syntax = LoadDfmSyntax(ReadDfmBytes(file), file);
     ReadDfm(syntax, frame, DesignReadOptions(syntax, context));
   }
   // The frame keeps its own name from the placing form, not the frame's file.
   TDesignedForm::FrameRead(frame);
+  // A frame instance wherever it is placed: the objects a form file nests in it are the
+  // frame's own components (also where the form's ancestor could not be read, and the
+  // frame is made for an `inherited` object).
+  frame->SetInlineFlag(true);
   return made.release();
 }
 

@@ -42,6 +42,10 @@ public:
   // What reading a form of the unit fromPas needs: its classes, and the components of
   // other open modules.
   TFormLoadContext Context(const std::string& fromPas);
+  // The same for a form of class cls: what its ancestors' form files name is looked up in
+  // their own units after fromPas (a descendant's unit need not use the units of the
+  // frames its ancestor places).
+  TFormLoadContext Context(const std::string& fromPas, TClass cls);
   // A project opened or closed: which units a name is looked up in may have changed.
   void ProjectsChanged() { fResolved.clear(); }
 

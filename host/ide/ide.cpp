@@ -363,7 +363,7 @@ TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) 
       if (std::string clash = FormClassClash(pasFile, dfmFile, rootClass); !clash.empty()) throw EReadError(clash);
       std::vector<std::string> ancestors = fClasses->FormFiles(rootClass);
       std::erase_if(ancestors, [&](const std::string& f) { return SameFile(f, dfmFile); });
-      auto form = std::make_unique<TDesignedForm>(dfmFile, rootClass, ancestors, fClasses->Context(pasFile));
+      auto form = std::make_unique<TDesignedForm>(dfmFile, rootClass, ancestors, fClasses->Context(pasFile, rootClass));
       module->AddEditor(new TFormEditor(module, std::move(form)));
     } catch (const Exception& e) {
       if (pasFile.empty()) throw;

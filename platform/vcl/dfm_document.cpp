@@ -8,6 +8,7 @@
 #include "vcl/dfm_binary.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
+#include "rtl/text.h"
 
 namespace {
 
@@ -91,11 +92,17 @@ TDfmDocument::TDfmDocument(std::string bytes, std::string fileName)
 
 TDfmDocument TDfmDocument::LoadFromFile(const std::string& path) { return TDfmDocument(ReadFileBytes(path), path); }
 
+void TDfmDocument::SetFrameInstances(const std::vector<std::string>& names) {
+  fFrames.clear();
+  for (const std::string& name : names) fFrames.insert(UpperCase(name));
+}
+
 TDfmObject* TDfmDocument::Find(const std::string& name) const {
   TDfmObject* root = fSyntax.Root.get();
   if (name.empty() || SameText(name, root->Name)) return root;
   // "Frame1.Button1": look inside the first part's object.
   TDfmObject* scope = root;
+  std::string scopeName;  // the component path of scope ("" for the root)
   std::string rest = name;
   for (;;) {
     size_t dot = rest.find('.');
@@ -105,12 +112,16 @@ TDfmObject* TDfmDocument::Find(const std::string& name) const {
         if (SameText(child->Name, part)) return child.get();
         // Components of a frame instance are found through the frame's name only.
         if (child->Kind == TDfmObjectKind::Inline) continue;
+        if (!fFrames.empty() &&
+            fFrames.count(UpperCase(scopeName.empty() ? child->Name : scopeName + "." + child->Name)))
+          continue;
         if (TDfmObject* found = search(*child)) return found;
       }
       return nullptr;
     };
     scope = search(*scope);
     if (scope == nullptr || dot == std::string::npos) return scope;
+    scopeName = scopeName.empty() ? part : scopeName + "." + part;
     rest = rest.substr(dot + 1);
   }
 }

@@ -17,6 +17,7 @@
 // ""; a component inside a frame instance as "Frame1.Button1".
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,12 @@ public:
 
   // The object of that name, or null.
   const TDfmObject* FindObject(const std::string& name) const;
+  // Components that are frame instances although the file writes them `inherited` (a
+  // frame the ancestor form placed, a frame inside a frame), named as above ("Frame1",
+  // "Frame1.Inner"): the objects nested in them are the frame's, found through the
+  // frame's name only, as those of an `inline` object are, never as the form's own
+  // (the form's ppMain is not the frame's ppMain).
+  void SetFrameInstances(const std::vector<std::string>& names);
 
   // Changes the value of a property line, or adds the line after the object's last
   // property when it has none. Raises EComponentError for an unknown object.
@@ -98,4 +105,5 @@ private:
   TDfmSyntax fSyntax;
   TDfmFormat fFormat;
   bool fModified = false;
+  std::set<std::string> fFrames;  // SetFrameInstances, in upper case
 };

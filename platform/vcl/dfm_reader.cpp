@@ -234,8 +234,11 @@ private:
     }
     ReadProperties(comp, obj.Properties, owner, PathOf(obj.Name));
     // The objects nested in a frame instance belong to the frame, those nested in a
-    // component that owns its children to that component.
-    TComponent* childOwner = obj.Kind == TDfmObjectKind::Inline || OwnsChildren(comp) ? comp : owner;
+    // component that owns its children to that component. A frame that comes from the
+    // ancestor (an `inherited` object, or one placed inside a frame) is a frame instance
+    // too: its children are found among the frame's own components, not the form's.
+    TComponent* childOwner =
+        obj.Kind == TDfmObjectKind::Inline || comp->HasState(csInline) || OwnsChildren(comp) ? comp : owner;
     for (const auto& child : obj.Children) ReadObject(*child, comp, childOwner);
   }
 

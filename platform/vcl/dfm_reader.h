@@ -11,7 +11,8 @@
 //     component (the root for top-level objects);
 //   - `inherited` objects change the existing component of that name (from the ancestor's
 //     resource); `inline` objects are frame instances whose nested `inherited` objects
-//     are found among the frame's components;
+//     are found among the frame's components, as are those nested in an `inherited`
+//     object that is a frame instance (placed by the ancestor, or inside another frame);
 //   - sets properties through the published-property table: dotted names through owned
 //     sub-objects (Font.Name), collections <item ... end> item by item, values a class
 //     reads itself through RegisterDfmDefinedProperty (a string list's Strings);
