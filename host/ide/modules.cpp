@@ -406,6 +406,12 @@ bool TFormEditor::Save() {
       fForm->CheckReadsBack(bytes);
       WriteFileAtomically(fForm->FileName(), bytes);
       fForm->Saved(bytes);
+    } else if (fMarked) {
+      // Changed in the designer, yet the file would stay as it is: that holds only when
+      // the file shows the change already (a name given back), never for a change the
+      // edits could not write (a renamed component whose object was not found), which
+      // a save must not report as done.
+      fForm->CheckReadsBack(bytes);
     }
   } catch (const Exception& e) {
     return Refuse(e.Message());
