@@ -4,6 +4,12 @@
 // form also comes back whole from the binary writer, and takes an edit that is saved (as
 // binary, read back) and its undo, which gives the file's bytes again. Skipped with a
 // message when the folder is not there.
+//
+// The code bases of fpc-verdicts-more.tsv hold their units and projects beside their
+// forms: each accepted form opens with its unit (its ancestors and frames read from their
+// own units), alone and with every other form of its code base in one session, as
+// `zorv rename $(git ls-files '*.dfm')` opens them; either way it is not modified once
+// open and a save without edits leaves every file as it was.
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -31,15 +37,17 @@ struct CorpusForm {
   bool Binary = false;
 };
 
-// The forms the converter accepts, from the verdicts file: "OK<TAB>kind<TAB>path".
-std::vector<CorpusForm> AcceptedForms(const fs::path& folder) {
+// The forms the converter accepts, from a verdicts file: "OK<TAB>kind<TAB>path"; only
+// those under the folder under when one is given.
+std::vector<CorpusForm> AcceptedForms(const fs::path& verdicts, const std::string& under = "") {
   std::vector<CorpusForm> forms;
-  std::ifstream in(folder / "fpc-verdicts.tsv");
+  std::ifstream in(verdicts);
   std::string line;
   while (std::getline(in, line)) {
     size_t a = line.find('\t');
     size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
     if (b == std::string::npos || line.compare(0, a, "OK") != 0) continue;
+    if (!under.empty() && line.compare(b + 1, under.size() + 1, under + "/") != 0) continue;
     forms.push_back({line.substr(b + 1), line.compare(a + 1, b - a - 1, "res") == 0});
   }
   return forms;
@@ -68,7 +76,7 @@ std::string EditAndUndo(TModule& m, const std::string& original, const std::stri
 TEST(Corpus, EveryAcceptedFormOpensAndASaveWithoutEditsLeavesItByteIdentical) {
   fs::path folder = CorpusFolder();
   if (!fs::exists(folder / "fpc-verdicts.tsv")) GTEST_SKIP() << "no form corpus at " << folder << " (set ZORV_CORPUS)";
-  std::vector<CorpusForm> forms = AcceptedForms(folder);
+  std::vector<CorpusForm> forms = AcceptedForms(folder / "fpc-verdicts.tsv");
   ASSERT_FALSE(forms.empty());
   ProjectCopy project(fs::path(ZORV_FIXTURES) / "dfm" / "real");  // only a scratch folder here
   std::vector<std::string> messages;
@@ -146,4 +154,116 @@ TEST(Corpus, TheFormsOfACyrillicCodeBaseReadAsWindows1251AndOfAWesternOneAsWindo
     }
   }
   SetDfmDefaultCodePage(saved);
+}
+
+namespace {
+
+// Under the sanitizers a form is many times slower to open: one form in this many is
+// opened alone there (all of them still open together).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kAloneEvery = 8;
+#else
+constexpr size_t kAloneEvery = 1;
+#endif
+
+// A code base copied whole into a scratch folder, its forms opened from there.
+struct CodeBase : ::testing::TestWithParam<const char*> {
+  void SetUp() override {
+    Corpus = CorpusFolder();
+    if (!fs::exists(Corpus / "fpc-verdicts-more.tsv")) GTEST_SKIP() << "no code bases at " << Corpus;
+    Forms = AcceptedForms(Corpus / "fpc-verdicts-more.tsv", GetParam());
+    ASSERT_FALSE(Forms.empty()) << GetParam();
+    fs::copy(Corpus / GetParam(), Scratch.Path() / GetParam(), fs::copy_options::recursive);
+    for (const auto& entry : fs::recursive_directory_iterator(Scratch.Path()))
+      fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+  }
+  fs::path Copy(const CorpusForm& form) const { return Scratch.Path() / form.Path; }
+
+  // What is wrong with the form open in m, or empty: it was not read, it is modified right
+  // after opening, or a save without edits was refused or changed a file.
+  std::string Problem(TModule& m, const CorpusForm& form, const std::vector<std::string>& messages) {
+    const std::string said = messages.empty() ? "" : ": " + messages.back();
+    if (!m.Form() || !m.Form()->Form()) return "no form" + said;
+    try {
+      TDesignedForm* designed = m.Form()->Form();
+      const std::string bytes = designed->Bytes();
+      if (bytes != designed->FileBytes() || (m.Source() && m.Source()->GetModified()))
+        return "modified right after opening";
+      designed->CheckReadsBack(bytes);
+      if (!m.Save(false, true)) return "save refused" + said;
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    if (Slurp(Copy(form)) != Slurp(Corpus / form.Path)) return "changed by a save without edits";
+    return {};
+  }
+
+  fs::path Corpus;
+  std::vector<CorpusForm> Forms;
+  TempFolder Scratch{"zorv-codebase"};
+};
+
+INSTANTIATE_TEST_SUITE_P(More, CodeBase, ::testing::Values("gedemin", "delphiforfun", "masteringdelphi7"),
+                         [](const auto& info) { return std::string(info.param); });
+
+std::string Listed(const std::vector<std::string>& failures) {
+  std::string listed;
+  for (size_t i = 0; i < failures.size() && i < 30; ++i) listed += "\n  " + failures[i];
+  return listed;
+}
+
+}  // namespace
+
+TEST_P(CodeBase, EveryAcceptedFormOpensWithItsUnitAloneAndASaveWithoutEditsChangesNothing) {
+  std::vector<std::string> messages;
+  TIdeOptions options;
+  options.OnMessage = [&](const std::string& m) { messages.push_back(m); };
+  TIdeSession session(options);
+  std::vector<std::string> failures;
+  size_t tried = 0;
+  for (size_t i = 0; i < Forms.size(); i += kAloneEvery, ++tried) {
+    const CorpusForm& form = Forms[i];
+    messages.clear();
+    try {
+      TModule& m = session.Ide().Open(Copy(form).string());
+      std::string problem = Problem(m, form, messages);
+      if (problem.empty() && form.Binary) problem = EditAndUndo(m, Slurp(Corpus / form.Path), Copy(form).string());
+      if (!problem.empty()) failures.push_back(form.Path + ": " + problem);
+    } catch (const Exception& e) {
+      failures.push_back(form.Path + ": " + e.Message());
+    }
+    session.Ide().CloseAll();
+  }
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << tried << " forms failed:" << Listed(failures);
+  std::cout << "[corpus] " << GetParam() << ": " << tried - failures.size() << " of " << tried
+            << " forms opened alone with their units and saved unchanged\n";
+}
+
+// All in one session, as one call of a command given every form of the code base opens them.
+TEST_P(CodeBase, AllAcceptedFormsOpenTogetherAndASaveWithoutEditsChangesNothing) {
+  std::vector<std::string> messages;
+  TIdeOptions options;
+  options.OnMessage = [&](const std::string& m) { messages.push_back(m); };
+  TIdeSession session(options);
+  std::vector<std::string> failures;
+  std::vector<TModule*> opened(Forms.size(), nullptr);
+  for (size_t i = 0; i < Forms.size(); ++i) {
+    messages.clear();
+    try {
+      opened[i] = &session.Ide().Open(Copy(Forms[i]).string());
+      if (!opened[i]->Form())
+        failures.push_back(Forms[i].Path + ": no form" + (messages.empty() ? "" : ": " + messages.back()));
+    } catch (const Exception& e) {
+      failures.push_back(Forms[i].Path + ": " + e.Message());
+    }
+  }
+  messages.clear();
+  for (size_t i = 0; i < Forms.size(); ++i)
+    if (opened[i] && opened[i]->Form())
+      if (std::string problem = Problem(*opened[i], Forms[i], messages); !problem.empty())
+        failures.push_back(Forms[i].Path + ": " + problem);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << Forms.size()
+                                << " forms failed opened together:" << Listed(failures);
+  std::cout << "[corpus] " << GetParam() << ": " << Forms.size() - failures.size() << " of " << Forms.size()
+            << " forms opened in one session and saved unchanged\n";
 }
