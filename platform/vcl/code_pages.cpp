@@ -335,29 +335,45 @@ int GuessWindowsCodePage(std::string_view bytes, int preferred) {
   // In the order a tie is settled: the code pages of the most forms first.
   static constexpr int kByLikelihood[] = {1252, 1251, 1250, 936, 950, 932, 949,
                                           1253, 1254, 1257, 1255, 1256, 874, 1258};
-  const std::map<int, int> detected = DetectorConfidence(bytes);
+  // The first 32 KB of a form's 8-bit text (cut after a whole line) say as much as all of
+  // it, and a megabyte of captions is read in each code page in no time; the code page
+  // chosen must still define all of it.
+  std::string_view sample = bytes;
+  if (constexpr size_t kSample = 32 * 1024; bytes.size() > kSample)
+    if (size_t cut = bytes.rfind('\n', kSample); cut != std::string_view::npos) sample = bytes.substr(0, cut + 1);
+  const std::map<int, int> detected = DetectorConfidence(sample);
   const bool enoughForDetector =
-      std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) >= 64;
-  int best = 0, bestScore = 0, bestCharacters = 0;
-  std::optional<int> preferredCharacters;
+      std::count_if(sample.begin(), sample.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) >= 64;
+  struct TCandidate {
+    int CodePage, Total, Characters;
+  };
+  std::vector<TCandidate> candidates;
   for (int codePage : kByLikelihood) {
     // A code page that does not define the bytes is no fit (one byte alone looks like
     // the lead byte of a two-byte code page).
-    if (!DefinesAll(bytes, codePage)) continue;
+    if (!DefinesAll(sample, codePage)) continue;
     TScore score;
-    if (IsDoubleByte(codePage)) ScoreDoubleByteText(bytes, codePage, score);
-    else ScoreSingleByteText(bytes, codePage, score);
-    if (codePage == preferred) preferredCharacters = score.Value;
+    if (IsDoubleByte(codePage)) ScoreDoubleByteText(sample, codePage, score);
+    else ScoreSingleByteText(sample, codePage, score);
     // On enough text the detector's confidence settles what the characters leave open
     // (the Latin code pages, Chinese against Korean); on less it is noise (92 for
     // Windows-1250 on "3½-Diskette"), and the order above settles it.
     auto it = detected.find(codePage);
     const int confidence = it == detected.end() || !enoughForDetector ? 0 : it->second;
-    const int total = 1000 * score.Value + confidence;
-    if (best == 0 || total > bestScore) best = codePage, bestScore = total, bestCharacters = score.Value;
+    candidates.push_back({codePage, 1000 * score.Value + confidence, score.Value});
   }
+  // Best first; a tie keeps the order above.
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const TCandidate& a, const TCandidate& b) { return a.Total > b.Total; });
+  auto definesAll = [&](const TCandidate& c) { return sample.size() == bytes.size() || DefinesAll(bytes, c.CodePage); };
+  auto best = std::find_if(candidates.begin(), candidates.end(), definesAll);
+  if (best == candidates.end()) return 0;
   // The preferred code page stands unless its reading is plainly wrong and another's is not.
-  if (preferredCharacters && (*preferredCharacters >= 0 || bestCharacters <= 0)) return preferred;
+  auto preferredOne = std::find_if(candidates.begin(), candidates.end(),
+                                   [&](const TCandidate& c) { return c.CodePage == preferred; });
+  if (preferredOne != candidates.end() && (preferredOne->Characters >= 0 || best->Characters <= 0) &&
+      definesAll(*preferredOne))
+    return preferred;
   // Nothing plainly fits: no guess.
-  return bestCharacters > 0 ? best : 0;
+  return best->Characters > 0 ? best->CodePage : 0;
 }
