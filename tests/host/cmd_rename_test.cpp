@@ -3,6 +3,7 @@
 // the code references, and the exit codes.
 #include "host_fixture.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "host/commands/form_batch.h"
@@ -230,6 +231,37 @@ TEST_F(RenameCommand, ErrorsExitWithTwoAndNameTheFile) {
   EXPECT_EQ(noTable.Code, 2);
   EXPECT_TRUE(Has(noTable.Err, File("none.xml"))) << noTable.Err;
   for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Project.Original(f)) << f;
+}
+
+// A unit or form the save cannot write: none of the changed files is written, so a unit
+// and its form (or a frame and the forms inheriting its components) never fall out of step.
+TEST_F(RenameCommand, WhenOneFileCannotBeSavedNoneIsWritten) {
+  struct Row {
+    const char* File;
+    bool HardLink;  // else read-only
+    const char* Reason;
+  };
+  for (const Row& row : {Row{"UMain.pas", false, "it is read-only"}, Row{"UMain.pas", true, "it has 2 hard links"},
+                         Row{"UFrameBusca.dfm", false, "it is read-only"}}) {
+    const std::filesystem::path file = Project.File(row.File), link = Project.File("elsewhere.txt");
+    if (row.HardLink)
+      std::filesystem::create_hard_link(file, link);
+    else
+      std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const CommandRun run = Rename({File("Project1.dpr"), "--save", "--code-references"});
+    EXPECT_EQ(run.Code, 2) << row.File;
+    EXPECT_TRUE(Has(run.Err, "Cannot save " + File(row.File) + ": " + row.Reason)) << run.Err;
+    EXPECT_TRUE(Has(run.Err, "nothing was saved")) << run.Err;
+    EXPECT_TRUE(Has(run.Out, "; 0 module(s) saved\n")) << run.Out;
+    for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Project.Original(f)) << row.File << ": " << f;
+    if (row.HardLink)
+      std::filesystem::remove(link);
+    else
+      std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  }
+  // Once every file can be written, the whole rename is saved.
+  EXPECT_EQ(Rename({File("Project1.dpr"), "--save", "--code-references"}).Code, 0);
+  EXPECT_EQ(Rename({File("Project1.dpr"), "--check"}).Code, 0);
 }
 
 TEST_F(RenameCommand, AnotherNamingTableIsUsedAsGiven) {

@@ -242,24 +242,35 @@ TEST(ConcurrentWriters, SnippetsAddedAllAtOnceAreAllKept) {
   EXPECT_FALSE(fs::exists(tables / ".zorv-save"));
 }
 
-// A rename and a close-datasets of one project started together: the second waits for
-// the first and works on what it saved, so both changes are on disk.
-TEST(ConcurrentWriters, ARenameAndACloseOfOneProjectKeepBothChanges) {
+// Two writers of one project started together (a rename and a close-datasets, or two
+// renames): the second waits for the first and works on what it saved, so both changes
+// are on disk and nothing the first renamed is written back under its old name.
+TEST(ConcurrentWriters, TwoWritersOfOneProjectKeepBothChanges) {
   zorv_test::TempFolder folder("zorv_writers");
-  for (int round = 0; round < (kSanitized ? 2 : 5); ++round) {
+  const std::vector<std::string> rename{"rename", "Project1.dpr", "--save", "--code-references"};
+  const std::vector<std::string> close{"close-datasets", "Project1.dpr"};
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> pairs{{rename, close},
+                                                                                          {rename, rename}};
+  for (int round = 0; round < (kSanitized ? 2 : 6); ++round) {
+    const auto& [first, second] = pairs[round % pairs.size()];
     const fs::path project = CopyOfExamples(folder.Path() / ("round" + std::to_string(round)));
-    const std::string dpr = (project / "Project1.dpr").string();
-    pid_t a = Start({"rename", dpr, "--save", "--code-references"}, (folder.Path() / "a.out").string(),
-                    (folder.Path() / "a.err").string());
-    pid_t b = Start({"close-datasets", dpr}, (folder.Path() / "b.out").string(), (folder.Path() / "b.err").string());
+    const std::string where = "round " + std::to_string(round) + ": " + first[0] + " with " + second[0];
+    pid_t a = Start(first, (folder.Path() / "a.out").string(), (folder.Path() / "a.err").string(), project.string());
+    pid_t b = Start(second, (folder.Path() / "b.out").string(), (folder.Path() / "b.err").string(), project.string());
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
-    EXPECT_EQ(Wait(a), 0) << Slurp(folder.Path() / "a.err");
-    EXPECT_EQ(Wait(b), 0) << Slurp(folder.Path() / "b.err");
+    EXPECT_EQ(Wait(a), 0) << where << Slurp(folder.Path() / "a.err");
+    EXPECT_EQ(Wait(b), 0) << where << Slurp(folder.Path() / "b.err");
+    const std::string dpr = (project / "Project1.dpr").string();
     TRun renamed = RunZorv({"rename", dpr, "--check"}, folder.Path());
-    EXPECT_EQ(renamed.Code, 0) << "round " << round << ": the rename was lost\n" << renamed.Out;
-    TRun closed = RunZorv({"close-datasets", dpr, "--check"}, folder.Path());
-    EXPECT_EQ(closed.Code, 0) << "round " << round << ": the close was lost\n" << closed.Out;
+    EXPECT_EQ(renamed.Code, 0) << where << ": the rename was lost\n" << renamed.Out;
+    if (second[0] == "close-datasets") {
+      TRun closed = RunZorv({"close-datasets", dpr, "--check"}, folder.Path());
+      EXPECT_EQ(closed.Code, 0) << where << ": the close was lost\n" << closed.Out;
+    }
+    // Nothing refers to a name the rename took away.
+    TRun again = RunZorv({"rename", dpr, "--save", "--code-references"}, folder.Path());
+    EXPECT_EQ(again.Code, 0) << where << again.Out << again.Err;
   }
 }
 
