@@ -44,7 +44,8 @@ std::string ReadQuoted(const std::string& line, size_t& pos, const std::string& 
       case '"': out += '"'; break;
       case 'x': {
         int value = 0, digits = 0;
-        while (pos < line.size() && HexDigit(line[pos]) >= 0 && digits < 2) value = value * 16 + HexDigit(line[pos++]), ++digits;
+        while (pos < line.size() && HexDigit(line[pos]) >= 0 && digits < 2)
+          value = value * 16 + HexDigit(line[pos++]), ++digits;
         if (digits == 0) Fail(name, lineNo, "\\x without hexadecimal digits");
         out += static_cast<char>(value);
         break;
@@ -75,6 +76,10 @@ std::string QuotedRest(const std::string& line, size_t pos, const std::string& n
   return text;
 }
 
+std::string NotUtf8(const std::string& keyword) {
+  return "the " + keyword + " text is not UTF-8 (an escape gives a byte of no UTF-8 character)";
+}
+
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -101,10 +106,10 @@ std::string HeaderCharset(const std::string& header) {
 
 class Reader {
 public:
-  Reader(const std::string& text, const std::string& name) : fLines(SplitLines(text)), fName(name) {}
+  Reader(const std::string& text, const std::string& name) : fText(text), fLines(SplitLines(text)), fName(name) {}
 
   PoCatalogue Read() {
-    if (!IsValidUtf8(Join())) Fail(fName, 1, "the catalogue is not UTF-8 text");
+    if (!IsValidUtf8(fText)) Fail(fName, 1, "the catalogue is not UTF-8 text");
     for (size_t i = 0; i < fLines.size(); ++i) ReadLine(fLines[i], static_cast<int>(i + 1));
     Finish();
     return std::move(fCatalogue);
@@ -112,12 +117,6 @@ public:
 
 private:
   enum class Field { None, Context, Id, IdPlural, Str };
-
-  std::string Join() const {
-    std::string all;
-    for (const std::string& l : fLines) all += l;
-    return all;
-  }
 
   void ReadLine(const std::string& raw, int lineNo) {
     const std::string line = Trim(raw);
@@ -127,8 +126,14 @@ private:
     if (line[0] == '"') {
       if (fField == Field::None) Fail(fName, lineNo, "a string outside an entry");
       *Target() += QuotedRest(line, 0, fName, lineNo);
+      fFieldUnchecked = true;
       return;
     }
+    // The text of the field before is whole: its escapes must have made UTF-8.
+    CheckField();
+    fFieldLine = lineNo;
+    fFieldKeyword = line.substr(0, line.find_first_of(" \t\""));
+    fFieldUnchecked = true;
     if (StartsWith(line, "msgctxt")) {
       StartEntryIfDone(lineNo);
       if (fEntry.HasContext) Fail(fName, lineNo, "two msgctxt lines in one entry");
@@ -154,9 +159,13 @@ private:
       if (close == std::string::npos) Fail(fName, lineNo, "msgstr[ without ]");
       // Plural forms: the first one stands for the entry.
       std::string text = QuotedRest(line, close + 1, fName, lineNo);
-      if (!fHaveStr) fEntry.Str = text;
-      fHaveStr = true;
       fField = line.compare(0, 9, "msgstr[0]") == 0 ? Field::Str : Field::IdPlural;
+      if (!fHaveStr) {
+        fEntry.Str = text;
+        // Another form's lines go on elsewhere: the entry's text is this line's alone.
+        if (fField != Field::Str && !IsValidUtf8(text)) Fail(fName, lineNo, NotUtf8(fFieldKeyword));
+      }
+      fHaveStr = true;
     } else if (StartsWith(line, "msgstr")) {
       if (!fHaveId) Fail(fName, lineNo, "msgstr before msgid");
       if (fHaveStr) Fail(fName, lineNo, "two msgstr lines in one entry");
@@ -169,6 +178,7 @@ private:
   }
 
   void ReadComment(const std::string& line, int lineNo) {
+    CheckField();
     StartEntryIfDone(lineNo);
     if (fEntry.Line == 0) fEntry.Line = lineNo;
     if (StartsWith(line, "#,")) {
@@ -214,7 +224,17 @@ private:
     Store();
   }
 
+  // Escapes (\377, \xff) give bytes of their own: a field whose bytes are no UTF-8 text
+  // would be stored as text in another encoding, and written back as a catalogue that is
+  // not UTF-8.
+  void CheckField() {
+    if (fField == Field::None || !fFieldUnchecked) return;
+    fFieldUnchecked = false;
+    if (!IsValidUtf8(*Target())) Fail(fName, fFieldLine, NotUtf8(fFieldKeyword));
+  }
+
   void Finish() {
+    CheckField();
     if (fHaveId && !fHaveStr) Fail(fName, fEntry.Line, "msgid without msgstr");
     if (fHaveStr) Store();
   }
@@ -240,6 +260,7 @@ private:
     fField = Field::None;
   }
 
+  const std::string& fText;
   std::vector<std::string> fLines;
   std::string fName;
   PoCatalogue fCatalogue;
@@ -247,6 +268,10 @@ private:
   std::string fPlural;
   bool fHaveId = false, fHaveStr = false, fSawHeader = false;
   Field fField = Field::None;
+  // Where the current field's keyword is, and which; whether text came since its check.
+  int fFieldLine = 0;
+  bool fFieldUnchecked = false;
+  std::string fFieldKeyword;
   std::set<std::pair<std::string, std::string>> fKeys;
 };
 

@@ -129,6 +129,13 @@ TEST(PoFile, WrittenCatalogueReadsBackTheSame) {
   EXPECT_EQ(zorv::WritePo(back), text);
 }
 
+TEST(PoFile, EscapesThatSpellUtf8CharactersReadAsThem) {
+  const PoCatalogue po = zorv::ParsePo("msgid \"caf\\303\\251\"\nmsgstr \"\"\n\"\\xc3\"\n\"\\xa9\"\n", "t.po");
+  ASSERT_EQ(po.Entries.size(), 1u);
+  EXPECT_EQ(po.Entries[0].Id, "caf\xC3\xA9");
+  EXPECT_EQ(po.Entries[0].Str, "\xC3\xA9");
+}
+
 struct BadPo {
   const char* Name;
   const char* Text;
@@ -159,7 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPo{"OtherCharset",
                             "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n",
                             "convert it with msgconv --to-code=UTF-8"},
-                      BadPo{"NotUtf8", "msgid \"\xE7\"\nmsgstr \"\"\n", "not UTF-8"}),
+                      BadPo{"NotUtf8", "msgid \"\xE7\"\nmsgstr \"\"\n", "not UTF-8"},
+                      // Escapes that make bytes of no UTF-8 character (a UTF-16 byte order mark).
+                      BadPo{"OctalEscapesNotUtf8", "msgctxt \"a\"\nmsgid \"x\"\nmsgstr \"\\377\\376\"\n",
+                            "bad.po:3: the msgstr text is not UTF-8"},
+                      BadPo{"HexEscapeOnAContinuationLine", "msgid \"\"\n\"ok\"\n\"\\xe9\"\nmsgstr \"\"\n",
+                            "bad.po:1: the msgid text is not UTF-8"},
+                      BadPo{"HalfACharacterBeforeAComment", "msgid \"x\"\nmsgstr \"\\303\"\n# note\n",
+                            "bad.po:2: the msgstr text is not UTF-8"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- Export and import --------------------------------------------------------------
