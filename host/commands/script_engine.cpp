@@ -1,7 +1,13 @@
 // The script engine: the Lua state and its sandbox, the time limit, the handlers of
 // modal forms and message boxes, and the IDE's side of the API (ide, on_modal,
 // on_message, messages, screen, tables). Components are script_objects.cpp's.
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -76,7 +82,7 @@ void TScriptState::StartClock() {
 std::string TScriptState::TimeoutMessage() const {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", TimeoutSeconds);
-  return std::string("the script ran longer than ") + seconds + " s (--timeout SECONDS sets the limit)";
+  return std::string("time limit of ") + seconds + " s reached";
 }
 
 void TScriptState::ReleaseHandlers() {
@@ -239,6 +245,11 @@ int TextOnlyLoad(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  // load returns the error of a reader that raised: the time limit's must go on.
+  if (StateOf(L).TimedOut) {
+    lua_pushstring(L, (ScriptWhere(L) + StateOf(L).TimeoutMessage()).c_str());
+    return lua_error(L);
+  }
   return lua_gettop(L);
 }
 
@@ -259,6 +270,48 @@ int TimedCall(lua_State* L) {
     lua_pushstring(L, (ScriptWhere(L) + StateOf(L).TimeoutMessage()).c_str());
     return lua_error(L);
   }
+  return lua_gettop(L);
+}
+
+// io.open of a file on /proc for writing (the process's own memory among them) gives
+// nil, "NAME: Permission denied": the kernel's sandbox refuses it where the kernel has
+// Landlock; this holds the line where it has not, for a script run by root too. The
+// file system of the file opened is asked, so no path spelling gets past.
+int OpenNotOnProc(lua_State* L) {
+  // Lua may raise anywhere here: nothing of C++ lives on this frame.
+  luaL_checkstring(L, 1);
+  const int args = lua_gettop(L);
+  const bool writes = args >= 2 && lua_type(L, 2) == LUA_TSTRING && std::strpbrk(lua_tostring(L, 2), "wa+");
+  lua_pushvalue(L, lua_upvalueindex(1));
+  for (int i = 1; i <= args; ++i) lua_pushvalue(L, i);
+  lua_call(L, args, LUA_MULTRET);
+  auto* stream = static_cast<luaL_Stream*>(luaL_testudata(L, args + 1, LUA_FILEHANDLE));
+  if (!writes || stream == nullptr || stream->f == nullptr) return lua_gettop(L) - args;
+  struct statfs where {};
+  if (fstatfs(fileno(stream->f), &where) == 0 && where.f_type != PROC_SUPER_MAGIC) return lua_gettop(L) - args;
+  lua_getfield(L, args + 1, "close");
+  lua_pushvalue(L, args + 1);
+  lua_call(L, 1, 0);
+  luaL_pushfail(L);
+  lua_pushfstring(L, "%s: Permission denied", lua_tostring(L, 1));
+  lua_pushinteger(L, EACCES);
+  return 3;
+}
+
+// io.output(NAME) opens its file through the io.open above.
+int OutputNotOnProc(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushvalue(L, 1);
+    lua_pushliteral(L, "w");
+    lua_call(L, 2, 2);
+    if (lua_isnil(L, -2)) return luaL_error(L, "%s", lua_tostring(L, -1));
+    lua_pop(L, 1);
+    lua_replace(L, 1);
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
   return lua_gettop(L);
 }
 
@@ -308,6 +361,13 @@ void OpenSandbox(lua_State* L) {
   lua_getglobal(L, "io");
   lua_pushnil(L);
   lua_setfield(L, -2, "popen");
+  lua_getfield(L, -1, "open");
+  lua_pushcclosure(L, OpenNotOnProc, 1);
+  lua_getfield(L, -2, "output");
+  lua_pushvalue(L, -2);
+  lua_pushcclosure(L, OutputNotOnProc, 2);
+  lua_setfield(L, -3, "output");
+  lua_setfield(L, -2, "open");
   lua_pop(L, 1);
   WrapGlobal(L, "load", TextOnlyLoad, 3);
   WrapGlobal(L, "loadfile", TextOnlyLoad, 2);
@@ -521,13 +581,19 @@ int IdeCompile(lua_State* L) {
   TScriptState& s = StateOf(L);
   bool ok = s.Ide.Compile(false);
   for (TModule* m : std::vector<TModule*>(s.Ide.Modules()))
-    if (m->Modified() && !m->Save(false, true)) ok = false;
+    if (m->Modified() && !m->Save(false, true)) {
+      ok = false;
+      s.SaveFailed = true;
+    }
   lua_pushboolean(L, ok);
   return 1;
 }
 
 int IdeSaveAll(lua_State* L) {
-  lua_pushboolean(L, StateOf(L).Ide.SaveAll());
+  TScriptState& s = StateOf(L);
+  const bool ok = s.Ide.SaveAll();
+  if (!ok) s.SaveFailed = true;
+  lua_pushboolean(L, ok);
   return 1;
 }
 
@@ -760,12 +826,42 @@ std::string WithWholeName(const std::string& error, const std::string& scriptNam
 
 }  // namespace
 
+namespace {
+
+// The interpreter's allocator, counting what it holds against the state's bound. Lua
+// takes a failed allocation as "not enough memory"; a block that shrinks or is freed
+// never fails.
+void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
+  TScriptState& s = *static_cast<TScriptState*>(ud);
+  const size_t held = block ? oldSize : 0;
+  if (newSize == 0) {
+    std::free(block);
+    s.MemoryInUse -= held;
+    return nullptr;
+  }
+  if (newSize > held && s.MemoryLimit > 0 && newSize - held > s.MemoryLimit - std::min(s.MemoryLimit, s.MemoryInUse))
+    return nullptr;
+  void* moved = std::realloc(block, newSize);
+  if (moved == nullptr) return nullptr;
+  s.MemoryInUse = s.MemoryInUse - held + newSize;
+  return moved;
+}
+
+int Panic(lua_State* L) {
+  std::fprintf(stderr, "zorv: the script's interpreter failed outside a protected call: %s\n",
+               lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(no message)");
+  return 0;  // Lua then aborts
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- the engine
 
 TScriptEngine::TScriptEngine(TIde& ide, THeadlessWidgetSet& widgetSet, std::ostream& out)
     : fState(std::make_unique<TScriptState>(ide, widgetSet, out)) {
-  lua_State* L = luaL_newstate();
+  lua_State* L = lua_newstate(Allocate, fState.get());
   if (L == nullptr) throw std::bad_alloc();
+  lua_atpanic(L, Panic);
   fState->L = L;
   *static_cast<TScriptState**>(lua_getextraspace(L)) = fState.get();
   OpenSandbox(L);
@@ -776,6 +872,10 @@ TScriptEngine::TScriptEngine(TIde& ide, THeadlessWidgetSet& widgetSet, std::ostr
 TScriptEngine::~TScriptEngine() = default;
 
 void TScriptEngine::SetTimeout(double seconds) { fState->TimeoutSeconds = std::max(0.0, seconds); }
+
+void TScriptEngine::SetMemoryLimit(size_t bytes) { fState->MemoryLimit = bytes; }
+
+bool TScriptEngine::SaveFailed() const { return fState->SaveFailed; }
 
 bool TScriptEngine::RunFile(const std::string& path) {
   lua_State* L = fState->L;

@@ -84,6 +84,12 @@ struct TScriptState {
   double TimeoutSeconds = 0;
   std::chrono::steady_clock::time_point Deadline;
   bool TimedOut = false;
+  // The interpreter's memory: what its allocations hold now, and the most they may (0: no
+  // bound). An allocation past the bound fails, which Lua raises as "not enough memory".
+  size_t MemoryInUse = 0;
+  size_t MemoryLimit = 0;
+  // A save the script asked for (ide.save_all, ide.compile) failed.
+  bool SaveFailed = false;
 
   void StartClock();
   std::string TimeoutMessage() const;

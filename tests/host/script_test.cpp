@@ -212,13 +212,16 @@ const ScriptFailure kFailures[] = {
     {"NoOs", "os.execute('true')", "test.lua:1: attempt to index a nil value (global 'os')"},
     {"NoPopen", "io.popen('true')", "test.lua:1: attempt to call a nil value (field 'popen')"},
     {"NoRequire", "require('os')", "test.lua:1: attempt to call a nil value (global 'require')"},
+    // The process's memory, through its file: refused by the io library itself as well as
+    // by the kernel's sandbox (which these in-process runs do not have).
+    {"NoWritesToProc", "assert(io.open('/proc/self/mem', 'r+b'))", "test.lua:1: /proc/self/mem: Permission denied"},
+    {"NoOutputToProc", "io.output('/proc/self/mem')", "test.lua:1: /proc/self/mem: Permission denied"},
     {"NoBinaryChunks", "assert(load(string.dump(function() end)))", "attempt to load a binary chunk"},
-    {"EndlessLoop", "local n = 0\nwhile true do n = n + 1 end", "test.lua:2: the script ran longer than 0.3 s"},
-    {"EndlessLoopInPcall", "while true do pcall(function() while true do end end) end",
-     "the script ran longer than 0.3 s"},
+    {"EndlessLoop", "local n = 0\nwhile true do n = n + 1 end", "test.lua:2: time limit of 0.3 s reached"},
+    {"EndlessLoopInPcall", "while true do pcall(function() while true do end end) end", "time limit of 0.3 s reached"},
     {"EndlessLoopInHandler",
      "on_modal('F_Script_Test', function(dlg)\n  while true do end\nend)\nide.menu('Test', 'mniAsk'):click()",
-     "test.lua:2: the script ran longer than 0.3 s"},
+     "test.lua:2: time limit of 0.3 s reached"},
 };
 
 TEST_F(ScriptTest, ALimitBeyondWhatTheClockCountsIsNoLimit) {
@@ -249,6 +252,7 @@ TEST(RunScript, ExitCodes) {
     options.Script = script.string();
     options.Files = std::move(files);
     options.LoadPackages = false;
+    options.Sandboxed = false;  // the sandbox would confine the test's own process
     std::ostringstream o, e;
     const int code = RunScript(options, o, e);
     out = o.str();
