@@ -1,18 +1,32 @@
 // zorv run SCRIPT.lua [FILES...]: the IDE with its packages, driven by a Lua script as a
 // user would drive it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "headless/headless.h"
 #include "host/commands/cli.h"
-#include "host/ide/ide.h"
-#include "host/ide/package_loader.h"
 #include "host/commands/script.h"
+#include "host/commands/script_link_broker.h"
+#include "host/commands/script_sandbox.h"
+#include "host/commands/script_watchdog.h"
+#include "host/ide/ide.h"
+#include "host/ide/modules.h"
+#include "host/ide/package_loader.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/paths.h"
+#include "rtl/shell.h"
+#include "rtl/text.h"
 
 namespace zorv {
 
@@ -54,7 +68,7 @@ returned are Lua arrays from 1):
                                    its text is dlg.lbl_Mensagem.Caption
   messages()                       every message box's text so far ("\r\n" kept)
   shell()                          what the shell was asked to open so far (a link's address):
-                                   {verb=, file=, parameters=} tables; nothing is really opened
+                                   {verb=, file=, parameters=} tables; opened only with --open-links
   screen.cursor                    the screen's cursor ("crDefault", "crHourGlass" ...)
   tables.read(path)                a table file's rows (after its change log), each a table
                                    of field name -> value; tables.folder(): the folder of the
@@ -80,8 +94,90 @@ A gesture a user could not make (a hidden or disabled control, one not on a show
 raises an error at the script's line; so does an unknown component or property.
 
 The sandbox: base (text chunks only), string, table, math, utf8 and io (files only: no
-io.popen); no os, no require. The time limit (--timeout) ends loops that never end.)";
+io.popen); no os, no require. The kernel keeps the whole run from starting a program or a
+process and, where it has Landlock, from writing outside the folders of the files open,
+the package's tables, the script and a temporary folder of the run's own (TMPDIR). The
+time limit (--timeout) ends the run however the script is stuck ("SCRIPT: time limit of
+N s reached"); --memory bounds the interpreter ("not enough memory" is then a Lua error).
+shell() records the links clicked; --open-links also opens them in the desktop's browser
+or mail program, through a process started before the sandbox.)";
 }
+
+namespace {
+
+// The run's own temporary folder (TMPDIR while it runs), the one of the temporary
+// directory the sandbox lets the script write into: "zorv-run-PID-XXXXXX". Folders of
+// runs whose process is gone (a run ended by its watchdog leaves its folder) are
+// removed when the next run makes its own.
+class TScratchFolder {
+public:
+  TScratchFolder() {
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    RemoveLeftovers(temp);
+    std::string pattern = (temp / ("zorv-run-" + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    fPath = pattern;
+    setenv("TMPDIR", fPath.c_str(), 1);
+  }
+  ~TScratchFolder() {
+    std::error_code ignored;
+    if (!fPath.empty()) std::filesystem::remove_all(fPath, ignored);
+  }
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+
+  const std::string& Path() const { return fPath; }
+
+private:
+  static void RemoveLeftovers(const std::filesystem::path& temp) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind("zorv-run-", 0) != 0) continue;
+      const long pid = std::strtol(name.c_str() + 9, nullptr, 10);
+      if (pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+      std::error_code ignored;
+      std::filesystem::remove_all(it->path(), ignored);
+    }
+  }
+
+  std::string fPath;
+};
+
+std::string FolderOf(const std::string& file) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(LocalPath(file), error);
+  return error ? std::string() : path.parent_path().string();
+}
+
+// The folders the script may write into: those of every module open (the project's
+// units and forms, wherever they are), the package's tables (beside the known package
+// of the host's name, as the package finds them), the script's own and the run's
+// temporary folder.
+std::vector<std::string> WritableFolders(TIde& ide, const std::string& script, const std::string& scratch) {
+  std::set<std::string> folders;
+  auto add = [&folders](const std::string& file) {
+    const std::string folder = FolderOf(file);
+    if (!folder.empty()) folders.insert(folder);
+  };
+  for (TModule* module : ide.Modules()) {
+    add(module->GetFileName());
+    if (module->Form() != nullptr) add(module->Form()->GetFileName());
+  }
+  try {
+    for (const KnownPackage& known : ReadKnownPackages())
+      if (SameText(ExtractFileName(known.Path), kDefaultPackageFile)) add(known.Path);
+  } catch (const Exception&) {
+    // A registry that cannot be read gives no package folder; the start-up said why.
+  }
+  add(script);
+  if (!scratch.empty()) folders.insert(scratch);
+  return {folders.begin(), folders.end()};
+}
+
+}  // namespace
 
 int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& err) {
   if (!FileExists(options.Script)) {
@@ -94,6 +190,7 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
       return 2;
     }
 
+  TScratchFolder scratch;
   THeadlessWidgetSet widgetSet;
   TIdeOptions ideOptions;
   ideOptions.OnMessage = [&err](const std::string& message) { err << "zorv: " << message << "\n"; };
@@ -111,12 +208,47 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
     err << "zorv: " << e.Message() << "\n";
     return 1;
   }
-  TScriptEngine engine(ide, widgetSet, out);
-  engine.SetTimeout(options.TimeoutSeconds);
-  if (engine.RunFile(options.Script)) return 0;
+
+  std::unique_ptr<TLinkBroker> broker;
+  TShellHandler recording;
+  try {
+    if (options.OpenLinks) broker = std::make_unique<TLinkBroker>();
+    if (options.Sandboxed) {
+      const TSandboxReport sandbox = EnterScriptSandbox(WritableFolders(ide, options.Script, scratch.Path()));
+      const std::string shortfall = SandboxShortfall(sandbox.LandlockAbi);
+      if (!shortfall.empty()) err << "zorv: " << shortfall << "\n";
+    }
+  } catch (const ESandboxError& e) {
+    err << "zorv: the script cannot be run in its sandbox: " << e.what() << "\n";
+    return 1;
+  }
+  if (broker) {
+    // The widgetset still records each request; the broker opens it.
+    recording = SetShellHandler(nullptr);
+    SetShellHandler([&recording, &broker](const TShellRequest& request) {
+      recording(request);
+      return broker->Open(request);
+    });
+  }
+
+  bool ran = false;
+  std::string error;
+  {
+    std::optional<TScriptWatchdog> watchdog;
+    if (options.Sandboxed) watchdog.emplace(options.Script, options.TimeoutSeconds);
+    TScriptEngine engine(ide, widgetSet, out);
+    engine.SetTimeout(options.TimeoutSeconds);
+    engine.SetMemoryLimit(static_cast<size_t>(options.MemoryMegabytes * 1024 * 1024));
+    ran = engine.RunFile(options.Script);
+    error = engine.Error();
+  }  // the interpreter closes (its finalizers run) while the watchdog still watches
+  if (broker) SetShellHandler(recording);
   out.flush();
-  err << engine.Error() << "\n";
-  return 1;
+  if (!ran) {
+    err << error << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 namespace {
@@ -129,6 +261,16 @@ std::string PositiveSeconds(const std::string& text) {
   return number && seconds > 0 ? std::string() : "'" + text + "' is not a number of seconds above 0";
 }
 
+std::string PositiveMegabytes(const std::string& text) {
+  char* end = nullptr;
+  const double megabytes = std::strtod(text.c_str(), &end);
+  const bool number = !text.empty() && end == text.c_str() + text.size();
+  // Past a million MiB the count in bytes would not fit.
+  return number && megabytes > 0 && megabytes < 1e6
+             ? std::string()
+             : "'" + text + "' is not a number of MiB above 0 (and below 1000000)";
+}
+
 [[maybe_unused]] const bool registered = RegisterCommand(
     {"run", "Run a Lua script that drives the IDE, its menus and dialogs as a user would",
      [](CLI::App& command) {
@@ -138,8 +280,15 @@ std::string PositiveSeconds(const std::string& text) {
        command.add_option("--timeout", options->TimeoutSeconds, "The longest the script may run, in seconds")
            ->default_val(60)
            ->check(PositiveSeconds);
-       command.add_flag("--no-packages", [options](int64_t) { options->LoadPackages = false; },
-                        "Do not load the known packages");
+       command
+           .add_option("--memory", options->MemoryMegabytes,
+                       "The most memory the script's interpreter may hold, in MiB")
+           ->default_val(1024)
+           ->check(PositiveMegabytes);
+       command.add_flag(
+           "--no-packages", [options](int64_t) { options->LoadPackages = false; }, "Do not load the known packages");
+       command.add_flag("--open-links", options->OpenLinks,
+                        "Open the web and mail links the script clicks in the desktop's browser or mail program");
        AddDetails(command, ScriptApiHelp());
        return [options] { return RunScript(*options, std::cout, std::cerr); };
      },

@@ -87,4 +87,10 @@ TEST(CommandLine, BadArgumentsExitWithTwo) {
               std::string::npos)
         << run.Err;
   }
+  for (const char* bound : {"0", "-5", "nan", "1e7", "lots"}) {
+    const ZorvRun run = RunZorv({"run", "--memory", bound, "script.lua"});
+    EXPECT_EQ(run.Code, 2) << bound;
+    EXPECT_NE(run.Err.find("--memory: '" + std::string(bound) + "' is not a number of MiB above 0"), std::string::npos)
+        << run.Err;
+  }
 }
