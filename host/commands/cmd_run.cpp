@@ -35,7 +35,8 @@ const char* ScriptApiHelp() {
 second (so the package's menu is built), the FILES open (a project opens its units and
 forms), then the script runs. Nothing is saved unless the script saves. Exit code: 0 when
 the script ends, 1 when it raises (SCRIPT:LINE: text on stderr), times out or leaves an
-on_modal handler unused, 2 for bad arguments.
+on_modal handler unused, or when the IDE reported a failure (a file it could not open
+or save, a package or registry it could not read), 2 for bad arguments.
 
 The script's API (indexes are the platform's: 0 is the first item, line or page; lists
 returned are Lua arrays from 1):
@@ -192,22 +193,37 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
 
   TScratchFolder scratch;
   THeadlessWidgetSet widgetSet;
+  // A run fails, however the script ended, when a package could not be loaded or the
+  // registry not read, when a file it was given could not be opened whole (what the IDE
+  // reports while opening them), and when a save the script asked for failed. What the
+  // IDE reports while the script runs (a name the designer refuses) is the script's to
+  // handle.
+  bool failed = false;
+  bool opening = false;
   TIdeOptions ideOptions;
-  ideOptions.OnMessage = [&err](const std::string& message) { err << "zorv: " << message << "\n"; };
+  ideOptions.OnMessage = [&err, &failed, &opening](const std::string& message) {
+    err << "zorv: " << message << "\n";
+    if (opening) failed = true;
+  };
   TIdeSession session(ideOptions);
   TIde& ide = session.Ide();
   PackageLoaderEvents events;
-  events.Failure = [&err](const std::string& message) { err << "zorv: " << message << "\n"; };
+  events.Failure = [&err, &failed](const std::string& message) {
+    err << "zorv: " << message << "\n";
+    failed = true;
+  };
   // The packages are unloaded after the script's state is gone and before the session ends.
   PackageLoader packages(events);
   if (options.LoadPackages) packages.StartUp();
   widgetSet.Advance(1000);
+  opening = true;
   try {
     for (const std::string& file : options.Files) ide.Open(file);
   } catch (const Exception& e) {
     err << "zorv: " << e.Message() << "\n";
     return 1;
   }
+  opening = false;
 
   std::unique_ptr<TLinkBroker> broker;
   TShellHandler recording;
@@ -241,6 +257,7 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
     engine.SetMemoryLimit(static_cast<size_t>(options.MemoryMegabytes * 1024 * 1024));
     ran = engine.RunFile(options.Script);
     error = engine.Error();
+    if (engine.SaveFailed()) failed = true;
   }  // the interpreter closes (its finalizers run) while the watchdog still watches
   if (broker) SetShellHandler(recording);
   out.flush();
@@ -248,7 +265,7 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
     err << error << "\n";
     return 1;
   }
-  return 0;
+  return failed ? 1 : 0;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // zorv run as a user runs it, the built program in a process of its own: a hostile
 // script refused every way out, stuck scripts ended by the time limit, a greedy one held
-// to its memory bound, links opened through the broker.
+// to its memory bound, and the exit code of a run whose script ended but whose files,
+// saves or registry failed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -202,6 +203,54 @@ struct InstalledPackage {
   }
   std::string Setting() const { return "ZORV_REGISTRY=" + Registry.string(); }
 };
+
+// Closes every dataset of the example project through the package's dialog, then saves.
+constexpr const char* kCloseAndSave = R"(
+on_modal("F_ZORV_Sel_Foco", function(dlg) dlg.rg_Tipo:choose(2) dlg.bbtn_Ok:click() end)
+ide.menu("&ZORV", "FMenuZORVCloseDataSets"):click()
+print("modified", ide.form("DM").modified)
+print("saved", ide.save_all())
+)";
+
+TEST(RunExitCode, IsOneWhenTheScriptEndedButItsSaveFailed) {
+  InstalledPackage package;
+  ProjectCopy project;
+  Spit(project.File("close.lua"), kCloseAndSave);
+  const fs::path form = project.File("UDM.dfm");
+  const std::string before = Slurp(form);
+  fs::permissions(form, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const ProcessRun run =
+      RunZorvProcess({"run", project.File("close.lua"), project.File("Project1.dpr")}, {package.Setting()});
+  fs::permissions(form, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(run.Code, 1) << run.Out << run.Err;
+  EXPECT_EQ(run.Out, "modified\ttrue\nsaved\tfalse\n");
+  EXPECT_THAT(run.Err, HasSubstr("Cannot save " + form.string()));
+  EXPECT_EQ(Slurp(form), before);
+  // The same run with the form writable saves it and ends 0.
+  const ProcessRun good =
+      RunZorvProcess({"run", project.File("close.lua"), project.File("Project1.dpr")}, {package.Setting()});
+  EXPECT_EQ(good.Code, 0) << good.Out << good.Err;
+  EXPECT_EQ(good.Out, "modified\ttrue\nsaved\ttrue\n");
+}
+
+TEST(RunExitCode, IsOneWhenAGivenFileCouldNotBeReadOrTheRegistryIsDamaged) {
+  ProjectCopy project;
+  Spit(project.File("fine.lua"), "print(#ide.modules())\n");
+  // A unit of the project that is a folder, not a file.
+  fs::remove(project.File("UUtils.pas"));
+  fs::create_directory(project.File("UUtils.pas"));
+  const ProcessRun unreadable =
+      RunZorvProcess({"run", "--no-packages", project.File("fine.lua"), project.File("Project1.dpr")});
+  EXPECT_EQ(unreadable.Code, 1) << unreadable.Out << unreadable.Err;
+  EXPECT_THAT(unreadable.Err, HasSubstr("Cannot open " + project.File("UUtils.pas").string()));
+
+  const fs::path registry = project.File("damaged.reg");
+  Spit(registry, "not a registry[\n");
+  const ProcessRun damaged = RunZorvProcess({"run", project.File("fine.lua")}, {"ZORV_REGISTRY=" + registry.string()});
+  EXPECT_EQ(damaged.Code, 1) << damaged.Out << damaged.Err;
+  EXPECT_THAT(damaged.Err, HasSubstr("Damaged registry file"));
+  EXPECT_EQ(damaged.Out, "0\n");
+}
 
 // The desktop's opener is a program, which the sandbox refuses to start: with
 // --open-links a broker started before the sandbox starts it, and only for web and mail
