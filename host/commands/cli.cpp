@@ -78,6 +78,13 @@ std::string Overview() {
   return text;
 }
 
+// A file that could not be opened, read or written (missing, unreadable, damaged, on a
+// full disk): exit code 2 in every command, as a bad argument.
+bool IsFileFailure(const Exception& e) {
+  return dynamic_cast<const EFileStreamError*>(&e) || dynamic_cast<const EFilerError*>(&e) ||
+         dynamic_cast<const EInOutError*>(&e);
+}
+
 int RunCommandLine(int argc, char** argv) {
   // No command, or only a request for help: the overview.
   if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
@@ -120,7 +127,7 @@ int RunCommandLine(int argc, char** argv) {
       return result;
     } catch (const Exception& e) {
       std::cerr << "zorv: " << e.Message() << "\n";
-      return 1;
+      return IsFileFailure(e) ? 2 : 1;
     } catch (const std::exception& e) {
       std::cerr << "zorv: " << e.what() << "\n";
       return 1;

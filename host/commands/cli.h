@@ -18,6 +18,8 @@
 
 #include <CLI/CLI.hpp>
 
+class Exception;
+
 namespace zorv {
 
 // Adds the command's options to its sub-command and returns what runs it (the exit code).
@@ -45,5 +47,8 @@ std::vector<HostCommand> RegisteredCommands();
 // The overview: what the host is, every command with its purpose, and their examples.
 std::string Overview();
 int RunCommandLine(int argc, char** argv);
+// Whether an error is a file's that could not be opened, read or written (missing,
+// unreadable, damaged, on a full disk): such a failure is exit code 2 in every command.
+bool IsFileFailure(const Exception& e);
 
 }  // namespace zorv

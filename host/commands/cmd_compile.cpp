@@ -90,6 +90,8 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
     if (unsaved) failures.push_back(std::to_string(unsaved) + " changed module(s) could not be saved");
     out << Outcome(compiled, failures) << module.GetFileName() << Reasons(failures) << "; " << saved
         << " module(s) saved\n";
+    // A file that could not be read or written is exit code 2, as in every command.
+    if (!openedWhole || unsaved) return 2;
     return compiled && failures.empty() ? 0 : 1;
   }
 }

@@ -118,12 +118,13 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
             std::ostream& err, TOutputFormat format) {
   TIdeOptions options;
   options.CatalogueFiles = catalogues;
-  // What the IDE reports while opening is a unit or form it could not open.
+  // What the IDE reports while opening is a unit or form it could not open: a file that
+  // cannot be read, exit code 2 as in every command.
   int status = 0;
   auto report = [&err, &status, format](const std::string& m) {
     if (format == TOutputFormat::Github) err << "::error::" << GithubMessage("zorv: " + m) << "\n";
     else err << "zorv: " << m << "\n";
-    status = 1;
+    status = 2;
   };
   options.OnMessage = report;
   TIdeSession session(options);

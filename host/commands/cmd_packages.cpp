@@ -82,8 +82,15 @@ int AddPackage(const std::string& file) {
               << namesake->Path << " (zorv packages remove " << namesake->Path << " first)\n";
     return 1;
   }
-  // As the IDE's install dialog does: a file that is no package is not installed.
-  const std::string description = zorv::QueryPackageDescription(path);
+  // As the IDE's install dialog does: a file that is no package is not installed. A
+  // package refused is this command's verdict (1), as the refusals above.
+  std::string description;
+  try {
+    description = zorv::QueryPackageDescription(path);
+  } catch (const EInOutError& e) {
+    std::cerr << "zorv: " << e.Message() << "\n";
+    return 1;
+  }
   zorv::AddKnownPackage(path, description);
   std::cout << "Installed " << path << " (" << description << ")\n";
   return 0;

@@ -6,6 +6,7 @@
 
 #include "host/commands/cli.h"
 #include "db/client_dataset.h"
+#include "rtl/exceptions.h"
 #include "rtl/text.h"
 
 namespace {
@@ -49,13 +50,24 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+// A table that cannot be read fails with an error naming its file ("FILE: Invalid data
+// packet: ..."), a file error: exit code 2.
+void OpenNamingTheFile(TClientDataSet& table, const std::string& file) {
+  try {
+    table.Open();
+  } catch (const EDatabaseError& e) {
+    const std::string& reason = e.Message();
+    throw EFOpenError(reason.find(file) != std::string::npos ? reason : file + ": " + reason);
+  }
+}
+
 int ShowTable(const std::string& file, const std::string& filter, bool fieldsOnly) {
   auto owner = std::make_unique<TComponent>(nullptr);
   auto* table = new TClientDataSet(owner.get());
   table->SetName("table");
   table->SetFileName(file);
   table->SetReadOnly(true);
-  table->Open();
+  OpenNamingTheFile(*table, file);
   if (fieldsOnly) {
     for (int i = 0; i < table->FieldCount(); ++i) {
       TField* field = table->Fields()[i];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "headless/headless.h"
+#include "host/commands/cli.h"
 #include "host/ide/ide.h"
 #include "host/ide/package_loader.h"
 #include "host/ide/string_catalogue.h"
@@ -78,6 +79,7 @@ int HarvestStrings(std::ostream& out, std::ostream& err) {
   TSaveTransaction transaction;
   const std::map<std::string, std::string> before = TextsOf(table);
   int failed = 0, harvested = 0;
+  bool tableFailed = false;  // a write of the table failed (or it could not be read)
   size_t messagesSeen = 0;
   for (const char* name : kHarvestedDialogs) {
     TClass cls = GetClass(std::string("T") + name);
@@ -85,18 +87,21 @@ int HarvestStrings(std::ostream& out, std::ostream& err) {
       err << "zorv: the package has no dialog " << name << "; left out\n";
       continue;
     }
+    bool ok = true;
     try {
       HarvestDialog(cls, name, widgets);
-      ++harvested;
     } catch (const Exception& e) {
       err << "zorv: " << name << ": " << e.Message() << "\n";
-      ++failed;
+      ok = false;
+      tableFailed = tableFailed || IsFileFailure(e) || dynamic_cast<const EDatabaseError*>(&e);
     }
     // What the dialog or its harvest told the user (a row that could not be written).
     for (; messagesSeen < widgets.MessageBoxes().size(); ++messagesSeen) {
       err << "zorv: " << name << ": " << widgets.MessageTexts()[messagesSeen] << "\n";
-      ++failed;
+      ok = false;
+      tableFailed = true;
     }
+    ++(ok ? harvested : failed);
   }
   size_t added = 0, changed = 0;
   for (const auto& [context, text] : TextsOf(table)) {
@@ -109,11 +114,17 @@ int HarvestStrings(std::ostream& out, std::ostream& err) {
   if (!transaction.Commit()) {
     for (const std::string& failure : transaction.Failures()) err << "zorv: " << failure << "\n";
     err << "zorv: nothing was written to " << table << "\n";
-    return 1;
+    return 2;  // a file that could not be written, as in every command
   }
-  out << "Harvested " << harvested << " dialogs into " << table << ": " << added << " texts added, " << changed
-      << " changed\n";
-  return failed == 0 ? 0 : 1;
+  if (failed == 0) {
+    out << "Harvested " << harvested << " dialogs into " << table << ": " << added << " texts added, " << changed
+        << " changed\n";
+    return 0;
+  }
+  out << "Harvest failed for " << failed << " of " << failed + harvested << " dialogs (" << table << ": " << added
+      << " texts added, " << changed << " changed)\n";
+  // A table that could not be written is a file's failure: exit code 2, as in every command.
+  return tableFailed ? 2 : 1;
 }
 
 }  // namespace zorv

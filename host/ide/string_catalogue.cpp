@@ -25,6 +25,12 @@ std::string FoldedContext(const std::string& context) { return UpperCase(context
 
 // The table of a string table file, with the three declared fields, as the dialogs
 // open it; the owner frees it (closing it writes it back when a row was posted).
+// A table's error as the commands report it: naming the file ("FILE: Invalid data
+// packet: ...") unless it does already.
+std::string NamingTheFile(const std::string& reason, const std::string& path) {
+  return reason.find(path) != std::string::npos ? reason : path + ": " + reason;
+}
+
 TClientDataSet* OpenStringTable(TComponent* owner, const std::string& path, bool readOnly) {
   auto* table = new TClientDataSet(owner);
   table->SetName("cds_Resources");
@@ -38,7 +44,11 @@ TClientDataSet* OpenStringTable(TComponent* owner, const std::string& path, bool
   }
   table->SetFileName(path);
   table->SetReadOnly(readOnly);
-  table->Open();
+  try {
+    table->Open();
+  } catch (const EDatabaseError& e) {
+    throw EFOpenError(NamingTheFile(e.Message(), path));
+  }
   return table;
 }
 
@@ -150,7 +160,12 @@ int ExportStrings(const std::string& tablePath, const std::string& poPath, const
 }
 
 int ImportStrings(const std::string& tablePath, const std::string& poPath, std::ostream& out, std::ostream& err) {
-  const PoCatalogue catalogue = ParsePo(ReadFileBytes(LocalPath(poPath)), poPath);
+  PoCatalogue catalogue;
+  try {
+    catalogue = ParsePo(ReadFileBytes(LocalPath(poPath)), poPath);
+  } catch (const EConvertError& e) {
+    throw EReadError(e.Message());  // a catalogue that cannot be read: a file error
+  }
   const std::map<std::string, std::string> sources = SourceTexts(ShippedStringRows());
   std::map<std::string, const PoEntry*> entries;
   size_t fuzzy = 0;
@@ -203,7 +218,11 @@ int ImportStrings(const std::string& tablePath, const std::string& poPath, std::
     err << poPath << ":" << entry->Line << ": no row of " << tablePath << " has the context " << entry->Context
         << "; left out\n";
   }
-  table->Close();  // writes the file when a text changed
+  try {
+    table->Close();  // writes the file when a text changed
+  } catch (const EDatabaseError& e) {
+    throw EFCreateError(NamingTheFile(e.Message(), tablePath));
+  }
   out << "Imported " << poPath << " into " << tablePath << ": " << changed << " texts changed, " << unchanged
       << " already so";
   if (unknown) out << ", " << unknown << " unknown contexts";

@@ -103,13 +103,13 @@ TEST(InspectCommand, BinaryDataIsShownOnceAsTheFormFileWritesIt) {
 TEST(InspectCommand, AFileThatCannotBeOpenedIsReported) {
   ProjectCopy project;
   std::ostringstream out, err;
-  EXPECT_EQ(Inspect({project.File("Missing.pas").string(), project.File("UUtils.pas").string()}, {}, out, err), 1);
+  EXPECT_EQ(Inspect({project.File("Missing.pas").string(), project.File("UUtils.pas").string()}, {}, out, err), 2);
   EXPECT_NE(err.str().find("Missing.pas"), std::string::npos);
   EXPECT_NE(out.str().find("UUtils.pas (unit)"), std::string::npos);
   // A unit that opens without its form (the form file is damaged) is a failure too.
   Spit(project.File("UMain.dfm"), "object FrmMain: TFrmMain\r\n  Left = \r\n");
   std::ostringstream out2, err2;
-  EXPECT_EQ(Inspect({project.File("UMain.pas").string()}, {}, out2, err2), 1);
+  EXPECT_EQ(Inspect({project.File("UMain.pas").string()}, {}, out2, err2), 2);
   EXPECT_NE(err2.str().find("UMain.dfm"), std::string::npos) << err2.str();
   EXPECT_NE(out2.str().find("UMain.pas (unit)"), std::string::npos);
 }
@@ -124,10 +124,10 @@ TEST(CompileCommand, CompilesAndLeavesUnchangedFilesAlone) {
   std::ostringstream out2, err2;
   EXPECT_EQ(CompileProject(project.File("UMain.pas").string(), false, {}, out2, err2), 2);
   EXPECT_NE(err2.str().find("not a project"), std::string::npos);
-  // A form of the project that cannot be read fails the command.
+  // A form of the project that cannot be read fails the command, as a file error (2).
   Spit(project.File("UMain.dfm"), "object FrmMain: TFrmMain\r\n  Left = \r\n");
   std::ostringstream out3, err3;
-  EXPECT_EQ(CompileProject(project.File("Project1.dpr").string(), false, {}, out3, err3), 1);
+  EXPECT_EQ(CompileProject(project.File("Project1.dpr").string(), false, {}, out3, err3), 2);
   EXPECT_NE(err3.str().find("UMain.dfm"), std::string::npos) << err3.str();
   // What it prints agrees with its exit code.
   EXPECT_EQ(out3.str().find("Compiled "), std::string::npos) << out3.str();

@@ -258,11 +258,11 @@ TEST(StringCatalogue, ABadCatalogueOrTableExitsNonZeroAndWritesNothing) {
   const std::string po = TestPath(".po");
   WriteFileAtomically(po, "msgctxt \".bbtn_Ok.Caption\"\nmsgid \"OK\"\n");
   CommandRun bad = Zorv({"strings", "import", "--table", table, po});
-  EXPECT_EQ(bad.Code, 1);
+  EXPECT_EQ(bad.Code, 2);  // a file that cannot be read
   EXPECT_THAT(bad.Err, HasSubstr("msgid without msgstr"));
   EXPECT_EQ(ReadFileBytes(table), before);
   CommandRun missing = Zorv({"strings", "export", "--table", TestPath("_none.xml"), po});
-  EXPECT_EQ(missing.Code, 1);
+  EXPECT_EQ(missing.Code, 2);
   EXPECT_THAT(missing.Err, HasSubstr("zorv: "));
 }
 

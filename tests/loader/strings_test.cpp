@@ -92,6 +92,25 @@ TEST_F(InstalledPackage, AHarvestFillsATableThatLacksTheDialogsTexts) {
   EXPECT_THAT(second.Out, HasSubstr(": 0 texts added, 0 changed"));
 }
 
+// A harvest whose table cannot be written writes nothing and fails as a file does (2); it
+// said "Harvested 7 dialogs ...: 0 texts added" before.
+TEST_F(InstalledPackage, AHarvestIntoATableThatCannotBeWrittenFailsWithTwo) {
+  const std::string empty =
+      "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+      "<FIELD attrname=\"NM_FORM\" fieldtype=\"string\" WIDTH=\"60\"/>"
+      "<FIELD attrname=\"NM_COMPONENTE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+      "<FIELD attrname=\"TX_REFERENTE\" fieldtype=\"string\" WIDTH=\"400\"/></FIELDS><PARAMS/>"
+      "</METADATA><ROWDATA></ROWDATA></DATAPACKET>";
+  WriteFileAtomically(Table(), empty);
+  std::filesystem::permissions(Table(), std::filesystem::perms::owner_read);
+  CommandRun run = Zorv({"strings", "harvest"});
+  std::filesystem::permissions(Table(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_EQ(run.Code, 2) << run.Out << run.Err;
+  EXPECT_THAT(run.Out, Not(HasSubstr("Harvested")));
+  EXPECT_THAT(run.Err, HasSubstr("Cannot save " + Table() + ": it is read-only"));
+  EXPECT_EQ(ReadFileBytes(Table()), empty);
+}
+
 // A copy of the package installed elsewhere, loaded in the same process after the first
 // copy was unloaded, describes its own classes afresh: its dialogs read their forms.
 TEST_F(InstalledPackage, ASecondCopyLoadedAfterTheFirstOneShowsEveryDialog) {
