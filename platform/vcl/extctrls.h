@@ -72,6 +72,9 @@ public:
   void SetItems(TStrings* items) { fItems->Assign(items); }
   int ItemIndex() const { return fItemIndex; }
   void SetItemIndex(int value);
+  // The user clicks the radio button of an item: it becomes the choice (OnClick runs
+  // when the choice changes).
+  virtual void UserSelect(int index) { SetItemIndex(index); }
   int Columns() const { return fColumns; }
   void SetColumns(int value);
   void Loaded() override;

@@ -102,15 +102,21 @@ TModalResult TCustomForm::ShowModal() {
   if (!Enabled()) throw EInvalidOperation("Cannot make a disabled window modal");
   fModalResult = mrNone;
   fModal = true;
+  auto& modalForms = Screen->fModal;
+  modalForms.push_back(this);
+  auto leaveModal = [this, &modalForms] {
+    fModal = false;
+    modalForms.erase(std::remove(modalForms.begin(), modalForms.end(), this), modalForms.end());
+  };
   try {
     Show();
     WidgetSet().RunModal(this);
   } catch (...) {
-    fModal = false;
+    leaveModal();
     if (Visible()) Hide();
     throw;
   }
-  fModal = false;
+  leaveModal();
   Hide();
   if (fModalResult == mrNone) fModalResult = mrCancel;
   return fModalResult;
@@ -509,6 +515,7 @@ TCustomForm* TScreen::ActiveForm() const {
 void TScreen::RemoveForm(TCustomForm* form) {
   fForms.erase(std::remove(fForms.begin(), fForms.end(), form), fForms.end());
   fShown.erase(std::remove(fShown.begin(), fShown.end(), form), fShown.end());
+  fModal.erase(std::remove(fModal.begin(), fModal.end(), form), fModal.end());
 }
 
 void TScreen::FormShown(TCustomForm* form) {

@@ -297,6 +297,8 @@ public:
   TCustomForm* Forms(int index) const;
   // The last form shown that is still visible, or null.
   TCustomForm* ActiveForm() const;
+  // The forms shown modally now, the innermost last: only that one takes input.
+  const std::vector<TCustomForm*>& ModalForms() const { return fModal; }
   // The screen's size, as the widgetset measures it.
   int Width() const;
   int Height() const;
@@ -310,6 +312,7 @@ private:
   TCursor fCursor = crDefault;
   std::vector<TCustomForm*> fForms;
   std::vector<TCustomForm*> fShown;
+  std::vector<TCustomForm*> fModal;
 };
 
 extern TScreen* Screen;

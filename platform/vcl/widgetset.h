@@ -5,10 +5,10 @@
 //   and all behaviour: bounds and layout, focus, texts, items, streaming, events. It never
 //   draws and keeps no copy of anything a backend holds. A program, a form file or a
 //   user's gesture changes the model only.
-// - A backend (widgetsets/*) mirrors the model on a screen, or records it, and turns
-//   user input into the same model calls a program makes (TControl::UserClick,
-//   TWinControl::KeyDown ...). It runs the modal loops, shows message boxes and drives
-//   timers. One widgetset is current at a time. The library and the host's core reach
+// - A backend (widgetsets/*) mirrors the model on a screen, or records it, and delivers
+//   user input through the component library's one path (vcl/user_input.h: the rules of
+//   input, then the model's own methods, TControl::UserClick, TCustomEdit::UserSetText
+//   ...). It runs the modal loops, shows message boxes and drives timers. One widgetset is current at a time. The library and the host's core reach
 //   it only through this interface and link none; a program (a host command, a test)
 //   links and installs the one it uses.
 // - Peers. A control's on-screen object is its peer, an object of a class derived from

@@ -1,12 +1,14 @@
-// The scripted user's gestures: each acts as a user would, through the same model calls
-// and events the platform's input runs, on a control the user can reach (visible and
-// enabled, on a shown form); one that cannot be made raises EHeadlessError. What an
-// event handler raises reaches the message loop: it is reported through
-// Application->HandleException (and so recorded by the headless widgetset), and the
-// session goes on, as on the platform.
+// The scripted user's gestures: each acts as a user would, delivered through the
+// component library's one path of input (vcl/user_input.h), which every widgetset shares:
+// its rules (the innermost modal form, hidden and disabled controls, focus first) and
+// the model's own methods. A gesture the rules refuse raises EHeadlessError with the
+// refusal's message. What an event handler raises reaches the message loop: it is
+// reported through Application->HandleException (and so recorded by the headless
+// widgetset), and the session goes on, as on the platform. These add only what a
+// script names that a window system would not: items, lines and keys by their text.
 //
-// Other layers add gestures of their own (data-aware controls) the same way: check
-// with RequireUsable, then run the model calls inside Dispatch.
+// Other layers add gestures of their own (data-aware controls) the same way, over the
+// input functions of their layer (db/db_user_input.h).
 #pragma once
 
 #include <cstdint>
