@@ -1,0 +1,173 @@
+#include "qt/qt_peer.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QPalette>
+#include <exception>
+
+#include "qt/qt_widgetset.h"
+#include "vcl/controls.h"
+#include "vcl/forms.h"
+#include "vcl/graphics.h"
+
+namespace {
+
+// The classic desktop's system colours, by index (clScrollBar ... clInfoBk).
+constexpr unsigned kSystemColors[] = {
+    0xD4D0C8, 0x3A6EA5, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
+    0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0xFFFFFF, 0xD4D0C8, 0x808080, 0x808080,
+    0x000000, 0xD4D0C8, 0xFFFFFF, 0x404040, 0xD4D0C8, 0x000000, 0xFFFFE1};
+
+Qt::CursorShape QtCursorShape(TCursor cursor) {
+  switch (cursor) {
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+QColor QtColor(int color) {
+  if (color == clNone || color == clDefault) return {};
+  unsigned value = static_cast<unsigned>(color);
+  if ((value & 0x80000000u) != 0) {
+    unsigned index = value & 0xFFu;
+    if (index >= std::size(kSystemColors)) return {};
+    unsigned rgb = kSystemColors[index];
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  }
+  // 0x00BBGGRR
+  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QString WithoutAccelerator(const std::string& caption) {
+  QString shown;
+  QString text = QStr(caption);
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    else if (text[i] == '&') continue;
+    shown += text[i];
+  }
+  return shown;
+}
+
+TQtPeer* QtPeerOf(const TControl* control) {
+  return control == nullptr ? nullptr : dynamic_cast<TQtPeer*>(control->Peer());
+}
+
+QWidget* WidgetOf(const TControl* control) {
+  TQtPeer* peer = QtPeerOf(control);
+  return peer == nullptr ? nullptr : peer->Widget();
+}
+
+QWidget* ParentWidgetFor(const TControl* control) {
+  TQtPeer* parent = QtPeerOf(control->Parent());
+  return parent == nullptr ? nullptr : parent->ChildParent();
+}
+
+std::set<TControl*>& LiveQtPeers() {
+  static std::set<TControl*> peers;
+  return peers;
+}
+
+TQtPeer::TQtPeer(TControl* control, QWidget* widget) : TControlPeer(control), fWidget(widget) {
+  LiveQtPeers().insert(control);
+  widget->setObjectName(QStr(control->Name()));
+  widget->setAttribute(Qt::WA_Hover);
+}
+
+TQtPeer::~TQtPeer() {
+  // The children's peers went first, so the widget holds only what this peer made.
+  LiveQtPeers().erase(Control());
+  delete fWidget.data();
+}
+
+void TQtPeer::ReadAll() {
+  TReadScope reading(*this);
+  ReadFont();
+  ReadColor();
+  ReadText();
+  ReadItems(nullptr);
+  ReadValue(nullptr);
+  ReadStyle(nullptr);
+  Update(TPeerChange::Hint, nullptr);
+  Update(TPeerChange::Cursor, nullptr);
+  Update(TPeerChange::Enabled, nullptr);
+  ReadBounds();
+  ReadVisible();
+}
+
+void TQtPeer::Update(TPeerChange change, const TPeerProperty* property) {
+  QWidget* widget = Widget();
+  if (widget == nullptr) return;
+  TReadScope reading(*this);
+  TControl* control = Control();
+  switch (change) {
+    case TPeerChange::Bounds: ReadBounds(); break;
+    case TPeerChange::Text: ReadText(); break;
+    case TPeerChange::Visible: ReadVisible(); break;
+    case TPeerChange::Enabled: widget->setEnabled(control->Enabled()); break;
+    case TPeerChange::Font: ReadFont(); break;
+    case TPeerChange::Color: ReadColor(); break;
+    case TPeerChange::Value: ReadValue(property); break;
+    case TPeerChange::Items: ReadItems(property); break;
+    case TPeerChange::Style: ReadStyle(property); break;
+    case TPeerChange::Parent: ReadParent(); break;
+    case TPeerChange::Hint: widget->setToolTip(control->ShowHint() ? QStr(control->Hint()) : QString()); break;
+    case TPeerChange::Cursor: widget->setCursor(QtCursorShape(control->Cursor())); break;
+    case TPeerChange::Focus:
+      if (auto* form = dynamic_cast<TCustomForm*>(control)) {
+        if (QWidget* focused = WidgetOf(form->ActiveControl())) focused->setFocus(Qt::OtherFocusReason);
+      }
+      break;
+    case TPeerChange::Other: widget->update(); break;
+  }
+}
+
+void TQtPeer::ReadBounds() {
+  TControl* control = Control();
+  Widget()->setGeometry(control->Left(), control->Top(), control->Width(), control->Height());
+}
+
+void TQtPeer::ReadVisible() { Widget()->setVisible(Control()->Visible()); }
+
+void TQtPeer::ReadFont() {
+  TQtWidgetSet* ws = QtWidgetSet();
+  if (ws == nullptr) return;
+  const TFont& font = *Control()->Font();
+  Widget()->setFont(ws->QtFont(font));
+  QPalette palette = Widget()->palette();
+  QColor color = QtColor(font.Color());
+  if (color.isValid()) {
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+  }
+  Widget()->setPalette(palette);
+}
+
+void TQtPeer::ReadColor() {}
+
+void TQtPeer::ReadParent() {
+  QWidget* parent = ParentWidgetFor(Control());
+  if (parent == Widget()->parentWidget()) return;
+  Widget()->setParent(parent);
+  ReadBounds();
+  ReadVisible();
+}
+
+void TQtPeer::Deliver(const std::function<void()>& input) {
+  TControl* control = Control();
+  try {
+    input();
+  } catch (...) {
+    try {
+      Application->HandleException(control);
+    } catch (...) {
+      // A failure of the session driving the windows (not of the application): kept
+      // for the loop to raise once Qt has returned.
+      if (TQtWidgetSet* ws = QtWidgetSet()) ws->KeepSessionFailure(std::current_exception());
+    }
+  }
+}

@@ -1,0 +1,732 @@
+// The peer classes of the controls the package's dialogs use, registered by control
+// class (a class without one of its own gets its nearest ancestor's, a class none of
+// whose ancestors is here a plain container).
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+
+#include "qt/qt_peer.h"
+#include "qt/qt_widgetset.h"
+#include "vcl/buttons.h"
+#include "vcl/checklst.h"
+#include "vcl/comctrls.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
+#include "vcl/graphics.h"
+#include "vcl/menus.h"
+#include "vcl/stdctrls.h"
+
+namespace {
+
+template <class P>
+TPeerFactory Factory() {
+  return [](TControl* control) -> std::unique_ptr<TControlPeer> {
+    auto peer = std::make_unique<P>(control);
+    peer->ReadAll();
+    return peer;
+  };
+}
+
+Qt::Alignment QtAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case taRightJustify: return Qt::AlignRight;
+    case taCenter: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+  }
+}
+
+// A bitmap of the model as a Qt image (pixels 0xRRGGBB); transparent: the colour of
+// its bottom-left pixel shows through, as glyphs and transparent images are drawn.
+QImage QtImage(const TBitmap& bitmap, bool transparent, int width = -1) {
+  if (bitmap.Empty()) return {};
+  int w = width < 0 ? bitmap.Width() : std::min(width, bitmap.Width());
+  QImage image(w, bitmap.Height(), QImage::Format_ARGB32);
+  uint32_t clear = bitmap.Pixel(0, bitmap.Height() - 1);
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t rgb = bitmap.Pixel(x, y);
+      image.setPixel(x, y, transparent && rgb == clear ? 0 : (0xFF000000u | rgb));
+    }
+  return image;
+}
+
+// Fills the widget's background with the control's colour.
+void FillBackground(QWidget* widget, int color, QPalette::ColorRole role = QPalette::Window) {
+  QColor qcolor = QtColor(color);
+  if (!qcolor.isValid()) return;
+  QPalette palette = widget->palette();
+  palette.setColor(role, qcolor);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+// ---- Containers ----
+
+// Any windowed control no class here knows: a plain widget in its colour.
+class TContainerPeer : public TQtPeer {
+public:
+  explicit TContainerPeer(TControl* control) : TQtPeer(control, new QWidget(ParentWidgetFor(control))) {}
+
+protected:
+  void ReadColor() override { FillBackground(Widget(), Control()->Color()); }
+};
+
+// A form: a window of its own, its client area at the form's client size. The window's
+// close button asks the model's form to close (CloseQuery, OnClose, the modal result).
+class TFormPeer : public TQtPeer {
+public:
+  explicit TFormPeer(TControl* control) : TQtPeer(control, new QWidget(nullptr, Qt::Window)) {
+    Widget()->installEventFilter(&fCloser);
+    fCloser.Peer = this;
+  }
+  void ReadAll() override {
+    TQtPeer::ReadAll();
+    ReadStyle(nullptr);
+  }
+
+protected:
+  TCustomForm* Form() const { return static_cast<TCustomForm*>(Control()); }
+  void ReadBounds() override {
+    Widget()->move(Form()->Left(), Form()->Top());
+    Widget()->resize(Form()->ClientWidth(), Form()->ClientHeight());
+    if (Form()->BorderStyle() != bsSizeable && Form()->BorderStyle() != bsSizeToolWin)
+      Widget()->setFixedSize(Form()->ClientWidth(), Form()->ClientHeight());
+  }
+  // Shown and hidden by the widgetset (ShowForm, HideForm), modal or not.
+  void ReadVisible() override {}
+  void ReadText() override { Widget()->setWindowTitle(WithoutAccelerator(Form()->Caption())); }
+  void ReadColor() override { FillBackground(Widget(), Form()->Color()); }
+  void ReadStyle(const TPeerProperty* property) override {
+    (void)property;
+    Qt::WindowFlags flags = Qt::Window;
+    switch (Form()->BorderStyle()) {
+      case bsDialog: flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+      case bsNone: flags = Qt::Window | Qt::FramelessWindowHint; break;
+      case bsToolWindow:
+      case bsSizeToolWin: flags = Qt::Tool; break;
+      default: break;
+    }
+    bool shown = Widget()->isVisible();
+    if (Widget()->windowFlags() != flags) {
+      Widget()->setWindowFlags(flags);
+      if (shown) Widget()->show();
+    }
+    ReadBounds();
+  }
+
+private:
+  struct TCloser : QObject {
+    TFormPeer* Peer = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      (void)watched;
+      if (event->type() != QEvent::Close || !Peer->Form()->Visible()) return false;
+      event->ignore();
+      TCustomForm* form = Peer->Form();
+      Peer->Deliver([form] { form->Close(); });
+      return true;
+    }
+  } fCloser;
+};
+
+class TPanelPeer : public TQtPeer {
+public:
+  explicit TPanelPeer(TControl* control) : TQtPeer(control, new QFrame(ParentWidgetFor(control))) {
+    fCaption = new QLabel(Widget());
+    fCaption->lower();
+  }
+
+protected:
+  TCustomPanel* Panel() const { return static_cast<TCustomPanel*>(Control()); }
+  QFrame* Frame() const { return static_cast<QFrame*>(Widget()); }
+  void ReadBounds() override {
+    TQtPeer::ReadBounds();
+    fCaption->setGeometry(0, 0, Panel()->Width(), Panel()->Height());
+  }
+  void ReadText() override { fCaption->setText(WithoutAccelerator(Panel()->Caption())); }
+  void ReadColor() override { FillBackground(Widget(), Panel()->Color()); }
+  void ReadStyle(const TPeerProperty* property) override {
+    (void)property;
+    TBevelCut outer = Panel()->BevelOuter();
+    if (outer == bvNone && Panel()->BevelInner() == bvNone) Frame()->setFrameStyle(QFrame::NoFrame);
+    else Frame()->setFrameStyle(QFrame::Panel | (outer == bvLowered ? QFrame::Sunken : QFrame::Raised));
+    Frame()->setLineWidth(Panel()->BevelWidth());
+    fCaption->setAlignment(QtAlignment(Panel()->Alignment()) | Qt::AlignVCenter);
+  }
+
+private:
+  QLabel* fCaption;
+};
+
+class TGroupBoxPeer : public TQtPeer {
+public:
+  explicit TGroupBoxPeer(TControl* control) : TQtPeer(control, new QGroupBox(ParentWidgetFor(control))) {}
+
+protected:
+  void ReadText() override { static_cast<QGroupBox*>(Widget())->setTitle(QStr(Control()->Caption())); }
+  void ReadColor() override { FillBackground(Widget(), Control()->Color()); }
+};
+
+// A radio group: its items as radio buttons in its columns, filled down each column.
+class TRadioGroupPeer : public TGroupBoxPeer {
+public:
+  explicit TRadioGroupPeer(TControl* control) : TGroupBoxPeer(control) {
+    fGroup = new QButtonGroup(Widget());
+    QObject::connect(fGroup, &QButtonGroup::idClicked, [this](int index) {
+      if (Reading()) return;
+      TCustomRadioGroup* group = Group();
+      Deliver([group, index] { group->SetItemIndex(index); });
+      Update(TPeerChange::Value, nullptr);
+    });
+  }
+
+protected:
+  TCustomRadioGroup* Group() const { return static_cast<TCustomRadioGroup*>(Control()); }
+  void ReadBounds() override {
+    TGroupBoxPeer::ReadBounds();
+    Arrange();
+  }
+  void ReadItems(const TPeerProperty* property) override {
+    (void)property;
+    for (QAbstractButton* button : fGroup->buttons()) delete button;
+    TStrings* items = Group()->Items();
+    for (int i = 0; i < items->Count(); ++i) {
+      auto* button = new QRadioButton(QStr(items->Strings(i)), Widget());
+      fGroup->addButton(button, i);
+      button->show();
+    }
+    Arrange();
+    ReadValue(nullptr);
+  }
+  void ReadValue(const TPeerProperty* property) override {
+    (void)property;
+    int index = Group()->ItemIndex();
+    fGroup->setExclusive(false);
+    for (QAbstractButton* button : fGroup->buttons()) button->setChecked(fGroup->id(button) == index);
+    fGroup->setExclusive(true);
+  }
+  void ReadStyle(const TPeerProperty* property) override {
+    (void)property;
+    Arrange();
+  }
+
+private:
+  // The items' places as the platform lays them out: the area below the caption split
+  // into columns, each item a row of equal height.
+  void Arrange() {
+    QList<QAbstractButton*> buttons = fGroup->buttons();
+    if (buttons.isEmpty()) return;
+    int columns = std::max(1, Group()->Columns());
+    int rows = (static_cast<int>(buttons.size()) + columns - 1) / columns;
+    int top = 14, width = Group()->Width() - 16, height = Group()->Height() - top - 4;
+    int rowHeight = std::max(1, height / rows), columnWidth = width / columns;
+    for (QAbstractButton* button : buttons) {
+      int i = fGroup->id(button);
+      button->setGeometry(8 + (i / rows) * columnWidth, top + (i % rows) * rowHeight, columnWidth, rowHeight);
+    }
+  }
+
+  QButtonGroup* fGroup;
+};
+
+// A page control: its tabs along the top, its sheets (controls of their own) at the
+// bounds the model gives them; a tab the user picks asks the model to switch pages.
+class TPageControlPeer : public TQtPeer {
+public:
+  explicit TPageControlPeer(TControl* control) : TQtPeer(control, new QWidget(ParentWidgetFor(control))) {
+    fFrame = new QFrame(Widget());
+    fFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    fTabs = new QTabBar(Widget());
+    fTabs->setDrawBase(false);
+    fTabs->setExpanding(false);
+    QObject::connect(fTabs, &QTabBar::currentChanged, [this](int tab) {
+      if (Reading() || tab < 0 || tab >= static_cast<int>(fShown.size())) return;
+      TPageControl* pages = Pages();
+      TTabSheet* page = fShown[tab];
+      Deliver([pages, page] { pages->UserSelectPage(page); });
+      Update(TPeerChange::Value, nullptr);
+    });
+  }
+
+protected:
+  TPageControl* Pages() const { return static_cast<TPageControl*>(Control()); }
+  void ReadBounds() override {
+    TQtPeer::ReadBounds();
+    TRect client = Pages()->AlignRect();
+    fTabs->setGeometry(2, 0, Pages()->Width() - 4, std::max(0, client.Top - 2));
+    fFrame->setGeometry(0, std::max(0, client.Top - 4), Pages()->Width(), Pages()->Height() - std::max(0, client.Top - 4));
+    fFrame->lower();
+  }
+  void ReadItems(const TPeerProperty* property) override {
+    (void)property;
+    while (fTabs->count() > 0) fTabs->removeTab(0);
+    fShown.clear();
+    for (int i = 0; i < Pages()->PageCount(); ++i) {
+      TTabSheet* page = Pages()->Pages(i);
+      if (!page->TabVisible()) continue;
+      fShown.push_back(page);
+      fTabs->addTab(QStr(page->Caption()));
+    }
+    ReadValue(nullptr);
+  }
+  void ReadValue(const TPeerProperty* property) override {
+    (void)property;
+    auto current = std::find(fShown.begin(), fShown.end(), Pages()->ActivePage());
+    fTabs->setCurrentIndex(current == fShown.end() ? -1 : static_cast<int>(current - fShown.begin()));
+  }
+  void Update(TPeerChange change, const TPeerProperty* property) override {
+    // A sheet added, removed or renamed reaches the tabs as the page control's items.
+    if (change == TPeerChange::Other) ReadItems(nullptr);
+    TQtPeer::Update(change, property);
+  }
+
+private:
+  QFrame* fFrame;
+  QTabBar* fTabs;
+  std::vector<TTabSheet*> fShown;
+};
+
+class TTabSheetPeer : public TContainerPeer {
+public:
+  using TContainerPeer::TContainerPeer;
+
+protected:
+  // Its caption is its page control's tab.
+  void ReadText() override {
+    if (TPageControl* pages = static_cast<TTabSheet*>(Control())->PageControl())
+      if (TQtPeer* peer = QtPeerOf(pages)) peer->Update(TPeerChange::Other, nullptr);
+  }
+};
+
+// ---- Texts and images ----
+
+class TLabelPeer : public TQtPeer {
+public:
+  explicit TLabelPeer(TControl* control) : TQtPeer(control, new QLabel(ParentWidgetFor(control))) {
+    Widget()->setMouseTracking(true);
+    Widget()->installEventFilter(&fMouse);
+    fMouse.Peer = this;
+  }
+
+protected:
+  TCustomLabel* Label() const { return static_cast<TCustomLabel*>(Control()); }
+  QLabel* Text() const { return static_cast<QLabel*>(Widget()); }
+  void ReadText() override {
+    Text()->setText(Label()->ShowAccelChar() ? WithoutAccelerator(Label()->Caption()) : QStr(Label()->Caption()));
+  }
+  void ReadColor() override {
+    if (!Label()->Transparent()) FillBackground(Widget(), Label()->Color());
+  }
+  void ReadStyle(const TPeerProperty* property) override {
+    (void)property;
+    Qt::Alignment vertical = Label()->Layout() == tlCenter   ? Qt::AlignVCenter
+                             : Label()->Layout() == tlBottom ? Qt::AlignBottom
+                                                             : Qt::AlignTop;
+    Text()->setAlignment(QtAlignment(Label()->Alignment()) | vertical);
+    Text()->setWordWrap(Label()->WordWrap());
+    Text()->setTextFormat(Qt::PlainText);
+    ReadColor();
+  }
+
+private:
+  // The mouse entering, moving over and leaving the label (the links turn blue).
+  struct TMouse : QObject {
+    TLabelPeer* Peer = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      (void)watched;
+      TControl* control = Peer->Control();
+      switch (event->type()) {
+        case QEvent::Enter: Peer->Deliver([control] { control->MouseEnter(); }); break;
+        case QEvent::Leave: Peer->Deliver([control] { control->MouseLeave(); }); break;
+        case QEvent::MouseMove: {
+          QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+          Peer->Deliver([control, at] { control->MouseMove(0, at.x(), at.y()); });
+          break;
+        }
+        case QEvent::MouseButtonRelease:
+          if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            Peer->Deliver([control] { control->UserClick(); });
+          break;
+        default: break;
+      }
+      return false;
+    }
+  } fMouse;
+};
+
+class TImagePeer : public TQtPeer {
+public:
+  explicit TImagePeer(TControl* control) : TQtPeer(control, new QLabel(ParentWidgetFor(control))) {}
+
+protected:
+  TImage* Image() const { return static_cast<TImage*>(Control()); }
+  void ReadValue(const TPeerProperty* property) override {
+    (void)property;
+    QImage image = QtImage(*Image()->Picture()->Bitmap(), Image()->Transparent());
+    auto* label = static_cast<QLabel*>(Widget());
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setScaledContents(Image()->Stretch());
+    label->setAlignment(Image()->Center() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+  }
+  void ReadStyle(const TPeerProperty* property) override { ReadValue(property); }
+  void Update(TPeerChange change, const TPeerProperty* property) override {
+    if (change == TPeerChange::Other) ReadValue(nullptr);
+    TQtPeer::Update(change, property);
+  }
+};
+
+class TProgressBarPeer : public TQtPeer {
+public:
+  explicit TProgressBarPeer(TControl* control) : TQtPeer(control, new QProgressBar(ParentWidgetFor(control))) {
+    static_cast<QProgressBar*>(Widget())->setTextVisible(false);
+  }
+
+protected:
+  void ReadValue(const TPeerProperty* property) override {
+    (void)property;
+    auto* bar = static_cast<QProgressBar*>(Widget());
+    auto* model = static_cast<TProgressBar*>(Control());
+    bar->setRange(model->Min(), std::max(model->Min(), model->Max()));
+    bar->setValue(std::clamp(model->Position(), model->Min(), std::max(model->Min(), model->Max())));
+  }
+  void ReadStyle(const TPeerProperty* property) override { ReadValue(property); }
+};
+
+// ---- Buttons ----
+
+class TButtonPeer : public TQtPeer {
+public:
+  explicit TButtonPeer(TControl* control) : TQtPeer(control, new QPushButton(ParentWidgetFor(control))) {
+    Button()->setAutoDefault(false);
+    QObject::connect(Button(), &QPushButton::clicked, [this] {
+      if (Reading()) return;
+      TControl* control = Control();
+      Deliver([control] { control->UserClick(); });
+    });
+  }
+
+protected:
+  QPushButton* Button() const { return static_cast<QPushButton*>(Widget()); }
+  void ReadText() override { Button()->setText(QStr(Control()->Caption())); }
+  void ReadStyle(const TPeerProperty* property) override {
+    (void)property;
+    Button()->setDefault(static_cast<TButton*>(Control())->Default());
+  }
+};
+
+class TBitBtnPeer : public TButtonPeer {
+public:
+  using TButtonPeer::TButtonPeer;
+
+protected:
+  void ReadStyle(const TPeerProperty* property) override {
+    TButtonPeer::ReadStyle(property);
+    auto* button = static_cast<TBitBtn*>(Control());
+    const TBitmap& glyph = *button->Glyph();
+    QIcon icon;
+    if (!glyph.Empty()) {
+      int glyphs = std::max(1, button->NumGlyphs());
+      icon = QIcon(QPixmap::fromImage(QtImage(glyph, true, glyph.Width() / glyphs)));
+    } else {
+      icon = KindIcon(button->Kind());
+    }
+    Button()->setIcon(icon);
+    if (!icon.isNull()) {
+      int side = glyph.Empty() ? 16 : glyph.Height();
+      Button()->setIconSize(QSize(glyph.Empty() ? side : glyph.Width() / std::max(1, button->NumGlyphs()), side));
+    }
+  }
+  void ReadValue(const TPeerProperty* property) override { ReadStyle(property); }
+
+private:
+  QIcon KindIcon(TBitBtnKind kind) const {
+    QStyle* style = Widget()->style();
+    switch (kind) {
+      case bkOK:
+      case bkYes:
+      case bkAll: return style->standardIcon(QStyle::SP_DialogOkButton);
+      case bkCancel:
+      case bkNo:
+      case bkAbort: return style->standardIcon(QStyle::SP_DialogCancelButton);
+      case bkClose: return style->standardIcon(QStyle::SP_DialogCloseButton);
+      case bkHelp: return style->standardIcon(QStyle::SP_DialogHelpButton);
+      case bkRetry: return style->standardIcon(QStyle::SP_BrowserReload);
+      default: return {};
+    }
+  }
+};
+
+// A check box: a click goes to the model, which toggles it (or refuses); the box shows
+// what the model holds.
+class TCheckBoxPeer : public TQtPeer {
+public:
+  explicit TCheckBoxPeer(TControl* control) : TQtPeer(control, new QCheckBox(ParentWidgetFor(control))) {
+    QObject::connect(Box(), &QCheckBox::clicked, [this] {
+      if (Reading()) return;
+      TControl* control = Control();
+      Deliver([control] { control->UserClick(); });
+      Update(TPeerChange::Value, nullptr);
+    });
+  }
+
+protected:
+  QCheckBox* Box() const { return static_cast<QCheckBox*>(Widget()); }
+  void ReadText() override { Box()->setText(QStr(Control()->Caption())); }
+  void ReadValue(const TPeerProperty* property) override {
+    (void)property;
+    auto* model = static_cast<TCustomCheckBox*>(Control());
+    Box()->setTristate(model->AllowGrayed());
+    Box()->setCheckState(model->State() == cbChecked   ? Qt::Checked
+                         : model->State() == cbGrayed ? Qt::PartiallyChecked
+                                                      : Qt::Unchecked);
+  }
+  void ReadStyle(const TPeerProperty* property) override { ReadValue(property); }
+};
+
+// ---- Edits and lists ----
+
+// An edit: what the user types goes to the model (read-only, maximum length, letter
+// case apply there); the edit then shows what the model took.
+class TEditPeer : public TQtPeer {
+public:
+  explicit TEditPeer(TControl* control) : TQtPeer(control, new QLineEdit(ParentWidgetFor(control))) {
+    QObject::connect(Line(), &QLineEdit::textEdited, [this](const QString& text) {
+      if (Reading()) return;
+      auto* edit = static_cast<TCustomEdit*>(Control());
+      std::string typed = StdStr(text);
+      Deliver([edit, typed] { edit->UserSetText(typed); });
+      Update(TPeerChange::Text, nullptr);
+    });
+  }
+
+protected:
+  QLineEdit* Line() const { return static_cast<QLineEdit*>(Widget()); }
+  void ReadText() override {
+    QString text = QStr(Control()->Text());
+    if (Line()->text() != text) Line()->setText(text);
+  }
+  void ReadColor() override { FillBackground(Widget(), Control()->Color(), QPalette::Base); }
+  void ReadStyle(const TPeerProperty* property) override {
+    (void)property;
+    auto* edit = static_cast<TCustomEdit*>(Control());
+    Line()->setReadOnly(edit->ReadOnly());
+    Line()->setEchoMode(edit->PasswordChar().empty() || edit->PasswordChar() == std::string(1, '\0')
+                            ? QLineEdit::Normal
+                            : QLineEdit::Password);
+  }
+};
+
+class TMemoPeer : public TQtPeer {
+public:
+  explicit TMemoPeer(TControl* control) : TQtPeer(control, new QPlainTextEdit(ParentWidgetFor(control))) {
+    QObject::connect(Text(), &QPlainTextEdit::textChanged, [this] {
+      if (Reading()) return;
+      auto* memo = static_cast<TCustomMemo*>(Control());
+      std::string typed = StdStr(Text()->toPlainText().replace("\n", "\r\n"));
+      Deliver([memo, typed] { memo->UserSetText(typed); });
+    });
+  }
+
+protected:
+  QPlainTextEdit* Text() const { return static_cast<QPlainTextEdit*>(Widget()); }
+  void ReadText() override {
+    QString text = QStr(Control()->Text()).replace("\r\n", "\n");
+    if (Text()->toPlainText() != text) Text()->setPlainText(text);
+  }
+  void ReadItems(const TPeerProperty* property) override {
+    (void)property;
+    ReadText();
+  }
+  void ReadColor() override { FillBackground(Widget(), Control()->Color(), QPalette::Base); }
+  void ReadStyle(const TPeerProperty* property) override {
+    (void)property;
+    auto* memo = static_cast<TCustomMemo*>(Control());
+    Text()->setReadOnly(memo->ReadOnly());
+    Text()->setLineWrapMode(memo->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  }
+};
+
+class TComboBoxPeer : public TQtPeer {
+public:
+  explicit TComboBoxPeer(TControl* control) : TQtPeer(control, new QComboBox(ParentWidgetFor(control))) {
+    QObject::connect(Combo(), &QComboBox::activated, [this](int index) {
+      if (Reading()) return;
+      TCustomComboBox* combo = Model();
+      Deliver([combo, index] { combo->UserSelect(index); });
+      Update(TPeerChange::Value, nullptr);
+    });
+  }
+
+protected:
+  QComboBox* Combo() const { return static_cast<QComboBox*>(Widget()); }
+  TCustomComboBox* Model() const { return static_cast<TCustomComboBox*>(Control()); }
+  void ReadItems(const TPeerProperty* property) override {
+    (void)property;
+    Combo()->clear();
+    TStrings* items = Model()->Items();
+    for (int i = 0; i < items->Count(); ++i) Combo()->addItem(QStr(items->Strings(i)));
+    ReadValue(nullptr);
+  }
+  void ReadValue(const TPeerProperty* property) override {
+    (void)property;
+    Combo()->setCurrentIndex(Model()->ItemIndex());
+    if (Combo()->isEditable()) Combo()->setEditText(QStr(Model()->Text()));
+  }
+  void ReadText() override { ReadValue(nullptr); }
+  void ReadColor() override { FillBackground(Widget(), Control()->Color(), QPalette::Base); }
+  void ReadStyle(const TPeerProperty* property) override {
+    bool editable = Model()->Style() == csDropDown || Model()->Style() == csSimple;
+    if (Combo()->isEditable() != editable) {
+      Combo()->setEditable(editable);
+      if (editable)
+        QObject::connect(Combo()->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
+          if (Reading()) return;
+          TCustomComboBox* combo = Model();
+          std::string typed = StdStr(text);
+          Deliver([combo, typed] { combo->UserSetText(typed); });
+        });
+    }
+    ReadValue(property);
+  }
+};
+
+class TListBoxPeer : public TQtPeer {
+public:
+  explicit TListBoxPeer(TControl* control) : TQtPeer(control, new QListWidget(ParentWidgetFor(control))) {
+    QObject::connect(List(), &QListWidget::currentRowChanged, [this](int row) {
+      if (Reading() || row < 0) return;
+      auto* list = static_cast<TCustomListBox*>(Control());
+      Deliver([list, row] { list->UserSelect(row); });
+      Update(TPeerChange::Value, nullptr);
+    });
+  }
+
+protected:
+  QListWidget* List() const { return static_cast<QListWidget*>(Widget()); }
+  void ReadItems(const TPeerProperty* property) override {
+    (void)property;
+    List()->clear();
+    TStrings* items = static_cast<TCustomListBox*>(Control())->Items();
+    for (int i = 0; i < items->Count(); ++i) List()->addItem(QStr(items->Strings(i)));
+    ReadLines();
+    ReadValue(nullptr);
+  }
+  void ReadValue(const TPeerProperty* property) override {
+    (void)property;
+    List()->setCurrentRow(static_cast<TCustomListBox*>(Control())->ItemIndex());
+    ReadLines();
+  }
+  void ReadColor() override { FillBackground(Widget(), Control()->Color(), QPalette::Base); }
+  // Per line state the list shows beyond its text (the check marks of a check list).
+  virtual void ReadLines() {}
+};
+
+// A check list: a tick the user gives a line goes to the model (UserToggle), which may
+// refuse it (a disabled line); the marks show what the model holds.
+class TCheckListBoxPeer : public TListBoxPeer {
+public:
+  explicit TCheckListBoxPeer(TControl* control) : TListBoxPeer(control) {
+    QObject::connect(List(), &QListWidget::itemChanged, [this](QListWidgetItem* item) {
+      if (Reading()) return;
+      auto* list = static_cast<TCheckListBox*>(Control());
+      int row = List()->row(item);
+      Deliver([list, row] { list->UserToggle(row); });
+      Update(TPeerChange::Value, nullptr);
+    });
+  }
+
+protected:
+  void ReadLines() override {
+    auto* list = static_cast<TCheckListBox*>(Control());
+    for (int i = 0; i < List()->count(); ++i) {
+      QListWidgetItem* item = List()->item(i);
+      item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsSelectable |
+                     (list->ItemEnabled(i) ? Qt::ItemIsEnabled : Qt::NoItemFlags));
+      item->setCheckState(list->State(i) == cbChecked   ? Qt::Checked
+                          : list->State(i) == cbGrayed ? Qt::PartiallyChecked
+                                                       : Qt::Unchecked);
+    }
+  }
+};
+
+// A hot-key control: the key combination as text; a combination pressed in it goes to
+// the model.
+class THotKeyPeer : public TQtPeer {
+public:
+  explicit THotKeyPeer(TControl* control) : TQtPeer(control, new QLineEdit(ParentWidgetFor(control))) {
+    static_cast<QLineEdit*>(Widget())->setReadOnly(true);
+    Widget()->installEventFilter(&fKeys);
+    fKeys.Peer = this;
+  }
+
+protected:
+  void ReadValue(const TPeerProperty* property) override {
+    (void)property;
+    auto* hotKey = static_cast<THotKey*>(Control());
+    static_cast<QLineEdit*>(Widget())->setText(QStr(ShortCutToText(static_cast<TShortCut>(hotKey->HotKey()))));
+  }
+  void ReadColor() override { FillBackground(Widget(), Control()->Color(), QPalette::Base); }
+
+private:
+  struct TKeys : QObject {
+    THotKeyPeer* Peer = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      (void)watched;
+      if (event->type() != QEvent::KeyPress) return false;
+      auto* key = static_cast<QKeyEvent*>(event);
+      int code = key->key();
+      uint16_t vk = 0;
+      if (code >= Qt::Key_A && code <= Qt::Key_Z) vk = static_cast<uint16_t>('A' + (code - Qt::Key_A));
+      else if (code >= Qt::Key_0 && code <= Qt::Key_9) vk = static_cast<uint16_t>('0' + (code - Qt::Key_0));
+      else if (code >= Qt::Key_F1 && code <= Qt::Key_F12) vk = static_cast<uint16_t>(0x70 + (code - Qt::Key_F1));
+      if (vk == 0) return false;
+      TShiftState shift = 0;
+      if (key->modifiers() & Qt::ShiftModifier) shift |= ssShift;
+      if (key->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
+      if (key->modifiers() & Qt::AltModifier) shift |= ssAlt;
+      auto* hotKey = static_cast<THotKey*>(Peer->Control());
+      Peer->Deliver([hotKey, vk, shift] { hotKey->UserPress(vk, shift); });
+      Peer->Update(TPeerChange::Value, nullptr);
+      return true;
+    }
+  } fKeys;
+};
+
+}  // namespace
+
+void RegisterQtPeers(TWidgetSet& widgetset) {
+  widgetset.RegisterContainerPeer(Factory<TContainerPeer>());
+  widgetset.RegisterPeerClass(TCustomForm::StaticClass(), Factory<TFormPeer>());
+  widgetset.RegisterPeerClass(TCustomPanel::StaticClass(), Factory<TPanelPeer>());
+  widgetset.RegisterPeerClass(TCustomGroupBox::StaticClass(), Factory<TGroupBoxPeer>());
+  widgetset.RegisterPeerClass(TCustomRadioGroup::StaticClass(), Factory<TRadioGroupPeer>());
+  widgetset.RegisterPeerClass(TPageControl::StaticClass(), Factory<TPageControlPeer>());
+  widgetset.RegisterPeerClass(TTabSheet::StaticClass(), Factory<TTabSheetPeer>());
+  widgetset.RegisterPeerClass(TCustomLabel::StaticClass(), Factory<TLabelPeer>());
+  widgetset.RegisterPeerClass(TImage::StaticClass(), Factory<TImagePeer>());
+  widgetset.RegisterPeerClass(TProgressBar::StaticClass(), Factory<TProgressBarPeer>());
+  widgetset.RegisterPeerClass(TButton::StaticClass(), Factory<TButtonPeer>());
+  widgetset.RegisterPeerClass(TBitBtn::StaticClass(), Factory<TBitBtnPeer>());
+  widgetset.RegisterPeerClass(TCustomCheckBox::StaticClass(), Factory<TCheckBoxPeer>());
+  widgetset.RegisterPeerClass(TCustomEdit::StaticClass(), Factory<TEditPeer>());
+  widgetset.RegisterPeerClass(TCustomMemo::StaticClass(), Factory<TMemoPeer>());
+  widgetset.RegisterPeerClass(TCustomComboBox::StaticClass(), Factory<TComboBoxPeer>());
+  widgetset.RegisterPeerClass(TCustomListBox::StaticClass(), Factory<TListBoxPeer>());
+  widgetset.RegisterPeerClass(TCheckListBox::StaticClass(), Factory<TCheckListBoxPeer>());
+  widgetset.RegisterPeerClass(THotKey::StaticClass(), Factory<THotKeyPeer>());
+}

@@ -1,0 +1,99 @@
+// The widgetset on Qt 6 Widgets: real windows for the component library's forms.
+//
+// The model stays the single source of truth: each peer makes one widget, reads what
+// it shows from its control when a change notice arrives, and hands the user's input
+// to the control's input methods (a click, text typed, an item chosen), never to its
+// setters, so every handler runs as it does under the headless widgetset. A modal form
+// runs the model's own loop (TCustomForm::ModalFinished) over Qt's event processing, so
+// ModalResult, CloseQuery, Enter and Esc stay in the model.
+//
+// A dialog looks the same on every machine: the Fusion style, a scale factor of 1 (one
+// model pixel is one screen pixel), and the forms' own font loaded from its file.
+//
+// Only a program that shows windows links this layer; it makes the Qt application when
+// none exists yet, so the batch commands, which never link it, need no display.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcl/widgetset.h"
+
+class QApplication;
+class QWidget;
+class QFont;
+class QTimer;
+class TTimer;
+class TCustomForm;
+
+class TQtWidgetSet : public TWidgetSet {
+public:
+  // Makes the Qt application when there is none (before it: a scale factor of 1), pins
+  // the style and the font, registers the peers and installs itself as the current
+  // widgetset; the destructor takes its peers back and restores the previous one.
+  TQtWidgetSet();
+  ~TQtWidgetSet() override;
+  const char* Name() const override { return "qt"; }
+
+  // Called once a modal form is on screen, before the loop waits for input: a test or
+  // the picture taker acts there (it may end the modal state, or leave it to the user).
+  using TModalHook = std::function<void(TCustomForm& form)>;
+  void OnModal(TModalHook hook) { fModalHook = std::move(hook); }
+  // The modal forms open now, the innermost last.
+  const std::vector<TCustomForm*>& ModalStack() const { return fModalStack; }
+  // The family of the forms' font as loaded ("MS Sans Serif", or the fallback's).
+  const std::string& DefaultFamily() const { return fDefaultFamily; }
+
+  // A failure of the session (ESessionError) raised inside a handler Qt called: kept
+  // here and raised by the loop once Qt has returned (nothing is thrown through Qt).
+  void KeepSessionFailure(std::exception_ptr failure);
+  // Answers the message boxes instead of showing them (a test; mrNone: the default).
+  using TMessageBoxHook = std::function<int(const TMessageBoxRequest& request)>;
+  void OnMessageBox(TMessageBoxHook hook) { fMessageBoxHook = std::move(hook); }
+  // Controls that have a peer of this widgetset now.
+  int PeerCount() const;
+
+  // The Qt font that shows a font of the model (its family, or the loaded one when the
+  // machine has no such family; its pixel height; its style).
+  QFont QtFont(const TFont& font) const;
+
+  // ---- The widgetset interface ----
+  TSize TextExtent(const TFont& font, std::string_view text) override;
+  int LineHeight(const TFont& font) override;
+  TSize ScreenSize() override;
+  void Repaint(TControl* control) override;
+  void ShowForm(TCustomForm* form) override;
+  void HideForm(TCustomForm* form) override;
+  void RunModal(TCustomForm* form) override;
+  void ProcessMessages() override;
+  int MessageBox(const TMessageBoxRequest& request) override;
+  void RunFor(int64_t milliseconds) override;
+  void SetCursor(int cursor) override;
+  void TimerChanged(TTimer* timer) override;
+  void TimerDestroyed(TTimer* timer) override;
+
+private:
+  class TKeyRouter;
+  void LoadFonts();
+  void RaiseKeptFailure();
+
+  std::unique_ptr<QApplication> fOwnApplication;
+  TWidgetSet* fPrevious = nullptr;
+  std::string fDefaultFamily;
+  TModalHook fModalHook;
+  std::vector<TCustomForm*> fModalStack;
+  TMessageBoxHook fMessageBoxHook;
+  std::exception_ptr fSessionFailure;
+  std::unique_ptr<TKeyRouter> fKeyRouter;
+  std::map<TTimer*, std::unique_ptr<QTimer>> fTimers;
+  bool fWaitCursor = false;
+};
+
+// The Qt widgetset that is current, or null.
+TQtWidgetSet* QtWidgetSet();
+// The widget a control's peer shows it with (null without a Qt peer).
+QWidget* WidgetOf(const TControl* control);
