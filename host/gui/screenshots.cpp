@@ -1,0 +1,158 @@
+// zorv_screenshots OUT_DIR [PROJECT.dpr]: the IDE with its packages on real (offscreen)
+// windows, each "&ZORV" command run on the example project and every dialog it opens
+// drawn to OUT_DIR/<form>.png, then left with Esc: nothing is saved.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "host/ide/ide.h"
+#include "host/ide/modules.h"
+#include "host/ide/package_loader.h"
+#include "qt/qt_widgetset.h"
+#include "rtl/exceptions.h"
+#include "vcl/comctrls.h"
+#include "vcl/controls.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
+#include "vcl/menus.h"
+#include "vcl/stdctrls.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TMenuItem* FindItem(TMenuItem* parent, const std::string& name) {
+  for (int i = 0; i < parent->Count(); ++i) {
+    TMenuItem* item = parent->Items(i);
+    if (item->Name() == name) return item;
+    if (TMenuItem* inner = FindItem(item, name)) return inner;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* Child(TCustomForm& form, const std::string& name) {
+  return dynamic_cast<T*>(form.FindComponent(name));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: zorv_screenshots OUT_DIR [PROJECT.dpr]\n";
+    return 2;
+  }
+  fs::path out = fs::absolute(argv[1]);
+  std::string project = argc > 2 ? argv[2] : std::string(ZORV_EXAMPLES) + "/Project1.dpr";
+  fs::create_directories(out);
+  // A registry and a drive C of the run's own: the user's are never touched. The
+  // marker file on drive C lets the template's panel ask the package's question box.
+  fs::path scratch = fs::temp_directory_path() / ("zorv_screenshots_" + std::to_string(getpid()));
+  fs::create_directories(scratch / "c");
+  std::ofstream(scratch / "c" / "zorv.txt") << "\n";
+  setenv("ZORV_REGISTRY", (scratch / "registry.ini").c_str(), 1);
+  setenv("ZORV_DRIVE_C", (scratch / "c").c_str(), 1);
+
+  int written = 0, failures = 0;
+  {
+    TQtWidgetSet widgetSet;
+    widgetSet.OnMessageBox([](const TMessageBoxRequest& request) {
+      std::cout << "  message: " << request.Text << "\n";
+      return mrNone;
+    });
+    auto shoot = [&](TCustomForm& form) {
+      QApplication::processEvents();
+      QWidget* window = WidgetOf(&form);
+      fs::path file = out / (form.Name() + ".png");
+      if (window != nullptr && window->grab().save(QString::fromStdString(file.string()))) {
+        std::cout << "wrote " << file.string() << " (" << window->width() << "x" << window->height() << ")\n";
+        ++written;
+      } else {
+        std::cerr << "zorv_screenshots: cannot draw " << form.Name() << "\n";
+        ++failures;
+      }
+    };
+    // What to do in each dialog after its picture, before it is left with Esc.
+    std::map<std::string, std::function<void(TCustomForm&)>> next = {
+        {"F_ZORV_Ren_Comps",
+         [](TCustomForm& form) {
+           // The summary of the proposals comes after OK, with the units left unsaved.
+           if (auto* save = Child<TCheckBox>(form, "chk_Salvar_Units")) save->SetChecked(false);
+           if (auto* ok = Child<TButton>(form, "bbtn_Ok")) ok->UserClick();
+         }},
+        {"F_ZORV_CodeSnippets",
+         [](TCustomForm& form) {
+           if (auto* find = Child<TButton>(form, "bbtn_Ok")) find->UserClick();
+         }},
+        {"F_ZORV_Config",
+         [](TCustomForm& form) {
+           // The question box: the template's panel asks it when the marker file is there.
+           if (auto* panel = Child<TPanel>(form, "pnl_down")) panel->DblClick();
+         }},
+    };
+    widgetSet.OnModal([&](TCustomForm& form) {
+      shoot(form);
+      auto step = next.find(form.Name());
+      try {
+        if (step != next.end() && form.ModalResult() == mrNone) step->second(form);
+      } catch (const Exception& e) {
+        std::cerr << "zorv_screenshots: " << form.Name() << ": " << e.Message() << "\n";
+        ++failures;
+      }
+      if (form.IsModal() && form.ModalResult() == mrNone) form.PressKey(VK_ESCAPE);
+    });
+
+    zorv::TIdeOptions options;
+    options.OnMessage = [](const std::string& message) { std::cout << "  IDE message: " << message << "\n"; };
+    zorv::TIdeSession session(options);
+    zorv::TIde& ide = session.Ide();
+    zorv::PackageLoaderEvents events;
+    events.Failure = [&](const std::string& message) {
+      std::cerr << "zorv_screenshots: " << message << "\n";
+      ++failures;
+    };
+    zorv::PackageLoader packages(events);
+    packages.StartUp();
+    // The package adds its menu one second after the start.
+    widgetSet.RunFor(1200);
+    try {
+      ide.Open(project);
+      std::string folder = fs::path(project).parent_path().string();
+      struct TCommand {
+        const char* Item;
+        const char* Unit;  // the module made current first
+      };
+      const TCommand commands[] = {{"FMenuZORVCloseDataSets", "UCadastro.pas"},
+                                   {"FMenuZORVRenameComps", "UMain.pas"},
+                                   {"FMenuZORVCodeSnippets", nullptr},
+                                   {"FMenuZORVConfig", nullptr},
+                                   {"FMenuZORVResourceString", nullptr}};
+      for (const TCommand& command : commands) {
+        if (command.Unit != nullptr)
+          if (zorv::TModule* module = ide.Find((fs::path(folder) / command.Unit).string())) ide.Activate(module);
+        TMenuItem* item = FindItem(ide.GetMainMenu()->Items(), command.Item);
+        if (item == nullptr) {
+          std::cerr << "zorv_screenshots: no menu item " << command.Item << "\n";
+          ++failures;
+          continue;
+        }
+        std::cout << command.Item << "\n";
+        item->Click();
+      }
+    } catch (const Exception& e) {
+      std::cerr << "zorv_screenshots: " << e.Message() << "\n";
+      ++failures;
+    }
+  }
+  fs::remove_all(scratch);
+  std::cout << written << " pictures in " << out.string() << "\n";
+  return failures == 0 ? 0 : 1;
+}
