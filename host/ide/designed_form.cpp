@@ -6,6 +6,7 @@
 
 #include "host/ide/class_catalogue.h"
 #include "host/ide/pascal_source.h"
+#include "host/ide/kept_references.h"
 #include "rtl/exceptions.h"
 #include "rtl/text.h"
 #include "rtl/typinfo.h"
@@ -221,13 +222,44 @@ void CollectValues(const TObject* obj, const std::string& prefix, const TCompone
   }
 }
 
-// The text of each value regardless of defaults.
+// Each owned sub-object of an object (Font, AnchorSideLeft; not collections), with the
+// dotted prefix of its values, as the values of sub-objects are collected.
+void ForEachSubObject(const TObject* obj, const std::string& prefix, int depth,
+                      const std::function<void(const TObject*, const std::string&)>& visit) {
+  visit(obj, prefix);
+  if (depth >= 2) return;
+  for (const TPropInfo* p : obj->ClassType()->AllProperties()) {
+    if (!p->OwnedObject || p->Kind != TPropKind::Object || !p->GetObject) continue;
+    const TObject* sub = nullptr;
+    try {
+      sub = p->GetObject(obj);
+    } catch (const Exception&) {
+      continue;
+    }
+    if (sub && !dynamic_cast<const TComponent*>(sub)) ForEachSubObject(sub, prefix + p->Name + ".", depth + 1, visit);
+  }
+}
+
+// The undeclared properties an object and its sub-objects keep ("~Name", "~Font.Name"),
+// with their texts.
+void KeptValues(const TObject* obj, const std::function<void(const std::string&, const std::string&)>& sink) {
+  ForEachSubObject(obj, "", 0, [&](const TObject* holder, const std::string& prefix) {
+    for (const TExtraProp& extra : holder->ExtraProps()) {
+      if (DfmPropertyOf(holder->ClassType(), extra.Name)) continue;  // a declared property's own value
+      sink("~" + prefix + extra.Name, extra.Value.AsString());
+    }
+  });
+}
+
+// The text of each value regardless of defaults, and the undeclared properties kept.
 void FullValues(const TObject* obj, const std::string& prefix, const TComponent* scope, int depth,
                 std::map<std::string, std::string>& out) {
   const TDfmFormat format{TDfmTextStyle::Utf8, "\n"};
   CollectValues(obj, prefix, scope, depth, true, {}, [&](const std::string& path, const TDfmValue& v, bool) {
     out[path] = FormatDfmValue(v, 0, format);
   });
+  if (prefix.empty() && depth == 0)
+    KeptValues(obj, [&](const std::string& path, const std::string& text) { out[path] = text; });
 }
 
 // A component that is told when a component it watches is destroyed.
@@ -565,10 +597,13 @@ void TDesignedForm::CollectWritten(TComponent* component, bool writtenOnly, cons
                   }
                   sink(path, std::move(text), v, false);
                 });
-  for (const TExtraProp& extra : component->ExtraProps()) {
-    if (DfmPropertyOf(component->ClassType(), extra.Name)) continue;  // a declared property's own value
-    sink("~" + extra.Name, extra.Value.AsString(), TDfmValue(), true);
-  }
+  KeptValues(component, [&](const std::string& path, const std::string& text) {
+    // Against the ancestor's too: the same text the ancestor keeps is not written. The
+    // value carries the text either way.
+    auto it = base ? base->find(path) : std::map<std::string, std::string>::const_iterator();
+    const bool inherited = base && it != base->end() && it->second == text;
+    sink(path, inherited ? std::nullopt : std::optional<std::string>(text), TDfmValue::Str(text), true);
+  });
 }
 
 TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
@@ -577,7 +612,7 @@ TDesignedForm::TWrittenMap TDesignedForm::Written(TComponent* component) const {
                  [&](const std::string& path, std::optional<std::string> text, const TDfmValue& value, bool verbatim) {
                    TWritten w;
                    w.Text = std::move(text);
-                   if (!verbatim) w.Value = value;
+                   w.Value = value;
                    w.Verbatim = verbatim;
                    out[path] = std::move(w);
                  });
@@ -594,14 +629,42 @@ TDesignedForm::TTextMap TDesignedForm::WrittenTexts(TComponent* component) const
   return out;
 }
 
+// The full text of a value written (a kept one's text as it is).
+std::string TDesignedForm::FullText(const TWritten& w) {
+  if (w.Verbatim) return w.Value.Text;
+  return FormatDfmValue(w.Value, 0, TDfmFormat{TDfmTextStyle::Utf8, "\n"});
+}
+
 void TDesignedForm::Remember() {
   for (TComponent* c : Components()) Watch(c);
   fRead.clear();
-  for (const TPlace& place : fPlaces) fRead[place.Component] = {WrittenTexts(place.Component), place.Component->Name()};
+  for (const TPlace& place : fPlaces) {
+    TSnapshot& snap = fRead[place.Component] = {WrittenTexts(place.Component), place.Component->Name(), {}, {}};
+    std::set<std::string> lines;
+    for (const TDfmProperty& p : place.Object->Properties) lines.insert(UpperCase(p.Name));
+    auto hasLine = [&](const std::string& path) {
+      return lines.count(UpperCase(path[0] == '~' ? path.substr(1) : path)) != 0;
+    };
+    // A reference written with no line in the file (a page control's first page as its
+    // active one) is the component's own doing: its target's renames never write it.
+    for (const auto& [path, text] : snap.Props) {
+      if (path[0] == '~' || path.find('.') != std::string::npos || hasLine(path)) continue;
+      if (const TPropInfo* p = GetPropInfo(place.Component, path);
+          p && p->Kind == TPropKind::Object && !p->OwnedObject && p->GetObject)
+        try {
+          snap.Implicit[path] = p->GetObject(place.Component);
+        } catch (const Exception&) {
+        }
+    }
+    // A line the file has with the ancestor's value: it follows when the two change together.
+    if (AncestorValuesOf(place.Component))
+      for (const auto& [path, w] : Written(place.Component))
+        if (!w.Text && hasLine(path)) snap.Shadow[path] = FullText(w);
+  }
   // Inherited components the file does not mention: what they were when read, so that
   // only a change made since gives them an object of their own.
   for (TComponent* c : Components())
-    if (IsInherited(c) && !fRead.count(c)) fRead[c] = {WrittenTexts(c), c->Name()};
+    if (IsInherited(c) && !fRead.count(c)) fRead[c] = {WrittenTexts(c), c->Name(), {}, {}};
 }
 
 void TDesignedForm::ResolvePending(const TFormLoadContext& context) {
@@ -692,32 +755,53 @@ bool TDesignedForm::RefersTo(const TComponent* target) const {
   return false;
 }
 
-bool TDesignedForm::RenameTextReferences(const std::string& module, const std::string& oldName,
-                                         const std::string& newName) {
-  bool changed = false;
-  std::string from = module + "." + oldName;
-  for (TComponent* c : Components()) {
-    std::vector<std::string> names;
-    for (const TExtraProp& extra : c->ExtraProps())
-      if (SameText(extra.Value.AsString(), from)) names.push_back(extra.Name);
-    for (const std::string& name : names) {
-      c->SetExtraProp(name, Variant(module + "." + newName));
-      changed = true;
+TKeptScan TDesignedForm::KeptReferencesTo(const std::set<const TComponent*>& targets, const std::string& oldName,
+                                          const std::string& newName, const TFindGlobalComponent& findGlobal) const {
+  return FindKeptReferences(fRoot, Components(), targets, oldName, newName, findGlobal);
+}
+
+bool TDesignedForm::ApplyKeptRenames(const std::vector<TKeptRename>& renames) {
+  for (const TKeptRename& r : renames) {
+    r.Holder->SetExtraProp(r.Property, Variant(r.NewText));
+    for (auto& pending : fPending)
+      if (pending.Instance == r.Holder && SameText(pending.Property, r.Property)) pending.Reference = r.NewText;
+  }
+  return !renames.empty();
+}
+
+TDesignedForm::TValuesBefore TDesignedForm::InheritedValuesMentioning(const std::string& name) const {
+  TValuesBefore before;
+  const std::string upper = UpperCase(name);
+  for (const auto& [component, values] : fAncestorValues) {
+    bool mentions = std::any_of(values.begin(), values.end(),
+                                [&](const auto& v) { return UpperCase(v.second).find(upper) != std::string::npos; });
+    if (!mentions) continue;
+    auto* c = const_cast<TComponent*>(component);
+    FullValues(c, "", ScopeOf(c, fRoot), 0, before[component]);
+  }
+  return before;
+}
+
+void TDesignedForm::AncestorValuesFollow(const TValuesBefore& before) {
+  for (const auto& [component, was] : before) {
+    auto base = fAncestorValues.find(component);
+    if (base == fAncestorValues.end()) continue;  // gone since
+    std::map<std::string, std::string> now;
+    auto* c = const_cast<TComponent*>(component);
+    FullValues(c, "", ScopeOf(c, fRoot), 0, now);
+    for (auto& [path, text] : base->second) {
+      auto then = was.find(path);
+      auto is = now.find(path);
+      if (then != was.end() && is != now.end() && then->second == text && is->second != text) text = is->second;
     }
   }
-  for (auto& pending : fPending)
-    if (SameText(pending.Reference, from)) pending.Reference = module + "." + newName;
-  return changed;
 }
 
 std::set<std::string> TDesignedForm::TextReferenceModules() const {
-  std::set<std::string> modules;
-  auto add = [&](const std::string& text) {
-    if (size_t dot = text.find('.'); dot != std::string::npos) modules.insert(UpperCase(text.substr(0, dot)));
-  };
-  for (TComponent* c : Components())
-    for (const TExtraProp& extra : c->ExtraProps()) add(extra.Value.AsString());
-  for (const auto& pending : fPending) add(pending.Reference);
+  std::set<std::string> modules = KeptReferenceModules(Components());
+  for (const auto& pending : fPending)
+    if (size_t dot = pending.Reference.find('.'); dot != std::string::npos)
+      modules.insert(UpperCase(pending.Reference.substr(0, dot)));
   return modules;
 }
 
@@ -755,9 +839,28 @@ std::string TDesignedForm::Bytes() const {
       std::optional<std::string> before =
           was == snap->second.Props.end() ? std::nullopt : std::optional<std::string>(was->second);
       std::optional<std::string> after = is == now.end() ? std::nullopt : is->second.Text;
-      if (before == after) continue;
       bool verbatim = path[0] == '~';
       std::string name = verbatim ? path.substr(1) : path;
+      if (before == after) {
+        // Both the ancestor's: a line the file has follows the two.
+        auto shadow = snap->second.Shadow.find(path);
+        if (!after && is != now.end() && shadow != snap->second.Shadow.end()) {
+          std::string full = FullText(is->second);
+          if (full != shadow->second)
+            doc.SetProperty(place.Path, name, verbatim ? ParseDfmValue(full, fFileName) : is->second.Value);
+        }
+        continue;
+      }
+      if (auto implicit = snap->second.Implicit.find(path);
+          implicit != snap->second.Implicit.end() && before && after) {
+        const TPropInfo* p = GetPropInfo(comp, path);
+        TObject* target = nullptr;
+        try {
+          target = p && p->GetObject ? p->GetObject(comp) : nullptr;
+        } catch (const Exception&) {
+        }
+        if (target && target == implicit->second) continue;  // its target renamed: still no line
+      }
       if (!after) {
         // An undeclared property resolved into a declared one is not a removal.
         if (verbatim && now.count(name) && now.at(name).Text) continue;

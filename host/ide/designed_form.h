@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ide/kept_references.h"
 #include "vcl/classes.h"
 #include "vcl/dfm_parser.h"
 #include "vcl/dfm_document.h"
@@ -93,11 +94,24 @@ public:
 
   // Whether a component of this form refers to target (a component of another form).
   bool RefersTo(const TComponent* target) const;
-  // References kept as text to "module.oldName" become "module.newName"; true when one did.
-  bool RenameTextReferences(const std::string& module, const std::string& oldName, const std::string& newName);
-  // The modules references kept as text name ("DM" of "DM.Table1"), in upper case: the
-  // only ones RenameTextReferences can change references to.
+  // The references the form keeps as text (see kept_references.h) to targets, which are
+  // to be renamed from oldName to newName: what each becomes, and those that may be no
+  // reference at all.
+  TKeptScan KeptReferencesTo(const std::set<const TComponent*>& targets, const std::string& oldName,
+                             const std::string& newName, const TFindGlobalComponent& findGlobal) const;
+  // Takes the new texts; true when there was any.
+  bool ApplyKeptRenames(const std::vector<TKeptRename>& renames);
+  // The modules references kept as text may name ("DM" of "DM.Table1"), in upper case:
+  // the only ones a rename can change such references to.
   std::set<std::string> TextReferenceModules() const;
+
+  // Before a rename: the values of the inherited components whose ancestor's values
+  // mention the name. After it, AncestorValuesFollow: where such a value changed with the
+  // rename and was the ancestor's before it, the ancestor's value is the new one (the
+  // ancestor's component follows the same rename), so it is not written as a change.
+  using TValuesBefore = std::map<const TComponent*, std::map<std::string, std::string>>;
+  TValuesBefore InheritedValuesMentioning(const std::string& name) const;
+  void AncestorValuesFollow(const TValuesBefore& before);
 
   // The ancestor (or the frame's own form) renamed components or handlers: the values
   // remembered from it name them as it does now. renames: old → new names.
@@ -119,6 +133,11 @@ private:
   struct TSnapshot {
     TTextMap Props;  // what a save compares against
     std::string Name;
+    // Lines of the file whose value is the ancestor's (so not in Props), with their text.
+    TTextMap Shadow;
+    // References written with no line in the file (a value the component gives itself),
+    // with their target when read.
+    std::map<std::string, const TObject*> Implicit;
   };
   struct TPlace {
     const TDfmObject* Object;
@@ -140,6 +159,7 @@ private:
   void CollectWritten(TComponent* component, bool writtenOnly, const TWrittenSink& sink) const;
   const std::map<std::string, std::string>* AncestorValuesOf(const TComponent* component) const;
   TWrittenMap Written(TComponent* component) const;
+  static std::string FullText(const TWritten& w);
   // The texts only of the values written: what a save compares against.
   TTextMap WrittenTexts(TComponent* component) const;
   std::string WithInheritedChanges(const TDfmDocument& edited) const;

@@ -1,6 +1,7 @@
 #include "host/ide/modules.h"
 
 #include <algorithm>
+#include <set>
 
 #include "host/ide/designed_form.h"
 #include "host/ide/ide.h"
@@ -260,6 +261,11 @@ std::string TFormEditor::RenameRefusal(TComponent* component, const std::string&
   TComponent* root = fForm->Root();
   if (component == root) return "The form " + oldName + " is renamed with its unit, not in the designer";
   if (fForm->IsInherited(component)) return "Cannot rename " + oldName + ": it was introduced in an ancestor form";
+  // The form file names its objects by their names: a child named like the form is the
+  // form itself to every edit of the file, so its new name could not be written.
+  if (SameIdent(oldName, root->Name()))
+    return "Cannot rename " + oldName + ": the form itself is named " + root->Name() +
+           ", and its form file cannot tell the two apart";
   if (newName == oldName) return {};
   // Unique among the components the form owns (a frame's inner components are the
   // frame's) and the form itself.
@@ -267,7 +273,24 @@ std::string TFormEditor::RenameRefusal(TComponent* component, const std::string&
   TComponent* taken = holder && owner == root ? holder(newName) : owner->FindComponent(newName);
   if ((taken && taken != component) || SameIdent(root->Name(), newName))
     return "A component named " + newName + " already exists";
-  return {};
+  if (SameIdent(newName, oldName)) return {};
+  return AmbiguousReference(fForm->KeptReferencesTo({component}, oldName, newName, GlobalFinder(fModule)), oldName);
+}
+
+TFindGlobalComponent TFormEditor::GlobalFinder(TModule* from) const {
+  TIde* ide = fModule ? fModule->Ide() : nullptr;
+  if (!ide || !from) return nullptr;
+  const std::string file = from->GetFileName();
+  return [ide, file](const std::string& module, const std::string& name) {
+    return ide->FindGlobalComponent(module, name, file);
+  };
+}
+
+std::string TFormEditor::AmbiguousReference(const TKeptScan& scan, const std::string& oldName) {
+  if (scan.Ambiguous.empty()) return {};
+  return "Cannot rename " + oldName + " safely: " + scan.Ambiguous.front() +
+         " may be an enumeration value as well as a reference to it (a class catalogue that describes the "
+         "property tells which)";
 }
 
 bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
@@ -301,6 +324,50 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
         followers.push_back({m->Form(), scope, inner});
       }
     }
+
+  // The forms whose references kept as text, and whose ancestors' values, the rename may
+  // change: this one, those of the followers, and the forms referring to any of them. Each
+  // is looked at before anything changes: a value that may not be a reference refuses it.
+  std::set<const TComponent*> targets = {component};
+  for (const TFollower& f : followers) targets.insert(f.Inner);
+  std::vector<TModule*> reached = {fModule};
+  auto reach_ = [&](TModule* m) {
+    if (m && m->Form() && m->Form()->Form() && std::find(reached.begin(), reached.end(), m) == reached.end())
+      reached.push_back(m);
+  };
+  for (const TFollower& f : followers) reach_(f.Editor->Module());
+  if (ide) {
+    if (reach) {
+      const size_t followed = reached.size();
+      for (size_t i = 0; i < followed; ++i)
+        if (auto more = i == 0 ? reach : ide->RenameReach(*reached[i]->Form()->Form()))
+          for (TModule* m : more->Referrers)
+            // "Form1.Button1" of another project's form names that project's Form1.
+            if (ide->MayRefer(m->GetFileName(), reached[i])) reach_(m);
+    } else {
+      const size_t followed = reached.size();
+      for (TModule* m : ide->Modules())
+        for (size_t i = 0; i < followed; ++i)
+          if (ide->MayRefer(m->GetFileName(), reached[i])) {
+            reach_(m);
+            break;
+          }
+    }
+  }
+  struct TReached {
+    TDesignedForm* Form;
+    TKeptScan Scan;
+    TDesignedForm::TValuesBefore Before;
+  };
+  std::vector<TReached> texts;
+  for (TModule* m : reached) {
+    TDesignedForm* form = m == fModule ? fForm.get() : m->Form()->Form();
+    TKeptScan scan = form->KeptReferencesTo(targets, oldName, newName, GlobalFinder(m));
+    if (std::string refused = AmbiguousReference(scan, oldName); !refused.empty())
+      return Refuse(m == fModule ? refused : refused + " in " + form->Root()->Name());
+    TDesignedForm::TValuesBefore before = form->InheritedValuesMentioning(oldName);
+    if (!scan.Renames.empty() || !before.empty()) texts.push_back({form, std::move(scan), std::move(before)});
+  }
 
   TUnitSource* unit = fModule && fModule->Source() ? &fModule->Source()->Unit() : nullptr;
   const std::string formClass = root->ClassName();
@@ -338,16 +405,17 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
     f.Editor->Form()->AncestorRenamed(f.Scope, renamed);
     f.Editor->MarkModified();
   }
+  // References kept as text follow, and the ancestors' values where they followed too.
+  for (TReached& r : texts) {
+    r.Form->ApplyKeptRenames(r.Scan.Renames);
+    r.Form->AncestorValuesFollow(r.Before);
+  }
   // Other open modules that refer to the component write the new name.
-  if (ide)
-    for (TModule* m : reach ? reach->Referrers : ide->Modules()) {
-      if (m == fModule || !m->Form() || !m->Form()->Form()) continue;
-      // "Form1.Button1" of another project's form names that project's Form1.
-      if (!ide->MayRefer(m->GetFileName(), fModule)) continue;
-      TDesignedForm* other = m->Form()->Form();
-      bool refers = other->RefersTo(component);
-      if (other->RenameTextReferences(root->Name(), oldName, newName) || refers) m->Form()->MarkModified();
-    }
+  for (size_t i = 1; i < reached.size(); ++i) {
+    TDesignedForm* other = reached[i]->Form()->Form();
+    const bool kept = std::any_of(texts.begin(), texts.end(), [&](const TReached& r) { return r.Form == other; });
+    if (kept || other->RefersTo(component)) reached[i]->Form()->MarkModified();
+  }
   MarkModified();
   return true;
 }

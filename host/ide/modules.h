@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ide/kept_references.h"
 #include "host/ide/pascal_source.h"
 #include "toolsapi/toolsapi.h"
 
@@ -147,6 +148,11 @@ public:
 private:
   bool Refuse(const std::string& reason);
   std::vector<TComponent*> LiveSelection() const;
+  // Other open modules' components by module and name, as the IDE finds them for the
+  // forms of the module from.
+  TFindGlobalComponent GlobalFinder(TModule* from) const;
+  // Why a rename is refused for a value the scan could not tell a reference (empty: none).
+  static std::string AmbiguousReference(const TKeptScan& scan, const std::string& oldName);
 
   TModule* fModule;
   std::unique_ptr<TDesignedForm> fForm;

@@ -10,13 +10,17 @@
 // own units), alone and with every other form of its code base in one session, as
 // `zorv rename $(git ls-files '*.dfm')` opens them; either way it is not modified once
 // open and a save without edits leaves every file as it was.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 
 #include "host_fixture.h"
 #include "host/ide/designed_form.h"
+#include "tests/support/zorv_command.h"
 #include "vcl/dfm_binary.h"
 #include "vcl/dfm_encoding.h"
 #include "vcl/dfm_reader.h"
@@ -266,4 +270,102 @@ TEST_P(CodeBase, AllAcceptedFormsOpenTogetherAndASaveWithoutEditsChangesNothing)
                                 << " forms failed opened together:" << Listed(failures);
   std::cout << "[corpus] " << GetParam() << ": " << Forms.size() - failures.size() << " of " << Forms.size()
             << " forms opened in one session and saved unchanged\n";
+}
+
+namespace {
+
+// Under the sanitizers one form in this many is renamed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kRenameEvery = 5;
+#else
+constexpr size_t kRenameEvery = 1;
+#endif
+
+void CollectNames(const TDfmObject& obj, std::set<std::string>& names) {
+  if (!obj.Name.empty()) names.insert(UpperCase(obj.Name));
+  for (const auto& child : obj.Children) CollectNames(*child, names);
+}
+
+bool IsEventName(const std::string& property) {
+  size_t dot = property.rfind('.');
+  std::string last = dot == std::string::npos ? property : property.substr(dot + 1);
+  return last.size() > 2 && last[0] == 'O' && last[1] == 'n' && last[2] >= 'A' && last[2] <= 'Z';
+}
+
+// The property values of a saved form that name a component the rename took away: a
+// plain name, ROOT.NAME, or NAME.INNER (a renamed frame's component), in collection items too.
+void DanglingReferences(const TDfmObject& obj, const std::string& root, const std::set<std::string>& gone,
+                        std::vector<std::string>& out) {
+  std::function<void(const std::string&, const TDfmValue&)> check = [&](const std::string& name, const TDfmValue& v) {
+    if (v.Kind == TDfmValueKind::Identifier && !IsEventName(name)) {
+      std::string text = UpperCase(v.Text);
+      size_t dot = text.find('.');
+      std::string head = text.substr(0, dot);
+      bool dangling = gone.count(head) != 0;
+      if (dot != std::string::npos && head == UpperCase(root)) {
+        size_t next = text.find('.', dot + 1);
+        dangling = gone.count(text.substr(dot + 1, next == std::string::npos ? next : next - dot - 1)) != 0;
+      }
+      if (dangling) out.push_back(obj.Name + "." + name + " = " + v.Text);
+    }
+    for (const TDfmValue& e : v.Elements) check(name, e);
+    for (const TDfmItem& item : v.Items)
+      for (const TDfmProperty& p : item.Properties) check(name + "[]." + p.Name, p.Value);
+  };
+  for (const TDfmProperty& p : obj.Properties) check(p.Name, p.Value);
+  for (const auto& child : obj.Children) DanglingReferences(*child, root, gone, out);
+}
+
+}  // namespace
+
+// zorv rename --save on each accepted form of every code base of the corpus, alone in its
+// folder: no property of what it saved names a component that the rename took away, on
+// the component itself, a sub-object or a collection item, declared by a class or not.
+// Under the sanitizers a sample of the forms is renamed (the whole corpus in other builds).
+TEST(Corpus, ARenamedAndSavedFormNamesNoComponentThatIsGone) {
+  fs::path folder = CorpusFolder();
+  if (!fs::exists(folder / "fpc-verdicts.tsv")) GTEST_SKIP() << "no form corpus at " << folder << " (set ZORV_CORPUS)";
+  std::vector<CorpusForm> forms = AcceptedForms(folder / "fpc-verdicts.tsv");
+  std::vector<CorpusForm> more = AcceptedForms(folder / "fpc-verdicts-more.tsv");
+  forms.insert(forms.end(), more.begin(), more.end());
+  ASSERT_FALSE(forms.empty());
+  ProjectCopy project(fs::path(ZORV_FIXTURES) / "dfm" / "real");  // only a scratch folder here
+  std::vector<std::string> failures;
+  int renamed = 0, saved = 0, dangling = 0, danglingLines = 0;
+  for (size_t i = 0; i < forms.size(); i += kRenameEvery) {
+    const CorpusForm& form = forms[i];
+    fs::path dir = project.Dir / std::to_string(i);
+    fs::create_directory(dir);
+    fs::path copy = dir / fs::path(form.Path).filename();
+    fs::copy_file(folder / form.Path, copy);
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string original = Slurp(copy);
+    const CommandRun run = Zorv({"rename", copy.string(), "--save"});
+    ++renamed;
+    const std::string after = Slurp(copy);
+    fs::remove_all(dir);
+    if (after == original) continue;
+    ++saved;
+    try {
+      TDfmSyntax before = LoadDfmSyntax(original, form.Path), now = LoadDfmSyntax(after, form.Path);
+      std::set<std::string> was, is, gone;
+      CollectNames(*before.Root, was);
+      CollectNames(*now.Root, is);
+      std::set_difference(was.begin(), was.end(), is.begin(), is.end(), std::inserter(gone, gone.end()));
+      std::vector<std::string> found;
+      DanglingReferences(*now.Root, now.Root->Name, gone, found);
+      if (found.empty()) continue;
+      ++dangling;
+      danglingLines += static_cast<int>(found.size());
+      failures.push_back(form.Path + ": " + found.front() +
+                         (found.size() > 1 ? " (and " + std::to_string(found.size() - 1) + " more)" : ""));
+    } catch (const Exception& e) {
+      failures.push_back(form.Path + ": the saved form does not read: " + e.Message());
+    }
+  }
+  std::string listed;
+  for (size_t i = 0; i < failures.size() && i < 30; ++i) listed += "\n  " + failures[i];
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << saved << " saved forms failed:" << listed;
+  std::cout << "[corpus] " << renamed << " forms renamed, " << saved << " saved; " << dangling
+            << " name a component that is gone (" << danglingLines << " property values)\n";
 }
