@@ -57,8 +57,9 @@ std::string FileUnreadableReason(const std::string& path);
 // Writes bytes to a new file beside path, flushes it to the disk and renames it over path
 // (a link is followed: its target is replaced). An existing file keeps its mode, its
 // extended attributes, and its owner and group as far as this user may give them. A
-// read-only file ("Cannot save path: it is read-only"), a file with other hard links (a
-// new file would leave them with the old bytes) and a file that is no longer the one this
+// read-only file ("Cannot save path: it is read-only"), another user's file (the new one
+// would be this user's), a file with other hard links (a new file would leave them with
+// the old bytes) and a file that is no longer the one this
 // process read ("... changed on disk since it was read") are refused and left alone. On
 // failure the old file is untouched, nothing is left behind and EFCreateError
 // "Cannot create file "path". reason" is raised. Inside a save transaction

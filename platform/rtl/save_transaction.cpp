@@ -512,6 +512,10 @@ struct TSaveTransaction::TState {
     hadOld = ::stat(file.Target.c_str(), &old) == 0;
     if (hadOld && !S_ISREG(old.st_mode)) Fail(file.Shown, "Not a regular file");
     if (hadOld && IsReadOnly(file.Target, old)) throw EFCreateError("Cannot save " + file.Shown + ": it is read-only");
+    // A new file is this user's: in a folder this user may write, replacing another user's
+    // file would take it from its owner (only root can give it back).
+    if (hadOld && ::geteuid() != 0 && old.st_uid != ::geteuid())
+      throw EFCreateError("Cannot save " + file.Shown + ": it belongs to another user, whose file a save would take");
     // Replacing the file would leave its other names with the old bytes.
     if (hadOld && old.st_nlink > 1)
       throw EFCreateError("Cannot save " + file.Shown + ": it has " + std::to_string(old.st_nlink) +

@@ -181,6 +181,32 @@ TEST_F(SaveTransaction, RefusesAFileChangedOnDiskSinceItWasRead) {
   EXPECT_EQ(ReadFileBytes(P("a.dfm")), "mine, over what I read");
 }
 
+// Another user's file in a folder anyone may write: a new file would be the saver's.
+TEST_F(SaveTransaction, RefusesAnotherUsersFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user's here";
+  Put("a.dfm", "root's");
+  ::chmod(P("a.dfm").c_str(), 0666);
+  ::chmod(fDir.c_str(), 0777);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    try {
+      WriteFileAtomically(P("a.dfm"), "nobody's");
+    } catch (const EFCreateError& e) {
+      ::_exit(e.Message() == "Cannot save " + P("a.dfm") + ": it belongs to another user, whose file a save would take"
+                  ? 0
+                  : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved, 2: another reason, 3: could not become another user";
+  EXPECT_EQ(ReadFileBytes(P("a.dfm")), "root's");
+  EXPECT_EQ(Entries(fDir), std::vector<std::string>{"a.dfm"});
+}
+
 TEST_F(SaveTransaction, KeepsTheFilesExtendedAttributes) {
   Put("a.dfm", "old");
   if (::setxattr(P("a.dfm").c_str(), "user.zorv.note", "kept", 4, 0) != 0)
