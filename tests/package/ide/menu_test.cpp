@@ -18,28 +18,12 @@
 #include "toolsapi/toolsapi.h"
 #include "vcl/imglist.h"
 #include "vcl/menus.h"
+#include "tests/support/menu_ide.h"
 
 using namespace zdb_test;
 using ::testing::ElementsAre;
 
 namespace {
-
-class TMenuIDE : public TInterfacedObject, public INTAServices {
-public:
-  RTL_IMPLEMENT_IINTERFACE(TMenuIDE, INTAServices)
-  explicit TMenuIDE(int topItems) : fMenu(new TMainMenu(nullptr)) {
-    for (int i = 0; i < topItems; ++i) {
-      auto* item = new TMenuItem(fMenu);
-      item->SetCaption("&M" + std::to_string(i));
-      fMenu->Items()->Add(item);
-    }
-  }
-  ~TMenuIDE() override { delete fMenu; }
-  TMainMenu* GetMainMenu() override { return fMenu; }
-
-private:
-  TMainMenu* fMenu;
-};
 
 std::string ConfigTable(int beforeCompile, int closeKey, int namingKey, int configKey, int resourceKey,
                         int snippetKey) {
@@ -95,7 +79,7 @@ protected:
   // An IDE whose main menu has that many top-level items; the timer started and one
   // second passed.
   TMainMenu* Build(int topItems = 11) {
-    fIde = new TMenuIDE(topItems);
+    fIde = new zorv_test::TMenuOnlyIDE(topItems);
     BorlandIDEServices = IPtr<IInterface>(static_cast<INTAServices*>(fIde));
     v_Inst_ZORVIDEx->StartTimer();
     fWidgets.Advance(1000);
@@ -110,7 +94,7 @@ protected:
 
   TZORVCommandRun fHooked[ZORV_COMMAND_COUNT] = {};
   THeadlessWidgetSet fWidgets;
-  TMenuIDE* fIde = nullptr;
+  zorv_test::TMenuOnlyIDE* fIde = nullptr;
 };
 
 struct InsertCase {

@@ -17,6 +17,7 @@
 #include "tests/package/strings/string_table_fixture.h"
 #include "toolsapi/toolsapi.h"
 #include "vcl/menus.h"
+#include "tests/support/menu_ide.h"
 
 using namespace zorv_test;
 using ::testing::ElementsAre;
@@ -29,23 +30,6 @@ const std::string kRows = StringRow("", "bbtn_Ok.Caption", "OK") +
                           StringRow("F_ZORV_Config", "Caption", "Configura&#231;&#227;o") +
                           StringRow("F_ZORV_Msg", "Caption", "Mensagem") +
                           StringRow("F_ZORV_Config", "lbl_before_compile.Caption", "Antes de compilar");
-
-class TMenuIDE : public TInterfacedObject, public INTAServices {
-public:
-  RTL_IMPLEMENT_IINTERFACE(TMenuIDE, INTAServices)
-  TMenuIDE() : fMenu(new TMainMenu(nullptr)) {
-    for (int i = 0; i < 11; ++i) {
-      auto* item = new TMenuItem(fMenu);
-      item->SetCaption("&M" + std::to_string(i));
-      fMenu->Items()->Add(item);
-    }
-  }
-  ~TMenuIDE() override { delete fMenu; }
-  TMainMenu* GetMainMenu() override { return fMenu; }
-
-private:
-  TMainMenu* fMenu;
-};
 
 class ResourceEditor : public StringTableTest {
 protected:
@@ -243,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Editor, ResourceEditorClose,
 // A text changed in the editor shows in the next dialog at once, and in the menu only
 // when it is built again (the next start).
 TEST_F(ResourceEditor, EditedTextsReachTheNextDialogAndTheMenuAtTheNextStart) {
-  BorlandIDEServices = IPtr<IInterface>(static_cast<INTAServices*>(new TMenuIDE));
+  BorlandIDEServices = IPtr<IInterface>(static_cast<INTAServices*>(new zorv_test::TMenuOnlyIDE));
   v_Inst_ZORVIDEx->StartTimer();
   fWidgets.Advance(1000);
   ASSERT_TRUE(v_Inst_ZORVIDEx->FMenuBuilt);
