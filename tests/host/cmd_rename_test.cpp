@@ -9,6 +9,7 @@
 #include "host/commands/form_batch.h"
 #include "host/commands/cli.h"
 #include "tests/support/zorv_command.h"
+#include "tests/support/packet_text.h"
 
 using namespace zorv_test;
 
@@ -266,10 +267,9 @@ TEST_F(RenameCommand, WhenOneFileCannotBeSavedNoneIsWritten) {
 
 TEST_F(RenameCommand, AnotherNamingTableIsUsedAsGiven) {
   Spit(Project.File("mine.xml"),
-       "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-       "<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
-       "<FIELD attrname=\"TX_NOMECLATURA\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
-       "<ROWDATA><ROW NM_CLASSE=\"TButton\" TX_NOMECLATURA=\"cmd\"/></ROWDATA></DATAPACKET>");
+       zdb_test::MakePacket("<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                            "<FIELD attrname=\"TX_NOMECLATURA\" fieldtype=\"string\" WIDTH=\"10\"/>",
+                            "<ROW NM_CLASSE=\"TButton\" TX_NOMECLATURA=\"cmd\"/>"));
   const std::string before = Project.Read("mine.xml");
   const CommandRun run = Rename({File("UMain.pas"), "--dry-run", "--naming-table", File("mine.xml")});
   EXPECT_EQ(run.Code, 0) << run.Err;

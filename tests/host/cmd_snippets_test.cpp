@@ -15,6 +15,7 @@
 #include "package/snippets/U_ZORV_Filtro_CS.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zorv_command.h"
+#include "tests/support/packet_text.h"
 
 namespace {
 
@@ -32,21 +33,17 @@ std::string Slurp(const fs::path& file) {
 
 void Spit(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
-const char* kHead = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
-
 std::string GroupsPacket(const std::string& rows) {
-  return std::string(kHead) +
-         "<FIELD attrname=\"id_tipo_cs\" fieldtype=\"i4\"/><FIELD attrname=\"ds_tipo_cs\" fieldtype=\"string\" "
-         "WIDTH=\"40\"/></FIELDS><PARAMS/></METADATA><ROWDATA>" +
-         rows + "</ROWDATA></DATAPACKET>";
+  return zdb_test::MakePacket(
+      "<FIELD attrname=\"id_tipo_cs\" fieldtype=\"i4\"/><FIELD attrname=\"ds_tipo_cs\" fieldtype=\"string\" WIDTH=\"40\"/>",
+      rows);
 }
 
 std::string SnippetsPacket(const std::string& rows) {
-  return std::string(kHead) +
-         "<FIELD attrname=\"id_tipo_cs\" fieldtype=\"i4\"/><FIELD attrname=\"ds_code_Snipplet\" fieldtype=\"string\" "
-         "WIDTH=\"200\"/><FIELD attrname=\"tx_code_snipplet\" fieldtype=\"string\" WIDTH=\"5000\"/></FIELDS><PARAMS/>"
-         "</METADATA><ROWDATA>" +
-         rows + "</ROWDATA></DATAPACKET>";
+  return zdb_test::MakePacket("<FIELD attrname=\"id_tipo_cs\" fieldtype=\"i4\"/><FIELD attrname=\"ds_code_Snipplet\" "
+                              "fieldtype=\"string\" WIDTH=\"200\"/><FIELD attrname=\"tx_code_snipplet\" "
+                              "fieldtype=\"string\" WIDTH=\"5000\"/>",
+                              rows);
 }
 
 std::string Row(int group, const std::string& description, const std::string& text) {

@@ -8,6 +8,7 @@
 #include "rtl/typinfo.h"
 #include "vcl/controls.h"
 #include "vcl/dfm_encoding.h"
+#include "tests/support/packet_text.h"
 
 using namespace zorv;
 using namespace zorv_test;
@@ -296,9 +297,7 @@ TEST_F(ModulesTest, SessionSetsAndEmptiesTheServiceReference) {
 
 TEST_F(ModulesTest, ADesignedClientDatasetReadsNoFileEvenWhenItExists) {
   // The dataset's file, where a client dataset would look for it.
-  const std::string packet = "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                             "<FIELD attrname=\"ID\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
-                             "<ROW ID=\"1\"/></ROWDATA></DATAPACKET>";
+  const std::string packet = zdb_test::MakePacket("<FIELD attrname=\"ID\" fieldtype=\"i4\"/>", "<ROW ID=\"1\"/>");
   std::error_code ec;
   fs::path old = fs::current_path(ec);
   fs::current_path(Project.Dir);

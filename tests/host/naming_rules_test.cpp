@@ -9,6 +9,7 @@
 #include "host/ide/designed_form.h"
 #include "package/naming/U_ZORV_Regras_Nom.h"
 #include "vcl/valedit.h"
+#include "tests/support/packet_text.h"
 
 using namespace zorv;
 using namespace zorv_test;
@@ -30,10 +31,7 @@ struct RulesCase {
 std::ostream& operator<<(std::ostream& os, const RulesCase& c) { return os << c.Name; }
 
 std::string Packet(const std::string& rows) {
-  std::string xml =
-      "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-      "<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
-      "<FIELD attrname=\"TX_NOMECLATURA\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+  std::string xml;
   size_t start = 0;
   while (start < rows.size()) {
     size_t end = rows.find(';', start);
@@ -43,7 +41,9 @@ std::string Packet(const std::string& rows) {
     xml += "<ROW NM_CLASSE=\"" + row.substr(0, eq) + "\" TX_NOMECLATURA=\"" + row.substr(eq + 1) + "\"/>";
     start = end + 1;
   }
-  return xml + "</ROWDATA></DATAPACKET>";
+  return zdb_test::MakePacket("<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                              "<FIELD attrname=\"TX_NOMECLATURA\" fieldtype=\"string\" WIDTH=\"10\"/>",
+                              xml);
 }
 
 struct NamingRulesTest : ::testing::Test {
@@ -188,8 +188,7 @@ TEST_F(NamingRulesTest, TheSummaryListsEachProposalOnceAtItsCurrentRow) {
 
 TEST_F(NamingRulesTest, ATableWithoutTheNamingFieldsIsRefused) {
   Spit(Dir / "other.xml",
-       "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-       "<FIELD attrname=\"X\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA><ROWDATA/></DATAPACKET>");
+       zdb_test::MakePacket("<FIELD attrname=\"X\" fieldtype=\"string\" WIDTH=\"10\"/>", ""));
   TComponent owner(nullptr);
   auto* table = new TClientDataSet(&owner);
   table->SetFileName((Dir / "other.xml").string());

@@ -17,6 +17,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "tests/support/zorv_command.h"
+#include "tests/support/packet_text.h"
 
 namespace {
 
@@ -37,12 +38,10 @@ std::string Row(const std::string& form, const std::string& key, const std::stri
 }
 
 std::string StringTable(const std::string& rows) {
-  return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-         "<FIELD attrname=\"NM_FORM\" fieldtype=\"string\" WIDTH=\"60\"/>"
-         "<FIELD attrname=\"NM_COMPONENTE\" fieldtype=\"string\" WIDTH=\"60\"/>"
-         "<FIELD attrname=\"TX_REFERENTE\" fieldtype=\"string\" WIDTH=\"400\"/></FIELDS><PARAMS/></METADATA>"
-         "<ROWDATA>" +
-         rows + "</ROWDATA></DATAPACKET>";
+  return zdb_test::MakePacket("<FIELD attrname=\"NM_FORM\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                              "<FIELD attrname=\"NM_COMPONENTE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                              "<FIELD attrname=\"TX_REFERENTE\" fieldtype=\"string\" WIDTH=\"400\"/>",
+                              rows);
 }
 
 std::string WriteTable(const std::string& rows) {

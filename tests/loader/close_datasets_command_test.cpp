@@ -10,6 +10,7 @@
 #include "host/commands/commands.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/ide_fixture.h"
+#include "tests/support/packet_text.h"
 
 namespace {
 
@@ -87,11 +88,9 @@ TEST_F(CloseDataSetsCommand, SavesOnlyTheSwitchedOffLinesAndThenTheCheckPasses) 
 
 TEST_F(CloseDataSetsCommand, RulesOfTheUsersOwnAndARuleOnAPropertyThatIsNotBoolean) {
   zorv_test::Spit(Project.File("rules.xml"),
-                  "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                  "<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
-                  "<FIELD attrname=\"NM_PROPRIEDADE\" fieldtype=\"string\" WIDTH=\"60\"/></FIELDS><PARAMS/>"
-                  "</METADATA><ROWDATA><ROW NM_CLASSE=\"TDataSource\" NM_PROPRIEDADE=\"DataSet\"/>"
-                  "</ROWDATA></DATAPACKET>");
+                  zdb_test::MakePacket("<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                                       "<FIELD attrname=\"NM_PROPRIEDADE\" fieldtype=\"string\" WIDTH=\"60\"/>",
+                                       "<ROW NM_CLASSE=\"TDataSource\" NM_PROPRIEDADE=\"DataSet\"/>"));
   EXPECT_EQ(Run({"UDM.dfm"}, Mode(true, false), "rules.xml"), 0) << Err.str();
   EXPECT_THAT(Out.str(), HasSubstr("UDM.dfm: dsClientes.DataSet: skipped, not a Boolean property (object)\n"));
   EXPECT_THAT(Out.str(), HasSubstr("UDM.dfm: cdsClientes.Active: True -> False\n"));

@@ -17,6 +17,7 @@
 #include "tests/support/ide_fixture.h"
 #include "vcl/forms.h"
 #include "tests/support/zorv_command.h"
+#include "tests/support/packet_text.h"
 
 namespace {
 
@@ -78,12 +79,10 @@ TEST_F(InstalledPackage, AHarvestOnAFreshInstallAddsNothingAndRewritesNothing) {
 
 TEST_F(InstalledPackage, AHarvestFillsATableThatLacksTheDialogsTexts) {
   WriteFileAtomically(Table(),
-                      "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                      "<FIELD attrname=\"NM_FORM\" fieldtype=\"string\" WIDTH=\"60\"/>"
-                      "<FIELD attrname=\"NM_COMPONENTE\" fieldtype=\"string\" WIDTH=\"60\"/>"
-                      "<FIELD attrname=\"TX_REFERENTE\" fieldtype=\"string\" WIDTH=\"400\"/></FIELDS><PARAMS/>"
-                      "</METADATA><ROWDATA><ROW NM_FORM=\"\" NM_COMPONENTE=\"bbtn_Ok.Caption\" TX_REFERENTE=\"OK\"/>"
-                      "</ROWDATA></DATAPACKET>");
+                      zdb_test::MakePacket("<FIELD attrname=\"NM_FORM\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                                           "<FIELD attrname=\"NM_COMPONENTE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                                           "<FIELD attrname=\"TX_REFERENTE\" fieldtype=\"string\" WIDTH=\"400\"/>",
+                                           "<ROW NM_FORM=\"\" NM_COMPONENTE=\"bbtn_Ok.Caption\" TX_REFERENTE=\"OK\"/>"));
   CommandRun first = Zorv({"strings", "harvest"});
   EXPECT_EQ(first.Code, 0) << first.Err;
   EXPECT_THAT(first.Out, Not(HasSubstr(": 0 texts added")));

@@ -12,17 +12,10 @@
 #include <vector>
 
 #include "db/client_dataset.h"
+#include "tests/support/packet_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace zdb_test {
-
-inline const char* kPacketHead = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">";
-
-// A packet with the given FIELD elements and ROW elements.
-inline std::string MakePacket(const std::string& fields, const std::string& rows) {
-  return std::string(kPacketHead) + "<METADATA><FIELDS>" + fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows +
-         "</ROWDATA></DATAPACKET>";
-}
 
 inline const char* kSnippetFields =
     "<FIELD attrname=\"id_tipo_cs\" fieldtype=\"i4\"/>"

@@ -9,6 +9,7 @@
 #include "rtl/typinfo.h"
 #include "tests/host/host_fixture.h"
 #include "vcl/classes.h"
+#include "tests/support/packet_text.h"
 
 using namespace zorv;
 using namespace zorv_test;
@@ -39,11 +40,9 @@ private:
   IPtr<IOTAFormEditor> fInner;
 };
 
-const char* const kRulesHead =
-    "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+const char* const kRulesFields =
     "<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
-    "<FIELD attrname=\"NM_PROPRIEDADE\" fieldtype=\"string\" WIDTH=\"60\"/>"
-    "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+    "<FIELD attrname=\"NM_PROPRIEDADE\" fieldtype=\"string\" WIDTH=\"60\"/>";
 
 struct SweepCase {
   const char* name;
@@ -69,12 +68,12 @@ struct SweepTest : IdeFixture, ::testing::WithParamInterface<SweepCase> {
     return IPtr<TCountingEditor>(new TCountingEditor(module.Form()));
   }
   std::unique_ptr<TCloseRules, void (*)(TCloseRules*)> Rules(const std::vector<std::string>& rows) {
-    std::string packet = kRulesHead;
+    std::string rowData;
     for (const std::string& row : rows) {
       size_t space = row.find(' ');
-      packet += "<ROW NM_CLASSE=\"" + row.substr(0, space) + "\" NM_PROPRIEDADE=\"" + row.substr(space + 1) + "\"/>";
+      rowData += "<ROW NM_CLASSE=\"" + row.substr(0, space) + "\" NM_PROPRIEDADE=\"" + row.substr(space + 1) + "\"/>";
     }
-    Spit(Project.File("rules.xml"), packet + "</ROWDATA></DATAPACKET>");
+    Spit(Project.File("rules.xml"), zdb_test::MakePacket(kRulesFields, rowData));
     std::string failure;
     TCloseRules* rules = ZORVIDEx_LoadCloseRules(Project.File("rules.xml").c_str(), &failure);
     EXPECT_NE(rules, nullptr) << failure;

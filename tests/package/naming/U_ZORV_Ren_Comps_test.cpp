@@ -13,6 +13,7 @@
 #include "package/naming/U_ZORV_Mod_Comps.h"
 #include "package/shared/U_ZORV_Func.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/packet_text.h"
 
 using namespace zorv;
 using namespace zorv_test;
@@ -27,10 +28,9 @@ const char* kForm =
     "end\n";
 
 std::string Table(const std::string& rows) {
-  return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-         "<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
-         "<FIELD attrname=\"TX_NOMECLATURA\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
-         "<ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+  return zdb_test::MakePacket("<FIELD attrname=\"NM_CLASSE\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                              "<FIELD attrname=\"TX_NOMECLATURA\" fieldtype=\"string\" WIDTH=\"10\"/>",
+                              rows);
 }
 
 const std::string kRows = "<ROW NM_CLASSE=\"TButton\" TX_NOMECLATURA=\"btn_\"/><ROW NM_CLASSE=\"TEdit\" TX_NOMECLATURA=\"edt_\"/>";
