@@ -108,7 +108,8 @@ TFormLoadContext TFormClasses::Context(const std::string& fromPas, TClass cls) {
   context.FindFormClass = [this, units](const std::string& name) -> TClass {
     TClass found = nullptr;
     for (const std::string& unit : units) {
-      found = Resolve(name, unit);
+      TClass cls = Resolve(name, unit);
+      if (!found || (cls && !IsGuessedClass(cls))) found = cls;
       if (found && !IsGuessedClass(found)) break;
     }
     return found && found->CanCreate() ? found : nullptr;

@@ -179,7 +179,9 @@ private:
 
   TClass LookupClass(const TDfmObject& obj) {
     TClass cls = GetClass(obj.ClassName);
-    if (cls == nullptr && fOptions.FindClass) cls = fOptions.FindClass(obj.ClassName);
+    // A class guessed for the name on another form gives way to what this form's unit knows.
+    if ((cls == nullptr || Guessed(cls)) && fOptions.FindClass)
+      if (TClass found = fOptions.FindClass(obj.ClassName)) cls = found;
     if (cls == nullptr) Fail(obj.Line, "Class " + obj.ClassName + " not found");
     if (!cls->InheritsFrom(TComponent::StaticClass()))
       Fail(obj.Line, "Class " + obj.ClassName + " is not a component class");
@@ -243,8 +245,9 @@ private:
   }
 
   bool Guessed(const TObject* instance) const {
-    return fOptions.IsGuessedClass && instance != nullptr && fOptions.IsGuessedClass(instance->ClassType());
+    return instance != nullptr && Guessed(instance->ClassType());
   }
+  bool Guessed(TClass cls) const { return fOptions.IsGuessedClass && fOptions.IsGuessedClass(cls); }
 
   bool OwnsChildren(const TComponent* comp) const {
     return DfmClassOwnsChildren(comp->ClassType()) || (fOptions.OwnsChildren && fOptions.OwnsChildren(comp->ClassType()));

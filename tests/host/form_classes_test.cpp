@@ -108,3 +108,23 @@ TEST_F(SmallPrograms, TwoFormsOfOneProjectWithOneClassNameAreReportedNamingBothF
   ASSERT_NE(unit2, nullptr);
   EXPECT_EQ(unit2->Form(), nullptr);
 }
+
+TEST_F(SmallPrograms, AClassGuessedOnOneFormGivesWayToTheFrameALaterFormsUnitDeclares) {
+  // A form given without its unit places a frame no unit it has declares: the class is guessed.
+  fs::create_directories(Project.Dir / "loose");
+  Spit(Project.Dir / "loose" / "Lost.dfm", "object Lost: TLost\n  inline Search1: TSearchFrame\n  end\nend\n");
+  fs::path dir = Project.Dir / "program";
+  fs::create_directories(dir);
+  Spit(dir / "USearch.pas", Unit("USearch", "TSearchFrame", "TFrame", "    Edit1: TEdit;\n"));
+  Spit(dir / "USearch.dfm",
+       "object SearchFrame: TSearchFrame\n  object Edit1: TEdit\n    Text = 'frame'\n  end\nend\n");
+  Spit(dir / "UMain.pas", Unit("UMain", "TMain", "TForm", "    Search1: TSearchFrame;\n", ", USearch"));
+  Spit(dir / "UMain.dfm", "object Main: TMain\n  inline Search1: TSearchFrame\n  end\nend\n");
+  for (const char* file : {"loose/Lost.dfm", "program/UMain.dfm"}) Ide().Open((Project.Dir / file).string());
+  ASSERT_NE(Form(dir / "UMain.dfm"), nullptr) << (Messages.empty() ? "" : Messages.back());
+  TComponent* frame = Form(dir / "UMain.dfm")->Root()->FindComponent("Search1");
+  ASSERT_NE(frame, nullptr);
+  TComponent* edit = frame->FindComponent("Edit1");
+  ASSERT_NE(edit, nullptr) << "the frame's own form file was not read";
+  EXPECT_EQ(GetStrProp(edit, "Text"), "frame");
+}

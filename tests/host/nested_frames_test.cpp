@@ -131,8 +131,11 @@ TEST_F(NestedFrames, EditsAndRenamesLandOnTheObjectsOfTheirOwnScope) {
   TDesignedForm& form = *editor.Form();
   ASSERT_TRUE(editor.SetProperty(At(form, "ppMain"), "Tag", Variant(5)));
   ASSERT_TRUE(editor.SetProperty(At(form, "Mid.Inner.ppMain"), "Tag", Variant(6)));
-  // The form's own ScrollBox, written after the frame's inherited one of the same name.
+  // The form's own ScrollBox, written after the frame's inherited one of the same name; the
+  // frame's, which the form overrides, is the frame's to rename.
   ASSERT_TRUE(editor.Rename(At(form, "ScrollBox"), "sb_ScrollBox"));
+  EXPECT_FALSE(editor.Rename(At(form, "Mid.Inner.ScrollBox"), "sb_Inner"));
+  EXPECT_NE(Messages.back().find("ancestor"), std::string::npos) << Messages.back();
   ASSERT_TRUE(editor.GetModule()->Save(false, true)) << Messages.back();
   EXPECT_EQ(Project.Read("UForm.dfm"),
             Replaced(Replaced(Replaced(kFormDfm, "Tag = 1", "Tag = 5"), "Caption = 'form'\n      end",
