@@ -162,12 +162,14 @@ TEST(Corpus, TheFormsOfACyrillicCodeBaseReadAsWindows1251AndOfAWesternOneAsWindo
 
 namespace {
 
-// Under the sanitizers a form is many times slower to open: one form in this many is
-// opened alone there (all of them still open together).
+// Under the sanitizers a form is many times slower to open: there one form in eight is
+// opened alone, and one in two of a code base together (a session still of hundreds).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr size_t kAloneEvery = 8;
+constexpr size_t kTogetherEvery = 2;
 #else
 constexpr size_t kAloneEvery = 1;
+constexpr size_t kTogetherEvery = 1;
 #endif
 
 // A code base copied whole into a scratch folder, its forms opened from there.
@@ -251,7 +253,8 @@ TEST_P(CodeBase, AllAcceptedFormsOpenTogetherAndASaveWithoutEditsChangesNothing)
   TIdeSession session(options);
   std::vector<std::string> failures;
   std::vector<TModule*> opened(Forms.size(), nullptr);
-  for (size_t i = 0; i < Forms.size(); ++i) {
+  size_t tried = 0;
+  for (size_t i = 0; i < Forms.size(); i += kTogetherEvery, ++tried) {
     messages.clear();
     try {
       opened[i] = &session.Ide().Open(Copy(Forms[i]).string());
@@ -266,9 +269,9 @@ TEST_P(CodeBase, AllAcceptedFormsOpenTogetherAndASaveWithoutEditsChangesNothing)
     if (opened[i] && opened[i]->Form())
       if (std::string problem = Problem(*opened[i], Forms[i], messages); !problem.empty())
         failures.push_back(Forms[i].Path + ": " + problem);
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << Forms.size()
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << tried
                                 << " forms failed opened together:" << Listed(failures);
-  std::cout << "[corpus] " << GetParam() << ": " << Forms.size() - failures.size() << " of " << Forms.size()
+  std::cout << "[corpus] " << GetParam() << ": " << tried - failures.size() << " of " << tried
             << " forms opened in one session and saved unchanged\n";
 }
 
