@@ -17,6 +17,7 @@
 #include "host/ide/modules.h"
 #include "host/ide/package_loader.h"
 #include "qt/qt_widgetset.h"
+#include "qt_db/qt_db_peers.h"
 #include "rtl/exceptions.h"
 #include "vcl/comctrls.h"
 #include "vcl/controls.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   int written = 0, failures = 0;
   {
     TQtWidgetSet widgetSet;
+    RegisterQtDataPeers(widgetSet);
     widgetSet.OnMessageBox([](const TMessageBoxRequest& request) {
       std::cout << "  message: " << request.Text << "\n";
       return mrNone;

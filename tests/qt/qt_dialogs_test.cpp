@@ -23,6 +23,7 @@
 #include "host/ide/package_loader.h"
 #include "qt/qt_peer.h"
 #include "qt/qt_widgetset.h"
+#include "qt_db/qt_db_peers.h"
 #include "vcl/buttons.h"
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
@@ -94,6 +95,7 @@ protected:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     fWidgets = std::make_unique<TQtWidgetSet>();
+    RegisterQtDataPeers(*fWidgets);
     fWidgets->OnMessageBox([this](const TMessageBoxRequest& request) {
       Messages.push_back(request.Text);
       return mrNone;

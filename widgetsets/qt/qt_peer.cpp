@@ -9,6 +9,7 @@
 #include "vcl/controls.h"
 #include "vcl/forms.h"
 #include "vcl/graphics.h"
+#include "vcl/user_input.h"
 
 namespace {
 
@@ -161,6 +162,10 @@ void TQtPeer::Deliver(const std::function<void()>& input) {
   TControl* control = Control();
   try {
     input();
+  } catch (const EInputRefused&) {
+    // The model refused the input (a hidden or disabled control, a line it does not
+    // have): dropped, as the platform drops it; the widget reads the model again.
+    ReadAll();
   } catch (...) {
     try {
       Application->HandleException(control);

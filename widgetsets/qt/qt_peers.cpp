@@ -31,6 +31,7 @@
 #include "vcl/graphics.h"
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
+#include "vcl/user_input.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ private:
       if (event->type() != QEvent::Close || !Peer->Form()->Visible()) return false;
       event->ignore();
       TCustomForm* form = Peer->Form();
-      Peer->Deliver([form] { form->Close(); });
+      Peer->Deliver([form] { UserInput::CloseWindow(form); });
       return true;
     }
   } fCloser;
@@ -190,7 +191,7 @@ public:
     QObject::connect(fGroup, &QButtonGroup::idClicked, [this](int index) {
       if (Reading()) return;
       TCustomRadioGroup* group = Group();
-      Deliver([group, index] { group->SetItemIndex(index); });
+      Deliver([group, index] { UserInput::Choose(group, index); });
       Update(TPeerChange::Value, nullptr);
     });
   }
@@ -258,7 +259,7 @@ public:
       if (Reading() || tab < 0 || tab >= static_cast<int>(fShown.size())) return;
       TPageControl* pages = Pages();
       TTabSheet* page = fShown[tab];
-      Deliver([pages, page] { pages->UserSelectPage(page); });
+      Deliver([pages, page] { UserInput::SelectPage(pages, page); });
       Update(TPeerChange::Value, nullptr);
     });
   }
@@ -351,8 +352,8 @@ private:
       (void)watched;
       TControl* control = Peer->Control();
       switch (event->type()) {
-        case QEvent::Enter: Peer->Deliver([control] { control->MouseEnter(); }); break;
-        case QEvent::Leave: Peer->Deliver([control] { control->MouseLeave(); }); break;
+        case QEvent::Enter: Peer->Deliver([control] { UserInput::MouseOver(control); }); break;
+        case QEvent::Leave: Peer->Deliver([control] { UserInput::MouseOff(control); }); break;
         case QEvent::MouseMove: {
           QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
           Peer->Deliver([control, at] { control->MouseMove(0, at.x(), at.y()); });
@@ -360,8 +361,9 @@ private:
         }
         case QEvent::MouseButtonRelease:
           if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            Peer->Deliver([control] { control->UserClick(); });
+            Peer->Deliver([control] { UserInput::Click(control); });
           break;
+        case QEvent::MouseButtonDblClick: Peer->Deliver([control] { UserInput::DblClick(control); }); break;
         default: break;
       }
       return false;
@@ -416,7 +418,7 @@ public:
     QObject::connect(Button(), &QPushButton::clicked, [this] {
       if (Reading()) return;
       TControl* control = Control();
-      Deliver([control] { control->UserClick(); });
+      Deliver([control] { UserInput::Click(control); });
     });
   }
 
@@ -479,7 +481,7 @@ public:
     QObject::connect(Box(), &QCheckBox::clicked, [this] {
       if (Reading()) return;
       TControl* control = Control();
-      Deliver([control] { control->UserClick(); });
+      Deliver([control] { UserInput::Click(control); });
       Update(TPeerChange::Value, nullptr);
     });
   }
@@ -509,7 +511,7 @@ public:
       if (Reading()) return;
       auto* edit = static_cast<TCustomEdit*>(Control());
       std::string typed = StdStr(text);
-      Deliver([edit, typed] { edit->UserSetText(typed); });
+      Deliver([edit, typed] { UserInput::TypeText(edit, typed); });
       Update(TPeerChange::Text, nullptr);
     });
   }
@@ -538,7 +540,7 @@ public:
       if (Reading()) return;
       auto* memo = static_cast<TCustomMemo*>(Control());
       std::string typed = StdStr(Text()->toPlainText().replace("\n", "\r\n"));
-      Deliver([memo, typed] { memo->UserSetText(typed); });
+      Deliver([memo, typed] { UserInput::TypeText(memo, typed); });
     });
   }
 
@@ -567,7 +569,7 @@ public:
     QObject::connect(Combo(), &QComboBox::activated, [this](int index) {
       if (Reading()) return;
       TCustomComboBox* combo = Model();
-      Deliver([combo, index] { combo->UserSelect(index); });
+      Deliver([combo, index] { UserInput::Choose(combo, index); });
       Update(TPeerChange::Value, nullptr);
     });
   }
@@ -585,7 +587,9 @@ protected:
   void ReadValue(const TPeerProperty* property) override {
     (void)property;
     Combo()->setCurrentIndex(Model()->ItemIndex());
+    // A text that is no item (a lookup's key shown before its list) shows all the same.
     if (Combo()->isEditable()) Combo()->setEditText(QStr(Model()->Text()));
+    else Combo()->setPlaceholderText(Model()->ItemIndex() < 0 ? QStr(Model()->Text()) : QString());
   }
   void ReadText() override { ReadValue(nullptr); }
   void ReadColor() override { FillBackground(Widget(), Control()->Color(), QPalette::Base); }
@@ -598,7 +602,7 @@ protected:
           if (Reading()) return;
           TCustomComboBox* combo = Model();
           std::string typed = StdStr(text);
-          Deliver([combo, typed] { combo->UserSetText(typed); });
+          Deliver([combo, typed] { UserInput::TypeText(combo, typed); });
         });
     }
     ReadValue(property);
@@ -611,7 +615,7 @@ public:
     QObject::connect(List(), &QListWidget::currentRowChanged, [this](int row) {
       if (Reading() || row < 0) return;
       auto* list = static_cast<TCustomListBox*>(Control());
-      Deliver([list, row] { list->UserSelect(row); });
+      Deliver([list, row] { UserInput::Choose(list, row); });
       Update(TPeerChange::Value, nullptr);
     });
   }
@@ -636,7 +640,7 @@ protected:
   virtual void ReadLines() {}
 };
 
-// A check list: a tick the user gives a line goes to the model (UserToggle), which may
+// A check list: a tick the user gives a line goes to the model (UserInput::TickLine), which may
 // refuse it (a disabled line); the marks show what the model holds.
 class TCheckListBoxPeer : public TListBoxPeer {
 public:
@@ -645,7 +649,8 @@ public:
       if (Reading()) return;
       auto* list = static_cast<TCheckListBox*>(Control());
       int row = List()->row(item);
-      Deliver([list, row] { list->UserToggle(row); });
+      bool ticked = item->checkState() == Qt::Checked;
+      Deliver([list, row, ticked] { UserInput::TickLine(list, row, ticked); });
       Update(TPeerChange::Value, nullptr);
     });
   }
@@ -700,7 +705,7 @@ private:
       if (key->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
       if (key->modifiers() & Qt::AltModifier) shift |= ssAlt;
       auto* hotKey = static_cast<THotKey*>(Peer->Control());
-      Peer->Deliver([hotKey, vk, shift] { hotKey->UserPress(vk, shift); });
+      Peer->Deliver([hotKey, vk, shift] { UserInput::PressHotKey(hotKey, vk, shift); });
       Peer->Update(TPeerChange::Value, nullptr);
       return true;
     }

@@ -19,6 +19,7 @@
 #include "vcl/forms.h"
 #include "vcl/graphics.h"
 #include "vcl/stdctrls.h"
+#include "vcl/user_input.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ public:
       TCustomForm* form = FormOfWindow(widget);
       if (control != nullptr && form != nullptr && control != form && form->ActiveControl() != control &&
           control->CanFocus())
-        Run(form, [&] { form->FocusControl(control); });
+        Run(form, [&] { UserInput::FocusIfPossible(control); });
       return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
@@ -102,7 +103,7 @@ public:
     TControl* focused = ControlOfWidget(widget);
     if (auto* memo = dynamic_cast<TCustomMemo*>(focused); memo != nullptr && vk == VK_RETURN && memo->WantReturns())
       return false;
-    Run(form, [&] { form->PressKey(vk, shift); });
+    Run(form, [&] { UserInput::PressKey(form, vk, shift); });
     return true;
   }
 
@@ -110,6 +111,8 @@ private:
   static void Run(TCustomForm* form, const std::function<void()>& input) {
     try {
       input();
+    } catch (const EInputRefused&) {
+      // Input the model refuses (a form behind a modal one) is dropped, as the platform does.
     } catch (...) {
       try {
         Application->HandleException(form);
