@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "qt/qt_peer.h"
 #include "qt/qt_widgetset.h"
 #include "qt_db/qt_db_peers.h"
+#include "db/dbgrids.h"
 #include "vcl/buttons.h"
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
@@ -225,6 +227,23 @@ TEST_F(QtDialogs, QtInputReachesTheModel) {
     EXPECT_EQ(text->Text(), "finally");
     EXPECT_TRUE(criterion->Checked());
     EXPECT_TRUE(qobject_cast<QCheckBox*>(WidgetOf(criterion))->isChecked());
+    PressEsc(form);
+  });
+}
+
+// A click on a grid's row moves its dataset there; the grid shows the model's rows.
+TEST_F(QtDialogs, AGridRowClickedMovesTheDataset) {
+  Run("FMenuZORVResourceString", [](TCustomForm& form) {
+    auto* grid = Child<TDBGrid>(form, "dbg_Lista");
+    auto* view = qobject_cast<QTableView*>(WidgetOf(grid));
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(grid->DataRowCount(), 3);
+    EXPECT_EQ(view->model()->rowCount(), grid->DataRowCount());
+    EXPECT_EQ(view->model()->data(view->model()->index(2, 1)).toString(), QStr(grid->CellText(1, 2)));
+    QRect cell = view->visualRect(view->model()->index(2, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(grid->CurrentRecord(), 2);
+    EXPECT_EQ(view->currentIndex().row(), 2);
     PressEsc(form);
   });
 }
