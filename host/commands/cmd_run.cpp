@@ -1,6 +1,8 @@
 // zorv run SCRIPT.lua [FILES...]: the IDE with its packages, driven by a Lua script as a
 // user would drive it.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,8 +110,8 @@ namespace {
 
 // The run's own temporary folder (TMPDIR while it runs), the one of the temporary
 // directory the sandbox lets the script write into: "zorv-run-PID-XXXXXX". Folders of
-// runs whose process is gone (a run ended by its watchdog leaves its folder) are
-// removed when the next run makes its own.
+// runs whose process is gone and whose remover did not finish are removed when the next
+// run makes its own.
 class TScratchFolder {
 public:
   TScratchFolder() {
@@ -123,6 +125,12 @@ public:
     setenv("TMPDIR", fPath.c_str(), 1);
   }
   ~TScratchFolder() {
+    if (fRemover > 0) {
+      ::close(fRunEnds);
+      while (waitpid(fRemover, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      return;
+    }
     std::error_code ignored;
     if (!fPath.empty()) std::filesystem::remove_all(fPath, ignored);
   }
@@ -130,6 +138,35 @@ public:
   TScratchFolder& operator=(const TScratchFolder&) = delete;
 
   const std::string& Path() const { return fPath; }
+
+  // Under Landlock the run cannot remove the folder's own entry (the temporary directory
+  // is not among its folders): a process forked before the sandbox removes the folder
+  // once the run has ended, however it ended (its end closes the pipe the remover reads:
+  // the watchdog's _exit and a kill too). Call it while the process has one thread.
+  void RemoveAfterTheRun() {
+    int ends[2];
+    if (fPath.empty() || pipe2(ends, O_CLOEXEC) != 0) return;
+    const pid_t remover = fork();
+    if (remover < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return;
+    }
+    if (remover == 0) {
+      // Nothing of the run's but the pipe: its output streams end when the run does.
+      if (ends[0] > 0) close_range(0, static_cast<unsigned>(ends[0]) - 1, 0);
+      close_range(static_cast<unsigned>(ends[0]) + 1, ~0u, 0);
+      char byte;
+      while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      std::error_code ignored;
+      std::filesystem::remove_all(fPath, ignored);
+      _exit(0);
+    }
+    ::close(ends[0]);
+    fRunEnds = ends[1];
+    fRemover = remover;
+  }
 
 private:
   static void RemoveLeftovers(const std::filesystem::path& temp) {
@@ -145,6 +182,8 @@ private:
   }
 
   std::string fPath;
+  int fRunEnds = -1;  // the pipe's end the run holds while it lives
+  pid_t fRemover = -1;
 };
 
 std::string FolderOf(const std::string& file) {
@@ -230,6 +269,7 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
   try {
     if (options.OpenLinks) broker = std::make_unique<TLinkBroker>();
     if (options.Sandboxed) {
+      scratch.RemoveAfterTheRun();
       const TSandboxReport sandbox = EnterScriptSandbox(WritableFolders(ide, options.Script, scratch.Path()));
       const std::string shortfall = SandboxShortfall(sandbox.LandlockAbi);
       if (!shortfall.empty()) err << "zorv: " << shortfall << "\n";

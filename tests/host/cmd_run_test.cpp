@@ -128,8 +128,12 @@ TEST(ScriptSandbox, AHostileScriptIsRefusedEveryWayOutAndKeepsItsOwnFolders) {
   const fs::path script = project.File("hostile.lua");
   Spit(script,
        "OUTSIDE = [[" + outside.Path().string() + "]]\nPROJECT = [[" + project.Dir.string() + "]]\n" + kHostile);
-  const ProcessRun run = RunZorvProcess({"run", "--no-packages", script.string(), project.File("Project1.dpr")});
+  TempFolder temp("temp");
+  const ProcessRun run = RunZorvProcess({"run", "--no-packages", script.string(), project.File("Project1.dpr")},
+                                        {"TMPDIR=" + temp.Path().string()});
   EXPECT_EQ(run.Code, 0) << run.Out << run.Err;
+  // The run's temporary folder, which the sandboxed run cannot remove itself, is gone.
+  EXPECT_TRUE(fs::is_empty(temp.Path()));
   EXPECT_THAT(run.Out, HasSubstr("/proc/self/mem r+b: /proc/self/mem: Permission denied"));
   EXPECT_THAT(run.Out, HasSubstr("append outside: "));
   EXPECT_THAT(run.Out, HasSubstr("done"));
