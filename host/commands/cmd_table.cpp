@@ -19,13 +19,16 @@ void AppendByteEscape(std::string& out, unsigned char byte) {
   out += kHex[byte & 0xF];
 }
 
-// One value on one line, as text: backslashes, tabs and line breaks are written as
+// Appends one value as one line of text: backslashes, tabs and line breaks are written as
 // escapes, and so are the other control characters and the bytes that are no UTF-8 text
 // (a binary blob's), as \xNN, so a reader of the output never meets a raw byte of them.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendOneLine(std::string& out, const std::string& text) {
   for (size_t pos = 0; pos < text.size();) {
+    // Runs of printable ASCII, most of a table's text, go in whole.
+    const size_t plain = pos;
+    while (pos < text.size() && text[pos] >= 0x20 && text[pos] < 0x7F && text[pos] != '\\') ++pos;
+    out.append(text, plain, pos - plain);
+    if (pos >= text.size()) break;
     const size_t start = pos;
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     if (c >= 0x80) {
@@ -47,7 +50,6 @@ std::string OneLine(const std::string& text) {
         else out += static_cast<char>(c);
     }
   }
-  return out;
 }
 
 // A table that cannot be read fails with an error naming its file ("FILE: Invalid data
@@ -83,9 +85,17 @@ int ShowTable(const std::string& file, const std::string& filter, bool fieldsOnl
   }
   for (int i = 0; i < table->FieldCount(); ++i) std::cout << (i ? "\t" : "") << table->Fields()[i]->FieldName();
   std::cout << '\n';
+  // Each row is made as one line and written at once: a table of a million rows would
+  // otherwise spend more time in the stream's insertions than in reading the file.
+  std::string line;
   for (table->First(); !table->Eof(); table->Next()) {
-    for (int i = 0; i < table->FieldCount(); ++i) std::cout << (i ? "\t" : "") << OneLine(table->Fields()[i]->AsString());
-    std::cout << '\n';
+    line.clear();
+    for (int i = 0; i < table->FieldCount(); ++i) {
+      if (i > 0) line += '\t';
+      AppendOneLine(line, table->Fields()[i]->AsString());
+    }
+    line += '\n';
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
   return 0;
 }
