@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-class THeadlessWidgetSet;
+class TScriptedUser;
 
 namespace zorv {
 
 class TIde;
 struct TScriptState;
 
-// One Lua state bound to an IDE and the headless widgetset that plays its user.
+// One Lua state bound to an IDE and the scripted user of the widgetset that plays its user.
 class TScriptEngine {
 public:
   // print() writes to out.
-  TScriptEngine(TIde& ide, THeadlessWidgetSet& widgetSet, std::ostream& out);
+  TScriptEngine(TIde& ide, TScriptedUser& user, std::ostream& out);
   ~TScriptEngine();
   TScriptEngine(const TScriptEngine&) = delete;
   TScriptEngine& operator=(const TScriptEngine&) = delete;

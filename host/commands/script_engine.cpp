@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "db/client_dataset.h"
-#include "headless/headless.h"
+#include "vcl/scripted_user.h"
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
 #include "host/ide/package_loader.h"
@@ -57,8 +57,8 @@ void TComponentWatch::Notification(TComponent* component, TOperation operation) 
 
 // ---------------------------------------------------------------- state
 
-TScriptState::TScriptState(TIde& ide, THeadlessWidgetSet& widgetSet, std::ostream& out)
-    : Ide(ide), WidgetSet(widgetSet), Out(out), Watch(new TComponentWatch) {}
+TScriptState::TScriptState(TIde& ide, TScriptedUser& user, std::ostream& out)
+    : Ide(ide), User(user), Out(out), Watch(new TComponentWatch) {}
 
 TScriptState::~TScriptState() {
   ReleaseHandlers();
@@ -87,12 +87,12 @@ std::string TScriptState::TimeoutMessage() const {
 
 void TScriptState::ReleaseHandlers() {
   for (auto& [key, queue] : Modal) {
-    WidgetSet.RemoveModalHandler(key);
+    User.RemoveModalHandler(key);
     if (L)
       for (int ref : queue.Handlers) luaL_unref(L, LUA_REGISTRYINDEX, ref);
   }
   Modal.clear();
-  WidgetSet.OnMessageBox(nullptr);
+  User.OnMessageBox(nullptr);
   if (L && MessageHandler != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, MessageHandler);
   MessageHandler = LUA_NOREF;
 }
@@ -386,7 +386,7 @@ void RunModalHandler(TScriptState* s, const std::string& key, TCustomForm& form)
   const int ref = queue.Handlers.front();
   queue.Handlers.pop_front();
   // A form shown once more than handlers were queued fails as one shown without any.
-  if (queue.Handlers.empty()) s->WidgetSet.RemoveModalHandler(key);
+  if (queue.Handlers.empty()) s->User.RemoveModalHandler(key);
   lua_State* L = s->L;
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   luaL_unref(L, LUA_REGISTRYINDEX, ref);
@@ -405,7 +405,7 @@ int OnModal(lua_State* L) {
     if (it != s.Modal.end()) {
       for (int ref : it->second.Handlers) luaL_unref(L, LUA_REGISTRYINDEX, ref);
       s.Modal.erase(it);
-      s.WidgetSet.RemoveModalHandler(key);
+      s.User.RemoveModalHandler(key);
     }
     lua_pushinteger(L, static_cast<lua_Integer>(dropped));
     return 1;
@@ -417,7 +417,7 @@ int OnModal(lua_State* L) {
   queue.Handlers.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
   if (queue.Handlers.size() == 1) {
     TScriptState* state = &s;
-    s.WidgetSet.OnModal(key, [state, key](TCustomForm& form) { RunModalHandler(state, key, form); });
+    s.User.OnModal(key, [state, key](TCustomForm& form) { RunModalHandler(state, key, form); });
   }
   return 0;
 }
@@ -452,18 +452,18 @@ int OnMessage(lua_State* L) {
     throw EScriptUsage("on_message: the handler must be a function (or nil)");
   if (s.MessageHandler != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, s.MessageHandler);
   s.MessageHandler = LUA_NOREF;
-  s.WidgetSet.OnMessageBox(nullptr);
+  s.User.OnMessageBox(nullptr);
   if (lua_isnoneornil(L, 1)) return 0;
   lua_pushvalue(L, 1);
   s.MessageHandler = luaL_ref(L, LUA_REGISTRYINDEX);
   TScriptState* state = &s;
-  s.WidgetSet.OnMessageBox([state](const TMessageBoxRequest& request) { return AnswerMessage(state, request); });
+  s.User.OnMessageBox([state](const TMessageBoxRequest& request) { return AnswerMessage(state, request); });
   return 0;
 }
 
 // What the shell was asked to open so far (a link's address ...): {verb=, file=} tables.
 int ShellRequests(lua_State* L) {
-  const auto& requests = StateOf(L).WidgetSet.ShellRequests();
+  const auto& requests = StateOf(L).User.ShellRequests();
   lua_createtable(L, static_cast<int>(requests.size()), 0);
   for (size_t i = 0; i < requests.size(); ++i) {
     lua_createtable(L, 0, 3);
@@ -479,7 +479,7 @@ int ShellRequests(lua_State* L) {
 }
 
 int Messages(lua_State* L) {
-  PushStrings(L, StateOf(L).WidgetSet.MessageTexts());
+  PushStrings(L, StateOf(L).User.MessageTexts());
   return 1;
 }
 
@@ -600,7 +600,7 @@ int IdeSaveAll(lua_State* L) {
 int IdeAdvance(lua_State* L) {
   const int64_t ms = ArgInteger(L, 1, "ide.advance: the milliseconds");
   if (ms < 0) throw EScriptUsage("ide.advance: time runs forward only");
-  StateOf(L).WidgetSet.Advance(ms);
+  StateOf(L).User.Advance(ms);
   return 0;
 }
 
@@ -857,8 +857,8 @@ int Panic(lua_State* L) {
 
 // ---------------------------------------------------------------- the engine
 
-TScriptEngine::TScriptEngine(TIde& ide, THeadlessWidgetSet& widgetSet, std::ostream& out)
-    : fState(std::make_unique<TScriptState>(ide, widgetSet, out)) {
+TScriptEngine::TScriptEngine(TIde& ide, TScriptedUser& user, std::ostream& out)
+    : fState(std::make_unique<TScriptState>(ide, user, out)) {
   lua_State* L = lua_newstate(Allocate, fState.get());
   if (L == nullptr) throw std::bad_alloc();
   lua_atpanic(L, Panic);

@@ -7,8 +7,7 @@
 
 #include "db/dbctrls.h"
 #include "db/dbgrids.h"
-#include "headless/gestures.h"
-#include "headless_db/ws_db.h"
+#include "db/db_user_input.h"
 #include "host/ide/designed_form.h"
 #include "host/commands/script_state.h"
 #include "rtl/exceptions.h"
@@ -22,6 +21,7 @@
 #include "vcl/grids.h"
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
+#include "vcl/user_input.h"
 #include "vcl/valedit.h"
 
 namespace zorv {
@@ -323,20 +323,31 @@ int MRows(lua_State* L) {
 }
 
 // ---------------------------------------------------------------- gestures
+// Each gesture is the user's input through the component library's one path
+// (vcl/user_input.h), the same on every widgetset; a script names items, lines and
+// keys by their text where a window system would give their place.
+
+// The place of an item of that text, or the refusal "<action>: <control> has no <what> '<text>'".
+int PlaceOf(const std::string& action, const TComponent* c, const TStrings* items, const std::string& text,
+            const char* what) {
+  const int index = items->IndexOf(text);
+  if (index < 0) UserInput::Refuse(action, c, std::string("has no ") + what + " '" + text + "'");
+  return index;
+}
 
 int MClick(lua_State* L) {
   TComponent* c = CheckProxy(L, 1)->Component;
   if (auto* item = dynamic_cast<TMenuItem*>(c))
-    gesture::ClickMenu(item);
+    UserInput::ClickMenu(item);
   else if (auto* control = dynamic_cast<TControl*>(c))
-    gesture::Click(control);
+    UserInput::Click(control);
   else
     throw EScriptUsage("click: " + Describe(c) + " is not a control or a menu item");
   return 0;
 }
 
 int MDblClick(lua_State* L) {
-  gesture::DblClick(As<TControl>(L, 1, "dblclick", "a control"));
+  UserInput::DblClick(As<TControl>(L, 1, "dblclick", "a control"));
   return 0;
 }
 
@@ -344,9 +355,9 @@ int MType(lua_State* L) {
   TComponent* c = CheckProxy(L, 1)->Component;
   const std::string text = ArgString(L, 2, "type: the text");
   if (auto* combo = dynamic_cast<TCustomComboBox*>(c))
-    gesture::TypeText(combo, text);
+    UserInput::TypeText(combo, text);
   else if (auto* edit = dynamic_cast<TCustomEdit*>(c))
-    gesture::TypeText(edit, text);
+    UserInput::TypeText(edit, text);
   else
     throw EScriptUsage("type: " + Describe(c) + " is not an edit or a combo box");
   return 0;
@@ -358,13 +369,13 @@ int MChoose(lua_State* L) {
   const std::string text = byIndex ? std::string() : ArgString(L, 2, "choose: the item (its index from 0, or its text)");
   const int index = byIndex ? static_cast<int>(lua_tointeger(L, 2)) : -1;
   if (auto* combo = dynamic_cast<TCustomComboBox*>(c)) {
-    byIndex ? gesture::Choose(combo, index) : gesture::Choose(combo, text);
+    UserInput::Choose(combo, byIndex ? index : PlaceOf("Choose", combo, combo->Items(), text, "item"));
   } else if (auto* group = dynamic_cast<TCustomRadioGroup*>(c)) {
-    byIndex ? gesture::Choose(group, index) : gesture::Choose(group, text);
+    UserInput::Choose(group, byIndex ? index : PlaceOf("Choose", group, group->Items(), text, "item"));
   } else if (auto* list = dynamic_cast<TCustomListBox*>(c)) {
     const int at = byIndex ? index : IndexOfText(list->Items(), text);
     if (at < 0) throw EScriptUsage("choose: " + Describe(c) + " has no item '" + text + "'");
-    gesture::Choose(list, at);
+    UserInput::Choose(list, at);
   } else {
     throw EScriptUsage("choose: " + Describe(c) + " is not a combo box, radio group or list");
   }
@@ -372,7 +383,7 @@ int MChoose(lua_State* L) {
 }
 
 int MTick(lua_State* L) {
-  gesture::Tick(As<TCustomCheckBox>(L, 1, "tick", "a check box"), ArgBoolean(L, 2, true));
+  UserInput::Tick(As<TCustomCheckBox>(L, 1, "tick", "a check box"), ArgBoolean(L, 2, true));
   return 0;
 }
 
@@ -380,23 +391,27 @@ int MTickLine(lua_State* L) {
   auto* list = As<TCheckListBox>(L, 1, "tick_line", "a check list box");
   const bool ticked = ArgBoolean(L, 3, true);
   if (IsWholeNumber(L, 2))
-    gesture::TickLine(list, static_cast<int>(lua_tointeger(L, 2)), ticked);
+    UserInput::TickLine(list, static_cast<int>(lua_tointeger(L, 2)), ticked);
   else
-    gesture::TickLine(list, ArgString(L, 2, "tick_line: the line (its index from 0, or its text)"), ticked);
+    UserInput::TickLine(
+        list, PlaceOf("TickLine", list, list->Items(), ArgString(L, 2, "tick_line: the line (its index from 0, or its text)"), "line"),
+        ticked);
   return 0;
 }
 
 int MPage(lua_State* L) {
   auto* pages = As<TPageControl>(L, 1, "page", "a page control");
   if (IsWholeNumber(L, 2)) {
-    gesture::SwitchPage(pages, static_cast<int>(lua_tointeger(L, 2)));
+    const int index = static_cast<int>(lua_tointeger(L, 2));
+    if (index < 0 || index >= pages->PageCount()) UserInput::Refuse("SwitchPage", pages, "has no page " + std::to_string(index));
+    UserInput::SelectPage(pages, pages->Pages(index));
     return 0;
   }
   const std::string name = ArgString(L, 2, "page: the page (its index from 0, its name or its caption)");
   for (int i = 0; i < pages->PageCount(); ++i) {
     TTabSheet* page = pages->Pages(i);
     if (SameText(page->Name(), name) || page->Caption() == name) {
-      gesture::SwitchPage(pages, page);
+      UserInput::SelectPage(pages, page);
       return 0;
     }
   }
@@ -408,9 +423,9 @@ int MSelectCell(lua_State* L) {
   const int col = static_cast<int>(ArgInteger(L, 2, "select_cell: the column"));
   const int row = static_cast<int>(ArgInteger(L, 3, "select_cell: the row"));
   if (auto* grid = dynamic_cast<TDBGrid*>(c))
-    gesture::PickRow(grid, row);  // the grid's row: the first record is row 1, under the titles
+    UserInput::PickRow(grid, row);  // the grid's row: the first record is row 1, under the titles
   else if (auto* grid = dynamic_cast<TCustomGrid*>(c))
-    gesture::SelectCell(grid, col, row);
+    UserInput::SelectCell(grid, col, row);
   else
     throw EScriptUsage("select_cell: " + Describe(c) + " is not a grid");
   return 0;
@@ -422,9 +437,9 @@ int MEditCell(lua_State* L) {
   const int row = static_cast<int>(ArgInteger(L, 3, "edit_cell: the row"));
   const std::string text = ArgString(L, 4, "edit_cell: the text");
   if (auto* grid = dynamic_cast<TDBGrid*>(c))
-    gesture::EditCell(grid, col, row, text);
+    UserInput::EditCell(grid, col, row, text);
   else if (auto* list = dynamic_cast<TValueListEditor*>(c))
-    gesture::EditCell(list, col, row, text);
+    UserInput::EditCell(list, col, row, text);
   else
     throw EScriptUsage("edit_cell: " + Describe(c) + " is not a data grid or a value list");
   return 0;
@@ -432,28 +447,31 @@ int MEditCell(lua_State* L) {
 
 int MEditValue(lua_State* L) {
   auto* list = As<TValueListEditor>(L, 1, "edit_value", "a value list");
-  gesture::EditValue(list, ArgString(L, 2, "edit_value: the key"), ArgString(L, 3, "edit_value: the text"));
+  const std::string key = ArgString(L, 2, "edit_value: the key");
+  int row = 0;
+  if (!list->FindRow(key, row)) UserInput::Refuse("EditValue", list, "has no key '" + key + "'");
+  UserInput::EditCell(list, 1, row, ArgString(L, 3, "edit_value: the text"));
   return 0;
 }
 
 int MDeleteRow(lua_State* L) {
   auto* list = As<TValueListEditor>(L, 1, "delete_row", "a value list");
-  gesture::DeleteRow(list, static_cast<int>(ArgInteger(L, 2, "delete_row: the row")));
+  UserInput::DeleteRow(list, static_cast<int>(ArgInteger(L, 2, "delete_row: the row")));
   return 0;
 }
 
 int MEnter(lua_State* L) {
-  gesture::PressEnter(FormOf(L, 1, "enter"));
+  UserInput::PressKey(FormOf(L, 1, "enter"), VK_RETURN, 0);
   return 0;
 }
 
 int MEsc(lua_State* L) {
-  gesture::PressEsc(FormOf(L, 1, "esc"));
+  UserInput::PressKey(FormOf(L, 1, "esc"), VK_ESCAPE, 0);
   return 0;
 }
 
 int MClose(lua_State* L) {
-  gesture::CloseWindow(As<TCustomForm>(L, 1, "close", "a form"));
+  UserInput::CloseWindow(As<TCustomForm>(L, 1, "close", "a form"));
   return 0;
 }
 
@@ -466,19 +484,19 @@ int MHotKey(lua_State* L) {
   const unsigned shift =
       ((shortCut & scShift) ? ssShift : 0u) | ((shortCut & scCtrl) ? ssCtrl : 0u) | ((shortCut & scAlt) ? ssAlt : 0u);
   if (auto* hotKey = dynamic_cast<THotKey*>(c))
-    gesture::PressHotKey(hotKey, key, shift);
+    UserInput::PressHotKey(hotKey, key, shift);
   else
-    gesture::PressKey(FormOf(L, 1, "hotkey"), key, shift);
+    UserInput::PressKey(FormOf(L, 1, "hotkey"), key, shift);
   return 0;
 }
 
 int MMouseOver(lua_State* L) {
-  gesture::MouseOver(As<TControl>(L, 1, "mouse_over", "a control"));
+  UserInput::MouseOver(As<TControl>(L, 1, "mouse_over", "a control"));
   return 0;
 }
 
 int MMouseOff(lua_State* L) {
-  gesture::MouseOff(As<TControl>(L, 1, "mouse_off", "a control"));
+  UserInput::MouseOff(As<TControl>(L, 1, "mouse_off", "a control"));
   return 0;
 }
 
@@ -488,7 +506,7 @@ int MPress(lua_State* L) {
   const std::vector<std::string>& names = NavigateButtonNames();
   for (size_t i = 0; i < names.size(); ++i)
     if (SameText(names[i], name) || SameText(names[i], "nb" + name)) {
-      gesture::PressButton(navigator, static_cast<TNavigateBtn>(i));
+      UserInput::PressButton(navigator, static_cast<TNavigateBtn>(i));
       return 0;
     }
   throw EScriptUsage("press: '" + name + "' is no navigator button");

@@ -25,7 +25,7 @@ extern "C" {
 #include "vcl/classes.h"
 #include "vcl/widgetset.h"
 
-class THeadlessWidgetSet;
+class TScriptedUser;
 class TCustomForm;
 
 namespace zorv {
@@ -65,11 +65,11 @@ private:
 };
 
 struct TScriptState {
-  TScriptState(TIde& ide, THeadlessWidgetSet& widgetSet, std::ostream& out);
+  TScriptState(TIde& ide, TScriptedUser& user, std::ostream& out);
   ~TScriptState();
 
   TIde& Ide;
-  THeadlessWidgetSet& WidgetSet;
+  TScriptedUser& User;
   std::ostream& Out;
   lua_State* L = nullptr;
   TComponentWatch* Watch = nullptr;

@@ -57,6 +57,7 @@ class TFont;
 class TTimer;
 class TMenu;
 class TMenuItem;
+class TScriptedUser;
 
 // Which part of a control's state changed (for the peer to follow). Value (the state a
 // user sets: checked, position, item index), Items (lists and lines) and Style (how it
@@ -208,6 +209,9 @@ class TWidgetSet {
 public:
   virtual ~TWidgetSet() = default;
   virtual const char* Name() const { return "none"; }
+  // The interface a script or a test plays the user through (vcl/scripted_user.h); null
+  // for a widgetset that cannot be driven so.
+  virtual TScriptedUser* ScriptedUser() { return nullptr; }
 
   // ---- Peers (see the top of this file) ----
   // The peer class of a control class, and of its descendants that have none of their own.

@@ -4,8 +4,13 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "headless/headless.h"
 #include "host/commands/script.h"
+#include "recording/recording.h"
+#include "rtl/text.h"
+#include "vcl/scripted_user.h"
 #include "vcl/buttons.h"
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
@@ -134,6 +139,65 @@ print(messages()[1] == "Gravar Maria (Fornecedor, ativo)?\r\nConfirme.")
             "true\n");
   EXPECT_EQ(answer, mrNo);
   EXPECT_EQ(widgetSet.ModalLog(), std::vector<std::string>{"F_Script_Test"});
+}
+
+// A widgetset that is not the headless one, with peers on every control, played by a
+// script through its scripted user: the engine asks nothing else of it.
+class TScriptedRecording : public TRecordingWidgetSet, public TScriptedUser {
+public:
+  TScriptedUser* ScriptedUser() override { return this; }
+  void OnModal(const std::string& formName, TModalHandler handler) override {
+    fModal[UpperCase(formName)] = std::move(handler);
+  }
+  void RemoveModalHandler(const std::string& formName) override { fModal.erase(UpperCase(formName)); }
+  void OnMessageBox(TMessageBoxHandler handler) override { fAnswer = std::move(handler); }
+  std::vector<std::string> MessageTexts() const override { return fTexts; }
+  const std::vector<TShellRequest>& ShellRequests() const override { return fShell; }
+  void Advance(int64_t milliseconds) override { RunFor(milliseconds); }
+  void RunModal(TCustomForm* form) override {
+    auto it = fModal.find(UpperCase(form->Name()));
+    if (it == fModal.end()) throw ESessionError("no handler for " + form->Name());
+    TModalHandler handler = it->second;
+    handler(*form);
+    if (!form->ModalFinished()) throw ESessionError(form->Name() + " is still open");
+  }
+  int MessageBox(const TMessageBoxRequest& request) override {
+    fTexts.push_back(request.Text);
+    const int answer = fAnswer ? fAnswer(request) : mrNone;
+    return answer == mrNone ? request.DefaultButton : answer;
+  }
+
+private:
+  std::map<std::string, TModalHandler> fModal;
+  TMessageBoxHandler fAnswer;
+  std::vector<std::string> fTexts;
+  std::vector<TShellRequest> fShell;
+};
+
+TEST_F(ScriptTest, AScriptPlaysTheUserOnAnyWidgetsetWithAScriptedUser) {
+  TScriptedRecording widgetset;
+  ASSERT_NE(WidgetSet().ScriptedUser(), nullptr);
+  TScriptEngine engine(Ide(), *WidgetSet().ScriptedUser(), out);
+  ASSERT_TRUE(engine.RunText(R"(
+on_modal("F_Script_Test", function(dlg)
+  dlg.edt_Nome:type("Maria")
+  dlg.cbx_Tipo:choose("Fornecedor")
+  dlg.chk_Ativo:tick(true)
+  local ok, why = pcall(function() dlg.btn_Never:click() end)
+  print(why)
+  dlg.bbtn_Ok:click()
+end)
+on_message(function(text, buttons) return "Yes" end)
+ide.menu("Test", "mniAsk"):click()
+print(messages()[1])
+)",
+                             "test.lua"))
+      << engine.Error();
+  EXPECT_EQ(out.str(),
+            "test.lua:6: Click: btn_Never (TButton) is disabled\n"
+            "Gravar Maria (Fornecedor, ativo)?\r\nConfirme.\n");
+  EXPECT_EQ(answer, mrYes);
+  EXPECT_GT(widgetset.PeersCreated(), 0);  // the dialog was on this widgetset's screen
 }
 
 TEST_F(ScriptTest, HandlersQueueInOrderAndEscCancels) {

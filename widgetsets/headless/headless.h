@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/scripted_user.h"
 #include "vcl/widgetset.h"
 
 class TCustomForm;
@@ -29,21 +30,22 @@ struct TShownMessageBox {
   int Answer = mrNone;
 };
 
-class THeadlessWidgetSet : public TWidgetSet {
+class THeadlessWidgetSet : public TWidgetSet, public TScriptedUser {
 public:
   // Installs itself as the current widgetset; the destructor restores the previous one.
   THeadlessWidgetSet();
   ~THeadlessWidgetSet() override;
   const char* Name() const override { return "headless"; }
+  TScriptedUser* ScriptedUser() override { return this; }
 
   // ---- Modal forms ----
   // What the user does while the form of that name (TComponent::Name, letter case
   // ignored) is shown modally. The handler must end the modal state (a button's modal
   // result, Enter, Esc, closing the window); ShowModal raises EHeadlessError when no
   // handler is registered or when the handler returns with the form still modal.
-  using TModalHandler = std::function<void(TCustomForm& form)>;
-  void OnModal(const std::string& formName, TModalHandler handler);
-  void RemoveModalHandler(const std::string& formName);
+  using TModalHandler = TScriptedUser::TModalHandler;
+  void OnModal(const std::string& formName, TModalHandler handler) override;
+  void RemoveModalHandler(const std::string& formName) override;
   // The forms shown modally so far (their names), in order.
   const std::vector<std::string>& ModalLog() const { return fModalLog; }
   // The modal forms open now, the innermost last: only the last takes input.
@@ -53,18 +55,18 @@ public:
   // Every box shown, in order (ShowMessage, message dialogs, reported exceptions).
   const std::vector<TShownMessageBox>& MessageBoxes() const { return fMessageBoxes; }
   // The texts alone, in order.
-  std::vector<std::string> MessageTexts() const;
+  std::vector<std::string> MessageTexts() const override;
   void ClearMessageBoxes() { fMessageBoxes.clear(); }
   // Answers for the next boxes, in order; a box without a queued answer takes its
   // default button. An answer the box does not offer raises EHeadlessError.
   void QueueAnswer(int modalResult) { fAnswers.push_back(modalResult); }
   // Asked for the answer of each box that has no queued answer (mrNone: its default
   // button), after the box is recorded; unset: such boxes take their default button.
-  using TMessageBoxHandler = std::function<int(const TMessageBoxRequest& request)>;
-  void OnMessageBox(TMessageBoxHandler handler) { fMessageBoxHandler = std::move(handler); }
+  using TMessageBoxHandler = TScriptedUser::TMessageBoxHandler;
+  void OnMessageBox(TMessageBoxHandler handler) override { fMessageBoxHandler = std::move(handler); }
 
   // ---- Shell requests ----
-  const std::vector<TShellRequest>& ShellRequests() const { return fShellRequests; }
+  const std::vector<TShellRequest>& ShellRequests() const override { return fShellRequests; }
   // The value ShellExecute returns (above 32: success).
   void SetShellResult(HINSTANCE result) { fShellResult = result; }
 
@@ -79,7 +81,7 @@ public:
   // Milliseconds since the widgetset was created; only Advance moves it.
   int64_t Now() const { return fNow; }
   // Moves the clock on, running every timer tick that falls due, in time order.
-  void Advance(int64_t milliseconds);
+  void Advance(int64_t milliseconds) override;
 
   // ---- State a test may look at ----
   int Cursor() const { return fCursor; }
