@@ -9,6 +9,7 @@
 
 #include "host/ide/package_stamp.h"
 #include "rtl/exceptions.h"
+#include "rtl/file_locks.h"
 #include "vcl/widgetset.h"
 #include "rtl/paths.h"
 #include "rtl/registry.h"
@@ -442,6 +443,11 @@ std::string OwnPackageDirectory(const std::string& hostDirectory) {
 bool EnsureDefaultRegistry(const std::string& hostDirectory) {
   std::error_code error;
   const std::string file = RegistryFilePath();
+  // The look at the registry and what it changes are one step: two first runs side by side
+  // (a rename and a close-datasets started together) would otherwise each remove and add
+  // the package in turn, and one would read the registry between the two.
+  fs::create_directories(fs::path(file).parent_path(), error);
+  TFolderLock hold(fs::path(file).parent_path().string(), TLockMode::Exclusive);
   const fs::path tables = SystemTablesFolder(hostDirectory);
   bool madeUserFolder = false;
   fs::path own = hostDirectory;
@@ -471,7 +477,6 @@ bool EnsureDefaultRegistry(const std::string& hostDirectory) {
     if (!registered) AddKnownPackage(RegisteredPath(package), QueryPackageDescription(package.string()));
     return false;
   }
-  fs::create_directories(fs::path(file).parent_path(), error);
   AddKnownPackage(RegisteredPath(package), QueryPackageDescription(package.string()));
   return true;
 }
