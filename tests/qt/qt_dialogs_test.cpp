@@ -31,6 +31,7 @@
 #include "vcl/forms.h"
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
+#include "vcl/valedit.h"
 
 namespace {
 
@@ -80,6 +81,15 @@ void CompareTree(TControl* control, std::vector<std::string>& mismatches) {
       if (buttons[i]->isChecked() != (i == group->ItemIndex())) differ("radio choice " + std::to_string(i));
   } else if (auto* box = qobject_cast<QGroupBox*>(widget); box != nullptr && box->title() != QStr(control->Caption())) {
     differ("group caption");
+  }
+  if (auto* list = dynamic_cast<TValueListEditor*>(control)) {
+    auto* view = qobject_cast<QTableView*>(widget);
+    if (view == nullptr || view->model()->rowCount() != list->Strings()->Count()) return differ("value rows");
+    for (int line = 0; line < list->Strings()->Count(); ++line)
+      for (int col = 0; col < 2; ++col)
+        if (view->model()->data(view->model()->index(line, col)).toString() !=
+            QStr(list->Cells(col, line + list->FixedRows())))
+          differ("value cell " + std::to_string(col) + "," + std::to_string(line));
   }
   if (auto* parent = dynamic_cast<TWinControl*>(control))
     for (int i = 0; i < parent->ControlCount(); ++i) CompareTree(parent->Controls(i), mismatches);

@@ -19,7 +19,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QTabBar>
+#include <QTableView>
 
 #include "qt/qt_peer.h"
 #include "qt/qt_widgetset.h"
@@ -32,6 +35,7 @@
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
 #include "vcl/user_input.h"
+#include "vcl/valedit.h"
 
 namespace {
 
@@ -712,6 +716,101 @@ private:
   } fKeys;
 };
 
+// A value list: its key and value columns under their titles; a cell the user edits
+// and a row deleted (Ctrl+Del) go to the model, which may refuse them.
+class TValueListModel : public QAbstractTableModel {
+public:
+  explicit TValueListModel(TValueListEditor* list) : fList(list) {}
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : fList->Strings()->Count(); }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    return QStr(fList->Cells(index.column(), index.row() + fList->FixedRows()));
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= fList->TitleCaptions()->Count()) return {};
+    return QStr(fList->TitleCaptions()->Strings(section));
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    (void)index;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::EditRole) return false;
+    TValueListEditor* list = fList;
+    int col = index.column(), row = index.row() + fList->FixedRows();
+    std::string text = StdStr(value.toString());
+    Deliver([list, col, row, text] { UserInput::EditCell(list, col, row, text); });
+    emit dataChanged(index, index);
+    return true;
+  }
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+  std::function<void(const std::function<void()>&)> Deliver;
+
+private:
+  TValueListEditor* fList;
+};
+
+class TValueListPeer : public TQtPeer {
+public:
+  explicit TValueListPeer(TControl* control) : TQtPeer(control, new QTableView(ParentWidgetFor(control))) {
+    fModel = new TValueListModel(List());
+    fModel->setParent(Widget());
+    fModel->Deliver = [this](const std::function<void()>& input) { Deliver(input); };
+    View()->setModel(fModel);
+    View()->verticalHeader()->hide();
+    View()->horizontalHeader()->setStretchLastSection(true);
+    View()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    View()->setSelectionMode(QAbstractItemView::SingleSelection);
+    View()->installEventFilter(&fKeys);
+    fKeys.Peer = this;
+  }
+
+protected:
+  TValueListEditor* List() const { return static_cast<TValueListEditor*>(Control()); }
+  QTableView* View() const { return static_cast<QTableView*>(Widget()); }
+  void ReadItems(const TPeerProperty* property) override {
+    (void)property;
+    fModel->Reset();
+    View()->horizontalHeader()->setVisible(List()->FixedRows() > 0);
+    View()->setColumnWidth(0, List()->Width() / 2);
+  }
+  void ReadStyle(const TPeerProperty* property) override {
+    (void)property;
+    View()->verticalHeader()->setDefaultSectionSize(List()->DefaultRowHeight());
+    ReadItems(nullptr);
+  }
+  void Update(TPeerChange change, const TPeerProperty* property) override {
+    if (change == TPeerChange::Other) {
+      TReadScope reading(*this);
+      ReadItems(nullptr);
+    }
+    TQtPeer::Update(change, property);
+  }
+
+private:
+  struct TKeys : QObject {
+    TValueListPeer* Peer = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      (void)watched;
+      if (event->type() != QEvent::KeyPress) return false;
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_Delete || !(key->modifiers() & Qt::ControlModifier)) return false;
+      int line = Peer->View()->currentIndex().row();
+      if (line < 0) return true;
+      TValueListEditor* list = Peer->List();
+      int row = line + list->FixedRows();
+      Peer->Deliver([list, row] { UserInput::DeleteRow(list, row); });
+      Peer->ReadItems(nullptr);
+      return true;
+    }
+  } fKeys;
+  TValueListModel* fModel;
+};
+
 }  // namespace
 
 void RegisterQtPeers(TWidgetSet& widgetset) {
@@ -734,4 +833,5 @@ void RegisterQtPeers(TWidgetSet& widgetset) {
   widgetset.RegisterPeerClass(TCustomListBox::StaticClass(), Factory<TListBoxPeer>());
   widgetset.RegisterPeerClass(TCheckListBox::StaticClass(), Factory<TCheckListBoxPeer>());
   widgetset.RegisterPeerClass(THotKey::StaticClass(), Factory<THotKeyPeer>());
+  widgetset.RegisterPeerClass(TValueListEditor::StaticClass(), Factory<TValueListPeer>());
 }
