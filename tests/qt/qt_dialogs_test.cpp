@@ -105,7 +105,9 @@ T* Child(TCustomForm& form, const std::string& name) {
 class QtDialogs : public ::testing::Test {
 protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt's offscreen platform, unless the display test names another (xcb under xvfb-run).
+    const char* platform = std::getenv("ZORV_QT_PLATFORM");
+    setenv("QT_QPA_PLATFORM", platform != nullptr ? platform : "offscreen", 1);
     fWidgets = std::make_unique<TQtWidgetSet>();
     RegisterQtDataPeers(*fWidgets);
     fWidgets->OnMessageBox([this](const TMessageBoxRequest& request) {

@@ -21,8 +21,11 @@ namespace {
 class QtInput : public ::testing::Test {
 protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt's offscreen platform, unless the display test names another (xcb under xvfb-run).
+    const char* platform = std::getenv("ZORV_QT_PLATFORM");
+    setenv("QT_QPA_PLATFORM", platform != nullptr ? platform : "offscreen", 1);
     fWidgets = std::make_unique<TQtWidgetSet>();
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), std::string(platform != nullptr ? platform : "offscreen"));
     fWidgets->OnMessageBox([this](const TMessageBoxRequest& request) {
       Boxes.push_back(request);
       return mrNone;
