@@ -53,6 +53,24 @@ void CheckIdentifiers(const std::string& property, const TDfmValue& value) {
   check(value);
 }
 
+// Whether two values read or made write the same value (not necessarily the same bytes).
+bool SameValue(const TDfmValue& a, const TDfmValue& b) {
+  if (a.Kind != b.Kind) return false;
+  switch (a.Kind) {
+    case TDfmValueKind::Integer: return a.Int == b.Int;
+    case TDfmValueKind::Float: return a.Float == b.Float && a.FloatSuffix == b.FloatSuffix;
+    case TDfmValueKind::Identifier:
+    case TDfmValueKind::String:
+    case TDfmValueKind::Binary: return a.Text == b.Text;
+    case TDfmValueKind::Set:
+    case TDfmValueKind::List:
+      return a.Elements.size() == b.Elements.size() &&
+             std::equal(a.Elements.begin(), a.Elements.end(), b.Elements.begin(), SameValue);
+    case TDfmValueKind::Collection: return false;  // compared item by item
+  }
+  return false;
+}
+
 TDfmSyntax Parse(const std::string& bytes, const std::string& fileName) {
   if (IsBinaryDfm(bytes)) return ParseBinaryDfm(bytes, fileName);
   return ParseDfm(bytes, fileName);
@@ -182,13 +200,14 @@ void TDfmDocument::SetProperty(const std::string& object, const std::string& pro
   TDfmObject& obj = Require(object);
   for (const TDfmProperty& p : obj.Properties) {
     if (!SameText(p.Name, property)) continue;
-    if (Binary()) {
-      Apply({{p.Value.Range, ValueBytes(value, 0, &p.Value)}});
+    // A collection of the same items keeps its bytes but for the values that differ (a
+    // reference renamed in one item changes that value only).
+    std::vector<TEdit> edits;
+    if (ItemEdits(p.Value, value, edits)) {
+      Apply(std::move(edits));
       return;
     }
-    int indent = Column(p.NameRange.Begin);
-    // From the end of the name: a long value starts on its own line after " = ".
-    Apply({{{p.NameRange.End, p.Value.Range.End}, " = " + FormatDfmValue(value, indent, fFormat)}});
+    Apply({ValueEdit(p, value)});
     return;
   }
   size_t at = obj.Properties.empty() ? obj.HeaderRange.End : obj.Properties.back().Value.Range.End;
@@ -200,6 +219,33 @@ void TDfmDocument::SetProperty(const std::string& object, const std::string& pro
   std::string line = fFormat.LineBreak + std::string(static_cast<size_t>(indent), ' ') +
                      FormatDfmName(property, fFormat) + " = " + FormatDfmValue(value, indent, fFormat);
   Apply({{{at, at}, line}});
+}
+
+TDfmDocument::TEdit TDfmDocument::ValueEdit(const TDfmProperty& p, const TDfmValue& value) const {
+  if (Binary()) return {p.Value.Range, ValueBytes(value, 0, &p.Value)};
+  int indent = Column(p.NameRange.Begin);
+  // From the end of the name: a long value starts on its own line after " = ".
+  return {{p.NameRange.End, p.Value.Range.End}, " = " + FormatDfmValue(value, indent, fFormat)};
+}
+
+bool TDfmDocument::ItemEdits(const TDfmValue& was, const TDfmValue& value, std::vector<TEdit>& edits) const {
+  if (was.Kind != TDfmValueKind::Collection || value.Kind != TDfmValueKind::Collection) return false;
+  if (was.Items.size() != value.Items.size()) return false;
+  std::vector<TEdit> found;
+  for (size_t i = 0; i < was.Items.size(); ++i) {
+    const TDfmItem& a = was.Items[i];
+    const TDfmItem& b = value.Items[i];
+    if (a.Order != b.Order || a.Properties.size() != b.Properties.size()) return false;
+    for (size_t j = 0; j < a.Properties.size(); ++j) {
+      const TDfmProperty& pa = a.Properties[j];
+      const TDfmProperty& pb = b.Properties[j];
+      if (!SameText(pa.Name, pb.Name)) return false;
+      if (ItemEdits(pa.Value, pb.Value, found) || SameValue(pa.Value, pb.Value)) continue;
+      found.push_back(ValueEdit(pa, pb.Value));
+    }
+  }
+  edits.insert(edits.end(), found.begin(), found.end());
+  return true;
 }
 
 bool TDfmDocument::RemoveProperty(const std::string& object, const std::string& property) {

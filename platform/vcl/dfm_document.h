@@ -95,6 +95,11 @@ private:
   TDfmObject& Require(const std::string& name) const;
   // The bytes of a value that replaces like (or is new).
   std::string ValueBytes(const TDfmValue& value, int indent, const TDfmValue* like) const;
+  // The edit that replaces a property's value.
+  TEdit ValueEdit(const TDfmProperty& p, const TDfmValue& value) const;
+  // Two collections of the same items, item properties of the same names: the edits of
+  // only the values that differ (false, none, when their shapes differ).
+  bool ItemEdits(const TDfmValue& was, const TDfmValue& value, std::vector<TEdit>& edits) const;
   // Applies non-overlapping edits to the text and parses it again.
   void Apply(std::vector<TEdit> edits);
   size_t LineStart(size_t pos) const;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/dfm_binary.h"
 #include "vcl/dfm_document.h"
 #include "vcl/dfm_encoding.h"
 #include "rtl/exceptions.h"
@@ -465,3 +466,27 @@ TEST(DfmDocument, SaveWritesOnlyTheEditAndClearsModified) {
 }
 
 }  // namespace
+
+TEST(DfmDocument, ACollectionOfTheSameItemsKeepsItsBytesButForTheValuesThatDiffer) {
+  // Written as no writer writes them: a hex width, a joined string.
+  const std::string text =
+      "object Form1: TForm1\n  object Grid1: TJvGrid\n    Links = <\n      item\n        Width = $40\n"
+      "        Title = 'Na' + 'me'\n        Control = Button1\n      end\n      item\n        Control = Button1\n"
+      "      end>\n  end\nend\n";
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    const std::string bytes = binary ? WriteBinaryDfm(ParseDfm(text, "Unit1.dfm")) : text;
+    TDfmDocument doc(bytes, "Unit1.dfm");
+    TDfmValue links = doc.Root().Children[0]->Properties[0].Value;
+    links.Items[0].Properties[2].Value = TDfmValue::Ident("btn_Ok");
+    links.Items[1].Properties[0].Value = TDfmValue::Ident("btn_Ok");
+    doc.SetProperty("Grid1", "Links", links);
+    std::string expected = text;
+    for (int i = 0; i < 2; ++i) expected.replace(expected.find("Control = Button1"), 17, "Control = btn_Ok");
+    EXPECT_EQ(doc.Text(), binary ? WriteBinaryDfm(ParseDfm(expected, "Unit1.dfm")) : expected);
+    // Another shape is written whole.
+    links.Items.pop_back();
+    doc.SetProperty("Grid1", "Links", links);
+    EXPECT_EQ(doc.Root().Children[0]->Properties[0].Value.Items.size(), 1u);
+  }
+}
