@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -296,15 +298,16 @@ bool IsEventName(const std::string& property) {
 }
 
 // The property values of a saved form that name a component the rename took away: a
-// plain name, ROOT.NAME, or NAME.INNER (a renamed frame's component), in collection items too.
+// plain name, ROOT.NAME, or NAME.INNER (a renamed frame's component), in collection items
+// too; only ROOT.NAME when the names are another form's (root the name of that form).
 void DanglingReferences(const TDfmObject& obj, const std::string& root, const std::set<std::string>& gone,
-                        std::vector<std::string>& out) {
+                        std::vector<std::string>& out, bool otherForm = false) {
   std::function<void(const std::string&, const TDfmValue&)> check = [&](const std::string& name, const TDfmValue& v) {
     if (v.Kind == TDfmValueKind::Identifier && !IsEventName(name)) {
       std::string text = UpperCase(v.Text);
       size_t dot = text.find('.');
       std::string head = text.substr(0, dot);
-      bool dangling = gone.count(head) != 0;
+      bool dangling = !otherForm && gone.count(head) != 0;
       if (dot != std::string::npos && head == UpperCase(root)) {
         size_t next = text.find('.', dot + 1);
         dangling = gone.count(text.substr(dot + 1, next == std::string::npos ? next : next - dot - 1)) != 0;
@@ -316,7 +319,7 @@ void DanglingReferences(const TDfmObject& obj, const std::string& root, const st
       for (const TDfmProperty& p : item.Properties) check(name + "[]." + p.Name, p.Value);
   };
   for (const TDfmProperty& p : obj.Properties) check(p.Name, p.Value);
-  for (const auto& child : obj.Children) DanglingReferences(*child, root, gone, out);
+  for (const auto& child : obj.Children) DanglingReferences(*child, root, gone, out, otherForm);
 }
 
 }  // namespace
@@ -371,4 +374,84 @@ TEST(Corpus, ARenamedAndSavedFormNamesNoComponentThatIsGone) {
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << saved << " saved forms failed:" << listed;
   std::cout << "[corpus] " << renamed << " forms renamed, " << saved << " saved; " << dangling
             << " name a component that is gone (" << danglingLines << " property values)\n";
+}
+
+namespace {
+
+// The gone names of a form file's components, before and after (upper case), and its root's name.
+struct RenamedForm {
+  std::string Root;
+  std::set<std::string> Gone;
+  std::unique_ptr<TDfmObject> Saved;
+};
+
+}  // namespace
+
+// zorv rename --save on each project (.dpr) of the small-program code bases, its units and
+// forms with it: no form of its folder names a component that is gone, by a plain name or
+// as FORM.NAME of another of its forms (references between forms, descendants following
+// their ancestors' renames).
+TEST_P(CodeBase, ARenamedProjectNamesNoComponentThatIsGone) {
+  if (std::string(GetParam()) == "gedemin") GTEST_SKIP() << "its projects take units from many folders; its forms are renamed one by one above";
+  std::vector<fs::path> projects;
+  for (const auto& entry : fs::recursive_directory_iterator(Scratch.Path()))
+    if (entry.is_regular_file() && LowerCase(entry.path().extension().string()) == ".dpr") projects.push_back(entry.path());
+  std::sort(projects.begin(), projects.end());
+  ASSERT_FALSE(projects.empty());
+  std::vector<std::string> failures;
+  int renamed = 0, saved = 0;
+  for (size_t i = 0; i < projects.size(); i += kRenameEvery) {
+    const fs::path dir = projects[i].parent_path();
+    std::map<fs::path, std::string> before;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.is_regular_file() && LowerCase(entry.path().extension().string()) == ".dfm")
+        before[entry.path()] = Slurp(entry.path());
+    Zorv({"rename", projects[i].string(), "--save"});
+    ++renamed;
+    std::map<std::string, RenamedForm> forms;  // by file
+    std::map<std::string, std::set<std::string>> goneByRoot;
+    for (const auto& [file, bytes] : before) {
+      const std::string after = Slurp(file);
+      if (after == bytes) continue;
+      ++saved;
+      try {
+        TDfmSyntax was = LoadDfmSyntax(bytes, file.string()), now = LoadDfmSyntax(after, file.string());
+        std::set<std::string> had, has;
+        CollectNames(*was.Root, had);
+        CollectNames(*now.Root, has);
+        RenamedForm& form = forms[file.string()];
+        form.Root = now.Root->Name;
+        std::set_difference(had.begin(), had.end(), has.begin(), has.end(), std::inserter(form.Gone, form.Gone.end()));
+        goneByRoot[UpperCase(form.Root)].insert(form.Gone.begin(), form.Gone.end());
+        form.Saved = std::move(now.Root);
+      } catch (const Exception& e) {
+        failures.push_back(file.string() + ": the saved form does not read: " + e.Message());
+      }
+    }
+    // Every form of the folder, changed or not, may refer into a changed one.
+    for (const auto& [file, bytes] : before) {
+      std::unique_ptr<TDfmObject> root;
+      std::set<std::string> own;
+      if (auto it = forms.find(file.string()); it != forms.end()) {
+        root = std::move(it->second.Saved);
+        own = it->second.Gone;
+      } else {
+        try {
+          root = LoadDfmSyntax(bytes, file.string()).Root;
+        } catch (const Exception&) {
+          continue;
+        }
+      }
+      if (!root) continue;
+      std::vector<std::string> found;
+      DanglingReferences(*root, root->Name, own, found);
+      for (const auto& [module, gone] : goneByRoot)
+        if (module != UpperCase(root->Name)) DanglingReferences(*root, module, gone, found, true);
+      if (!found.empty())
+        failures.push_back(fs::relative(file, Scratch.Path()).string() + ": " + found.front() +
+                           (found.size() > 1 ? " (and " + std::to_string(found.size() - 1) + " more)" : ""));
+    }
+  }
+  EXPECT_TRUE(failures.empty()) << failures.size() << " forms name a component that is gone:" << Listed(failures);
+  std::cout << "[corpus] " << GetParam() << ": " << renamed << " projects renamed, " << saved << " forms saved\n";
 }
