@@ -771,10 +771,9 @@ bool TDesignedForm::ApplyKeptRenames(const std::vector<TKeptRename>& renames) {
 
 TDesignedForm::TValuesBefore TDesignedForm::InheritedValuesMentioning(const std::string& name) const {
   TValuesBefore before;
-  const std::string upper = UpperCase(name);
   for (const auto& [component, values] : fAncestorValues) {
-    bool mentions = std::any_of(values.begin(), values.end(),
-                                [&](const auto& v) { return UpperCase(v.second).find(upper) != std::string::npos; });
+    bool mentions =
+        std::any_of(values.begin(), values.end(), [&](const auto& v) { return MentionsName(v.second, name); });
     if (!mentions) continue;
     auto* c = const_cast<TComponent*>(component);
     FullValues(c, "", ScopeOf(c, fRoot), 0, before[component]);

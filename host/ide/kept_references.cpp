@@ -25,9 +25,6 @@ bool IdentChar(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool MentionsName(const std::string& text, const std::string& upperName) {
-  return UpperCase(text).find(upperName) != std::string::npos;
-}
 
 // Each object that keeps texts for a component: the component, its owned sub-objects
 // (Font, AnchorSideLeft), and the items of its collections and of theirs.
@@ -158,6 +155,17 @@ private:
 
 }  // namespace
 
+bool MentionsName(std::string_view text, std::string_view name) {
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (name.empty() || text.size() < name.size()) return name.empty();
+  for (size_t at = 0; at + name.size() <= text.size(); ++at) {
+    size_t i = 0;
+    while (i < name.size() && fold(text[at + i]) == fold(name[i])) ++i;
+    if (i == name.size()) return true;
+  }
+  return false;
+}
+
 const TComponent* ReferenceScopeOf(const TComponent* component, const TComponent* root) {
   const TComponent* scope = root;
   for (const TComponent* o = component->Owner(); o && o != root; o = o->Owner())
@@ -184,7 +192,6 @@ TKeptScan FindKeptReferences(const TComponent* root, const std::vector<TComponen
                              const std::string& newName, const TFindGlobalComponent& findGlobal) {
   TKeptScan scan;
   if (!root || oldName.empty()) return scan;
-  const std::string upperOld = UpperCase(oldName);
   for (TComponent* c : components) {
     TTextScan texts(root, ReferenceScopeOf(c, root), targets, newName, findGlobal);
     ForEachHolder(c, 0, [&](TObject* holder) {
@@ -193,7 +200,7 @@ TKeptScan FindKeptReferences(const TComponent* root, const std::vector<TComponen
         const bool declared = info && info->Kind == TPropKind::Object && !info->OwnedObject;
         if (info && !declared) continue;  // a value of another kind, kept as a guessed class read it
         const std::string text = extra.Value.AsString();
-        if (!MentionsName(text, upperOld)) continue;
+        if (!MentionsName(text, oldName)) continue;
         TDfmValue value;
         try {
           value = ParseDfmValue(text);

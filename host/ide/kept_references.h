@@ -23,6 +23,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vcl/classes.h"
@@ -63,6 +64,10 @@ bool IsKnownEnumerationIdent(const std::string& ident);
 // Whether every known class declaring a property of that name declares it as no reference
 // (and at least one declares it).
 bool IsNeverAReference(const std::string& property);
+
+// Whether the text holds the name anywhere, letter case ignored (a quick test before a
+// text is read as a value).
+bool MentionsName(std::string_view text, std::string_view name);
 
 // The form or frame whose components a component of the form refers to by plain names.
 const TComponent* ReferenceScopeOf(const TComponent* component, const TComponent* root);

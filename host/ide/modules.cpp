@@ -246,7 +246,8 @@ std::vector<TComponent*> FollowingScopes(const TDesignedForm& form, const std::s
 }  // namespace
 
 std::string TFormEditor::RenameRefusal(TComponent* component, const std::string& newName,
-                                       const std::function<TComponent*(const std::string&)>& holder) const {
+                                       const std::function<TComponent*(const std::string&)>& holder,
+                                       bool scanReferences) const {
   if (!fForm || !Contains(component)) return "The component is no longer on the form";
   const std::string oldName = component->Name();
   if (!IsValidComponentName(newName)) return "'" + newName + "' is not a valid component name";
@@ -273,7 +274,7 @@ std::string TFormEditor::RenameRefusal(TComponent* component, const std::string&
   TComponent* taken = holder && owner == root ? holder(newName) : owner->FindComponent(newName);
   if ((taken && taken != component) || SameIdent(root->Name(), newName))
     return "A component named " + newName + " already exists";
-  if (SameIdent(newName, oldName)) return {};
+  if (SameIdent(newName, oldName) || !scanReferences) return {};
   return AmbiguousReference(fForm->KeptReferencesTo({component}, oldName, newName, GlobalFinder(fModule)), oldName);
 }
 
@@ -294,7 +295,9 @@ std::string TFormEditor::AmbiguousReference(const TKeptScan& scan, const std::st
 }
 
 bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
-  if (std::string refused = RenameRefusal(component, newName); !refused.empty()) return Refuse(refused);
+  // The references kept as text are looked at below, with the other forms'.
+  if (std::string refused = RenameRefusal(component, newName, nullptr, false); !refused.empty())
+    return Refuse(refused);
   const std::string oldName = component->Name();
   if (newName == oldName) return true;
   TComponent* root = fForm->Root();

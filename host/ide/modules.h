@@ -133,9 +133,11 @@ public:
   // Why the designer would refuse renaming the component on this form (empty when it
   // would not), the form's names held as holder tells (null: as they stand; a holder
   // gives the component that holds a name, null for a free one). Forms following this
-  // one are not looked at.
+  // one are not looked at. scanReferences false: the values kept as text that may not be
+  // references are not looked at either (Rename looks at them on every form it reaches).
   std::string RenameRefusal(TComponent* component, const std::string& newName,
-                            const std::function<TComponent*(const std::string&)>& holder = nullptr) const;
+                            const std::function<TComponent*(const std::string&)>& holder = nullptr,
+                            bool scanReferences = true) const;
   // Sets a published property as the designer does; false with a message when refused.
   bool SetProperty(TComponent* component, const std::string& name, const Variant& value);
   void Select(TComponent* component, bool addToSelection);
