@@ -63,23 +63,12 @@ struct Snippet {
 
 // ---- The tables ----------------------------------------------------------------------
 
-// The folder of the package's tables: the one given, else the folder of the package
-// among the IDE's known packages (the last one listed, as the package finds itself; the
-// registry is first made with the package beside the host when there is none yet, as
-// the IDE's start-up makes it).
+// The folder of the package's tables (--tables, else the known package's).
 std::string TablesFolder(const std::string& given) {
-  if (!given.empty()) {
-    if (!DirectoryExists(given)) throw SnippetsError(given + ": no such folder");
-    return given;
-  }
-  zorv::EnsureDefaultRegistry(zorv::HostDirectory());
-  std::string package;
-  for (const zorv::KnownPackage& known : zorv::ReadKnownPackages())
-    if (SameText(ExtractFileName(known.Path), zorv::kDefaultPackageFile)) package = known.Path;
-  if (package.empty())
-    throw SnippetsError(std::string(zorv::kDefaultPackageFile) +
-                        " is not among the known packages; name the tables' folder with --tables DIR");
-  return LocalPath(ExtractFileDir(package));
+  std::string failure;
+  const std::string folder = zorv::PackageTablesFolder(given, failure);
+  if (folder.empty()) throw SnippetsError(failure);
+  return folder;
 }
 
 // One table file of the folder, opened with the fields the package's dialogs declare (a

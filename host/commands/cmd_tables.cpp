@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/commands/cli.h"
+#include "host/commands/package_routines.h"
 #include "host/ide/package_loader.h"
 #include "host/commands/shipped_tables.h"
 #include "rtl/exceptions.h"
@@ -25,21 +26,12 @@ struct TablesError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The folder of the package's tables: the one given, else the known package's folder (the
-// last one listed, as the package finds itself).
+// The folder of the package's tables (--tables, else the known package's).
 std::string TablesFolder(const std::string& given) {
-  if (!given.empty()) {
-    if (!DirectoryExists(given)) throw TablesError(given + ": no such folder");
-    return given;
-  }
-  zorv::EnsureDefaultRegistry(zorv::HostDirectory());
-  std::string package;
-  for (const zorv::KnownPackage& known : zorv::ReadKnownPackages())
-    if (SameText(ExtractFileName(known.Path), zorv::kDefaultPackageFile)) package = known.Path;
-  if (package.empty())
-    throw TablesError(std::string(zorv::kDefaultPackageFile) +
-                      " is not among the known packages; name the tables' folder with --tables DIR");
-  return LocalPath(ExtractFileDir(package));
+  std::string failure;
+  const std::string folder = zorv::PackageTablesFolder(given, failure);
+  if (folder.empty()) throw TablesError(failure);
+  return folder;
 }
 
 // The shipped table a name stands for: its file name, with or without .xml, or the part

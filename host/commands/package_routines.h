@@ -20,6 +20,13 @@ bool FindPackageRoutine(const PackageLoader& loader, const char* name, Routine*&
   return routine != nullptr;
 }
 
+// The folder of the package's tables: the one given, else the folder of the known
+// ZORVIDEx_1.bpl (the last one listed, as the package finds itself; the registry is first
+// made with the package beside the host when there is none yet, as the IDE's start-up
+// makes it). Empty, with the reason in failure, when the given folder is missing or no
+// such package is known.
+std::string PackageTablesFolder(const std::string& given, std::string& failure);
+
 // The message of a command that needs routines the loaded package does not offer.
 std::string PackageRoutinesMissing(const std::string& what);
 
