@@ -7,6 +7,7 @@
 #include "host/ide/class_catalogue.h"
 #include "host/commands/cli.h"
 #include "host/commands/commands.h"
+#include "host/commands/form_batch.h"
 #include "host/ide/designed_form.h"
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
@@ -19,12 +20,7 @@ namespace zorv {
 
 namespace {
 
-std::string Shown(const std::string& file) {
-  std::error_code ec;
-  fs::path rel = fs::relative(file, fs::current_path(ec), ec);
-  if (ec || rel.empty() || rel.string().rfind("..", 0) == 0) return file;
-  return rel.string();
-}
+std::string Shown(const std::string& file) { return ShownFileName(file); }
 
 std::string Chain(TClass cls) {
   std::string text;

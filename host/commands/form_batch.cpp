@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 #include "host/ide/designed_form.h"
 #include "host/ide/modules.h"
@@ -13,10 +16,48 @@ namespace fs = std::filesystem;
 
 namespace zorv {
 
+namespace {
+
+// The resolved folders of this process (symbolic links followed), so printing one more
+// file of a folder costs one lstat, not a readlink for every step of its path. A folder
+// moved while the command runs may still show under its old name.
+fs::path ResolvedFolder(const fs::path& folder, std::error_code& ec) {
+  static std::unordered_map<std::string, fs::path> resolved;
+  auto it = resolved.find(folder.native());
+  if (it != resolved.end()) return it->second;
+  fs::path path = fs::weakly_canonical(folder, ec);
+  if (!ec) resolved.emplace(folder.native(), path);
+  return path;
+}
+
+// fs::weakly_canonical of a file: its resolved folder and its name when the file is no
+// symbolic link (a link, a name such as "..", or a file that cannot be examined goes
+// the long way).
+fs::path ResolvedFile(const std::string& file, std::error_code& ec) {
+  fs::path absolute = fs::absolute(file, ec);
+  if (ec) return {};
+  const fs::path name = absolute.filename();
+  struct stat info {};
+  if (name.empty() || name == "." || name == ".." || ::lstat(absolute.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+    return fs::weakly_canonical(file, ec);
+  fs::path folder = ResolvedFolder(absolute.parent_path(), ec);
+  if (ec) return {};
+  return folder / name;
+}
+
+}  // namespace
+
 std::string ShownFileName(const std::string& file) {
+  // As fs::relative(file, current folder), both sides resolved.
   std::error_code ec;
-  fs::path rel = fs::relative(file, fs::current_path(ec), ec);
-  if (ec || rel.empty() || rel.string().rfind("..", 0) == 0) return file;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return file;
+  const fs::path base = ResolvedFolder(here, ec);
+  if (ec) return file;
+  const fs::path target = ResolvedFile(file, ec);
+  if (ec) return file;
+  fs::path rel = target.lexically_relative(base);
+  if (rel.empty() || rel.string().rfind("..", 0) == 0) return file;
   return rel.string();
 }
 

@@ -83,12 +83,21 @@ bool FN_Propoe_Nome(TComponent* Component, const TNamingIndex& Index, const TNam
 
 void PR_Propoe_Nomes(TComponent* Root, const TNamingIndex& Index, const TNamingOptions& Options,
                      TValueListEditor* List) {
+  // Gathered first and inserted as one change, so the list moves its rows once, not once
+  // a proposal; a proposal that fails leaves those before it listed, as one at a time.
+  std::vector<std::pair<std::string, std::string>> rows;
   const int count = Root->ComponentCount();
-  for (int i = 0; i < count; ++i) {
-    TComponent* component = Root->Components(i);
-    std::string proposed;
-    if (FN_Propoe_Nome(component, Index, Options, proposed)) List->InsertRow(component->Name(), proposed, false);
+  try {
+    for (int i = 0; i < count; ++i) {
+      TComponent* component = Root->Components(i);
+      std::string proposed;
+      if (FN_Propoe_Nome(component, Index, Options, proposed)) rows.emplace_back(component->Name(), proposed);
+    }
+  } catch (...) {
+    List->InsertRows(rows, false);
+    throw;
   }
+  List->InsertRows(rows, false);
 }
 
 std::vector<TNamingProposal> FN_Propostas(TComponent* Root, const TNamingIndex& Index, const TNamingOptions& Options) {

@@ -389,6 +389,18 @@ void TStringList::InsertItem(int index, const std::string& s, TObject* object) {
   Changed();
 }
 
+void TStringList::InsertStrings(int index, const std::vector<std::string>& lines) {
+  CheckUnsorted();
+  if (index < 0 || index > Count()) IndexError(index);
+  if (lines.empty()) return;
+  std::vector<Item> items;
+  items.reserve(lines.size());
+  for (const std::string& line : lines) items.push_back(Item{line, nullptr});
+  Changing();
+  fItems.insert(fItems.begin() + index, std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+  Changed();
+}
+
 void TStringList::Delete(int index) {
   CheckIndex(index);
   Changing();

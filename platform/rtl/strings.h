@@ -128,6 +128,8 @@ public:
   void Clear() override;
   void Exchange(int index1, int index2) override;
   int IndexOf(const std::string& s) const override;
+  // Inserts the lines at index in their order as one change, moving the lines after it once.
+  void InsertStrings(int index, const std::vector<std::string>& lines);
 
   // Sorted lists: whether s is in the list, and the index where it is or would go.
   bool Find(const std::string& s, int& index) const;

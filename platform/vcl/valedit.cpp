@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rtl/locale_text.h"
+
 RTL_IMPLEMENT_CLASS(TValueListEditor) {
   publish::Align(b);
   publish::Anchors(b);
@@ -41,6 +43,11 @@ TValueListEditor::TValueListEditor(TComponent* owner)
   fTitleCaptions->Add("Key");
   fTitleCaptions->Add("Value");
   fStrings->OnChange = [this](TObject*) {
+    // InsertRow's own change keeps the index; any other, even one made from the event, drops it.
+    if (fInsertingIndexed)
+      fInsertingIndexed = false;
+    else
+      fKeyIndexValid = false;
     ClampCurrent();
     Changed(TPeerChange::Items, "Strings"_prop);
     if (!IsLoading()) FireEvent(OnStringsChange, this);
@@ -104,20 +111,94 @@ bool TValueListEditor::FindRow(const std::string& key, int& row) const {
   return line >= 0;
 }
 
+void TValueListEditor::IndexKeys() {
+  fKeyIndex.clear();
+  const char separator = fStrings->NameValueSeparator();
+  for (int i = 0; i < fStrings->Count(); ++i) {
+    const std::string& line = fStrings->Strings(i);
+    size_t at = line.find(separator);
+    if (at != std::string::npos) fKeyIndex.insert(AnsiSameTextKey(line.substr(0, at)));
+  }
+  fKeyIndexLocale = UserLocaleName();
+  fKeyIndexSeparator = separator;
+  fKeyIndexValid = true;
+}
+
+bool TValueListEditor::HasKey(const std::string& key) {
+  // A case-sensitive list compares otherwise than the keys do: it is scanned.
+  if (fStrings->CaseSensitive()) {
+    int row = 0;
+    return FindRow(key, row);
+  }
+  if (!fKeyIndexValid || fKeyIndexSeparator != fStrings->NameValueSeparator() || fKeyIndexLocale != UserLocaleName())
+    IndexKeys();
+  return fKeyIndex.count(AnsiSameTextKey(key)) != 0;
+}
+
 int TValueListEditor::InsertRow(const std::string& key, const std::string& value, bool append) {
-  int existing = 0;
-  if ((fKeyOptions & keyUnique) && FindRow(key, existing))
-    throw EListError("A key named '" + key + "' is already in the list");
+  if ((fKeyOptions & keyUnique) && HasKey(key)) throw EListError("A key named '" + key + "' is already in the list");
   std::string line = key + fStrings->NameValueSeparator() + value;
+  // The index stays valid through this insertion: the new line's name joins it after.
+  const bool indexed = fKeyIndexValid;
+  fInsertingIndexed = indexed;
   int index;
-  if (append || fStrings->Count() == 0) {
-    index = fStrings->Count();
-    fStrings->Add(line);
-  } else {
-    index = std::clamp(LineOf(Row()), 0, fStrings->Count());
-    fStrings->Insert(index, line);
+  try {
+    if (append || fStrings->Count() == 0) {
+      index = fStrings->Count();
+      fStrings->Add(line);
+    } else {
+      index = std::clamp(LineOf(Row()), 0, fStrings->Count());
+      fStrings->Insert(index, line);
+    }
+  } catch (...) {
+    fInsertingIndexed = false;
+    fKeyIndexValid = false;
+    throw;
+  }
+  fInsertingIndexed = false;
+  if (indexed && fKeyIndexValid) {
+    size_t at = line.find(fKeyIndexSeparator);
+    fKeyIndex.insert(AnsiSameTextKey(line.substr(0, at)));
   }
   return index + FixedRows();
+}
+
+void TValueListEditor::InsertRows(const std::vector<std::pair<std::string, std::string>>& rows, bool append) {
+  // A case-sensitive list is not indexed: one row at a time.
+  if (fStrings->CaseSensitive()) {
+    for (const auto& [key, value] : rows) InsertRow(key, value, append);
+    return;
+  }
+  const char separator = fStrings->NameValueSeparator();
+  std::vector<std::string> lines;
+  lines.reserve(rows.size());
+  std::unordered_set<std::string> added;
+  size_t refused = rows.size();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string& key = rows[i].first;
+    if ((fKeyOptions & keyUnique) && (HasKey(key) || added.count(AnsiSameTextKey(key)) != 0)) {
+      refused = i;
+      break;
+    }
+    lines.push_back(key + separator + rows[i].second);
+    if (fKeyOptions & keyUnique) added.insert(AnsiSameTextKey(lines.back().substr(0, lines.back().find(separator))));
+  }
+  // One row at a time, each would go at the current line once the list reaches it and
+  // after the last line before that (the first row of an empty list is at both): the
+  // first rows in order at the end, the rest above one another at the current line.
+  const int count = fStrings->Count();
+  int at = count;
+  if (!append) {
+    const int current = std::max(0, LineOf(Row()));
+    at = std::min(current, count);
+    const size_t inOrder = std::min(lines.size(), static_cast<size_t>(current - at));
+    std::reverse(lines.begin() + static_cast<std::ptrdiff_t>(inOrder), lines.end());
+  }
+  if (!lines.empty()) {
+    fStrings->InsertStrings(at, lines);
+    if (fKeyOptions & keyUnique) IndexKeys();
+  }
+  if (refused < rows.size()) throw EListError("A key named '" + rows[refused].first + "' is already in the list");
 }
 
 void TValueListEditor::DeleteRow(int row) {

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "vcl/grids.h"
 #include "rtl/strings.h"
@@ -48,6 +52,10 @@ public:
   // the last line with append; returns its row. With keyUnique a key already listed
   // raises EListError.
   int InsertRow(const std::string& key, const std::string& value, bool append);
+  // InsertRow of each row in turn, as one change to the lines (one OnStringsChange): the
+  // lines end in the same order, and a key already listed raises EListError once the rows
+  // before it are in. The lines after the current row move once, not once a row.
+  void InsertRows(const std::vector<std::pair<std::string, std::string>>& rows, bool append);
   void DeleteRow(int row);
 
   // The user's edits: the current cell moves there first (OnSelectCell), then the
@@ -59,9 +67,21 @@ public:
 
 private:
   int LineOf(int row) const { return row - FixedRows(); }
+  // Whether a line has that key, as FindRow finds it, through the index of keys.
+  bool HasKey(const std::string& key);
+  void IndexKeys();
+
 
   std::unique_ptr<TStringList> fStrings;
   std::unique_ptr<TStringList> fTitleCaptions;
   TKeyOptions fKeyOptions = 0;
   TDisplayOptions fDisplayOptions = doColumnTitles | doAutoColResize | doKeyColFixed;
+  // The locale's comparison keys of the lines' names, so a unique key is checked without
+  // comparing it with every line. Any change to the lines other than InsertRow's own
+  // drops it; it is rebuilt when the locale or the separator has changed since.
+  std::unordered_set<std::string> fKeyIndex;
+  bool fKeyIndexValid = false;
+  bool fInsertingIndexed = false;
+  std::string fKeyIndexLocale;
+  char fKeyIndexSeparator = '=';
 };

@@ -151,6 +151,71 @@ TEST(ValueList, InsertRowAtTheCurrentRowAgainstAppending) {
   EXPECT_EQ(list.Keys(4), "Label1");
 }
 
+// A unique key is checked against the lines as they are now, whatever changed them since
+// the last insertion.
+TEST(ValueList, UniqueKeysFollowEveryChangeToTheLines) {
+  TValueListEditor list(nullptr);
+  list.SetKeyOptions(keyUnique);
+  list.InsertRow("Button1", "btn_Button1", true);
+  list.InsertRow("Edit1", "edt_Edit1", false);
+  EXPECT_THROW(list.InsertRow("BUTTON1", "x", true), EListError);
+  list.DeleteRow(list.FixedRows());  // Edit1, inserted above Button1
+  EXPECT_EQ(list.InsertRow("edit1", "edt_edit1", true), 2);
+  list.SetKeys(1, "Memo1");  // Button1 renamed
+  EXPECT_EQ(list.InsertRow("Button1", "btn_Button1", true), 3);
+  EXPECT_THROW(list.InsertRow("memo1", "x", true), EListError);
+  list.Strings()->SetText("Panel1=pnl_Panel1\r\nno separator\r\n");
+  EXPECT_THROW(list.InsertRow("PANEL1", "x", true), EListError);
+  EXPECT_EQ(list.InsertRow("no separator", "x", true), 3);
+  EXPECT_EQ(list.InsertRow("Memo1", "mmo_Memo1", true), 4);
+  // A case-sensitive list tells keys apart by their case.
+  static_cast<TStringList*>(list.Strings())->SetCaseSensitive(true);
+  EXPECT_EQ(list.InsertRow("panel1", "pnl_panel1", true), 5);
+  EXPECT_THROW(list.InsertRow("Panel1", "x", true), EListError);
+}
+
+// Inserting rows together leaves the list as inserting them one at a time does: the same
+// lines in the same order, and the same refusal of a key already listed.
+TEST(ValueList, InsertRowsAsOneAtATime) {
+  struct Case {
+    std::string Lines;
+    int Row;
+    bool Append;
+    std::vector<std::pair<std::string, std::string>> Rows;
+  };
+  const std::vector<std::pair<std::string, std::string>> three{{"A", "a"}, {"B", "b"}, {"C", "c"}};
+  const std::vector<Case> cases{
+      {"", 1, false, three},
+      {"", 1, true, three},
+      {"X=x\r\nY=y\r\nZ=z\r\n", 2, false, three},
+      {"X=x\r\nY=y\r\nZ=z\r\n", 3, true, three},
+      {"X=x\r\nY=y\r\nZ=z\r\n", 3, false, three},  // the current row on the last line
+      {"X=x\r\n", 1, false, {{"A", "a"}, {"x", "again"}, {"C", "c"}}},
+      {"", 1, false, {{"A", "a"}, {"B=1", "b"}, {"b", "again"}}},
+  };
+  for (const Case& c : cases) {
+    TValueListEditor one(nullptr), together(nullptr);
+    std::string oneFailure, togetherFailure;
+    for (TValueListEditor* list : {&one, &together}) {
+      list->SetKeyOptions(keyUnique);
+      list->Strings()->SetText(c.Lines);
+      list->SetRow(c.Row);
+    }
+    try {
+      for (const auto& [key, value] : c.Rows) one.InsertRow(key, value, c.Append);
+    } catch (const EListError& e) {
+      oneFailure = e.Message();
+    }
+    try {
+      together.InsertRows(c.Rows, c.Append);
+    } catch (const EListError& e) {
+      togetherFailure = e.Message();
+    }
+    EXPECT_EQ(together.Strings()->Text(), one.Strings()->Text()) << c.Lines << " row " << c.Row;
+    EXPECT_EQ(togetherFailure, oneFailure) << c.Lines << " row " << c.Row;
+  }
+}
+
 TEST(ValueList, UserEditsValuesAndDeletesRowsButNotKeys) {
   THeadlessWidgetSet ws;
   TForm form(nullptr, CreateNewForm);
