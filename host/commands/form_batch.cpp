@@ -81,9 +81,11 @@ namespace {
 
 // What the batch commands work on. The IDE opens any other file as a unit without a form:
 // a mistyped or wrong file would be swept, found clean and pass a --check.
-bool IsDelphiFile(const std::string& file) {
+bool IsProjectFile(const std::string& file) {
   const std::string ext = fs::path(file).extension().string();
-  return SameText(ext, ".dpr") || SameText(ext, ".pas") || SameText(ext, ".dfm");
+  for (const char* known : {".dpr", ".pas", ".dfm", ".lpi", ".lpr", ".pp", ".lfm"})
+    if (SameText(ext, known)) return true;
+  return false;
 }
 
 }  // namespace
@@ -92,8 +94,8 @@ void TFormBatch::Open(const std::vector<std::string>& files) {
   if (!fLocks)
     fLocks = std::make_unique<TFileLockScope>(!OnlyLooking() && fOptions.Save ? TLockMode::Exclusive : TLockMode::Shared);
   for (const std::string& file : files) {
-    if (!IsDelphiFile(file)) {
-      Failure(file + ": not a project, unit or form (.dpr, .pas, .dfm)");
+    if (!IsProjectFile(file)) {
+      Failure(file + ": not a project, unit or form (.dpr, .pas, .dfm) nor a Lazarus one (.lpi, .lpr, .pp, .lfm)");
       continue;
     }
     try {

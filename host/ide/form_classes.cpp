@@ -57,7 +57,7 @@ TClass TFormClasses::Declared(const std::string& name, const std::string& pas, i
   auto info = std::make_unique<TInfo>();
   info->Meta = std::make_unique<TMetaClass>(name, parent);
   info->PasFile = pas;
-  info->DfmFile = Sibling(pas, ".dfm");
+  info->DfmFile = FormOfUnit(pas);
   TMetaClass* meta = info->Meta.get();
   TClass frame = GetClass("TCustomFrame");
   if (frame && parent->InheritsFrom(frame) && !info->DfmFile.empty()) {

@@ -263,12 +263,22 @@ TModule& TIde::Open(const std::string& fileName) {
     throw EInOutError("Cannot open file \"" + fileName + "\". " + reason);
   std::string ext = LowerCase(fs::path(full).extension().string());
   TModule* module;
-  if (ext == ".dpr") {
+  if (ext == ".dpr" || ext == ".lpr") {
     module = &OpenProject(full);
-  } else if (ext == ".dfm") {
-    module = &OpenUnit(Sibling(full, ".pas"), full);
+  } else if (ext == ".lpi") {
+    // A Lazarus project file lists the program and the units: the program is the project.
+    TLazarusProject lazarus = ReadLazarusProject(full);
+    if (TModule* open = Find(lazarus.MainFile)) {
+      Activate(open);
+      return *open;
+    }
+    if (std::string reason = FileUnreadableReason(lazarus.MainFile); !reason.empty())
+      throw EInOutError("Cannot open file \"" + lazarus.MainFile + "\" (the program of " + fileName + "). " + reason);
+    module = &OpenProject(lazarus.MainFile, &lazarus.Units);
+  } else if (ext == ".dfm" || ext == ".lfm") {
+    module = &OpenUnit(UnitOfForm(full), full);
   } else {
-    module = &OpenUnit(full, Sibling(full, ".dfm"));
+    module = &OpenUnit(full, FormOfUnit(full));
   }
   Activate(module);
   return *module;
@@ -288,7 +298,7 @@ std::string ProjectText(std::string_view bytes) {
 
 }  // namespace
 
-TModule& TIde::OpenProject(const std::string& dprFile) {
+TModule& TIde::OpenProject(const std::string& dprFile, const std::vector<std::string>* listedUnits) {
   std::string bytes = ReadFileBytes(dprFile);
   TProjectSource project = ParseProjectSource(ProjectText(bytes));
   if (project.ProgramName.empty())
@@ -298,7 +308,17 @@ TModule& TIde::OpenProject(const std::string& dprFile) {
   module->AddEditor(new TSourceEditor(module, dprFile, bytes));
   std::vector<std::string> units;
   fs::path dir = fs::path(dprFile).parent_path();
-  for (const TProjectUnit& unit : project.Units) {
+  // A Lazarus program names its units without paths: those beside it are the project's
+  // (the others, as Forms, are the library's).
+  const bool lazarusProgram = SameText(fs::path(dprFile).extension().string(), ".lpr");
+  if (listedUnits) units = *listedUnits;
+  for (const TProjectUnit& unit : listedUnits ? std::vector<TProjectUnit>() : project.Units) {
+    if (unit.FileName.empty() && lazarusProgram) {
+      std::string found = FindInDir(dir, unit.UnitName + ".pas");
+      if (found.empty()) found = FindInDir(dir, unit.UnitName + ".pp");
+      if (!found.empty()) units.push_back(found);
+      continue;
+    }
     if (unit.FileName.empty()) continue;
     std::string rel = unit.FileName;
     fs::path p;
@@ -330,7 +350,7 @@ TModule& TIde::OpenProject(const std::string& dprFile) {
   for (const std::string& unit : units) {
     if (Find(unit)) continue;
     try {
-      OpenUnit(unit, Sibling(unit, ".dfm"));
+      OpenUnit(unit, FormOfUnit(unit));
     } catch (const Exception& e) {
       // Names beyond ASCII read in the wrong code page name no file: say how to set it.
       const bool readAsDefault = !IsValidUtf8(bytes) && DfmDefaultCodePage() == 0;

@@ -162,7 +162,8 @@ public:
 private:
   friend class TModule;
   TModule& OpenUnit(const std::string& pasFile, const std::string& dfmFile);
-  TModule& OpenProject(const std::string& dprFile);
+  // listedUnits: the units a Lazarus project file lists, in place of the program's uses.
+  TModule& OpenProject(const std::string& dprFile, const std::vector<std::string>* listedUnits = nullptr);
   // Why the form cannot open beside the open ones: a form of one of its unit's projects
   // has a class of the same name. Empty when none has.
   std::string FormClassClash(const std::string& pasFile, const std::string& dfmFile, TClass rootClass) const;

@@ -1,10 +1,16 @@
 #include "host/ide/project_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <vector>
 
+#include <pugixml.hpp>
+
 #include "host/ide/pascal_source.h"
+#include "rtl/exceptions.h"
+#include "rtl/files.h"
+#include "rtl/text.h"
 
 namespace fs = std::filesystem;
 
@@ -113,6 +119,93 @@ std::string FindPath(const fs::path& path) {
 std::string Sibling(const std::string& file, const std::string& ext) {
   fs::path p(file);
   return FindInDir(p.parent_path(), p.stem().string() + ext);
+}
+
+namespace {
+
+// Whether the unit's source has a {$R *.EXT} directive ("lfm" or "dfm"), in any case and
+// spacing.
+bool NamesFormResource(const std::string& lowerSource, const std::string& ext) {
+  for (size_t at = lowerSource.find("{$r"); at != std::string::npos; at = lowerSource.find("{$r", at + 3)) {
+    size_t i = at + 3;
+    while (i < lowerSource.size() && (lowerSource[i] == ' ' || lowerSource[i] == '\t')) ++i;
+    if (lowerSource.compare(i, ext.size() + 3, "*." + ext + "}") == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FormOfUnit(const std::string& unitFile) {
+  std::string dfm = Sibling(unitFile, ".dfm");
+  std::string lfm = Sibling(unitFile, ".lfm");
+  if (dfm.empty() || lfm.empty()) return dfm.empty() ? lfm : dfm;
+  std::string source;
+  try {
+    source = LowerCase(ReadFileBytes(unitFile));
+  } catch (const Exception&) {
+    return dfm;  // the unit's own read says why it cannot be read
+  }
+  return NamesFormResource(source, "lfm") && !NamesFormResource(source, "dfm") ? lfm : dfm;
+}
+
+std::string UnitOfForm(const std::string& formFile) {
+  std::string pas = Sibling(formFile, ".pas");
+  return pas.empty() ? Sibling(formFile, ".pp") : pas;
+}
+
+namespace {
+
+// A unit's path as the .lpi writes it, from the .lpi's folder, spelt as on disk if there.
+std::string LazarusUnitPath(const fs::path& dir, std::string written) {
+  std::replace(written.begin(), written.end(), '\\', '/');
+  fs::path p = (dir / written).lexically_normal();
+  std::string found = FindPath(p);
+  return found.empty() ? p.string() : found;
+}
+
+bool IsTrue(const pugi::xml_node& node) { return SameText(node.attribute("Value").as_string(), "True"); }
+
+}  // namespace
+
+TLazarusProject ReadLazarusProject(const std::string& lpiFile) {
+  const std::string bytes = ReadFileBytes(lpiFile);
+  pugi::xml_document doc;
+  pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
+  if (!parsed)
+    throw EReadError(lpiFile + " is not a project file: " + parsed.description() + " at byte " +
+                     std::to_string(parsed.offset));
+  pugi::xml_node options = doc.child("CONFIG").child("ProjectOptions");
+  pugi::xml_node units = options.child("Units");
+  if (!units) throw EReadError(lpiFile + " is not a project file: it lists no units");
+  // Units are <Unit> elements, or <Unit0>, <Unit1>... in the older form; only those
+  // marked part of the project belong to it (the others are files the session had open).
+  std::vector<std::string> files;
+  const fs::path dir = fs::path(lpiFile).parent_path();
+  for (pugi::xml_node unit : units.children()) {
+    if (std::string(unit.name()).rfind("Unit", 0) != 0) continue;
+    std::string written = unit.child("Filename").attribute("Value").as_string();
+    if (written.empty() || !IsTrue(unit.child("IsPartOfProject"))) continue;
+    files.push_back(LazarusUnitPath(dir, written));
+  }
+  // The main unit: the one General/MainUnit numbers (the first by default), when it is a
+  // program; a project whose first unit is not one names none.
+  const int mainIndex = options.child("General").child("MainUnit").attribute("Value").as_int(0);
+  auto isProgram = [](const std::string& f) {
+    const std::string ext = fs::path(f).extension().string();
+    return SameText(ext, ".lpr") || SameText(ext, ".dpr");
+  };
+  TLazarusProject project;
+  size_t main = mainIndex >= 0 && static_cast<size_t>(mainIndex) < files.size() ? static_cast<size_t>(mainIndex) : 0;
+  if (files.empty() || !isProgram(files[main])) {
+    auto it = std::find_if(files.begin(), files.end(), isProgram);
+    if (it == files.end()) throw EReadError(lpiFile + " names no program (.lpr) among its units");
+    main = static_cast<size_t>(it - files.begin());
+  }
+  project.MainFile = files[main];
+  for (size_t i = 0; i < files.size(); ++i)
+    if (i != main) project.Units.push_back(files[i]);
+  return project;
 }
 
 }  // namespace zorv
