@@ -14,4 +14,6 @@ out=$(dirname "$zorv")
 cp "$out/ZORVIDEx_1.bpl" "$out"/ZORVIDEx_*.xml "$work/package/"
 printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\6.0\\Known Packages]\r\n"%s"="ZORVIDExperts 1.2"\r\n' \
   "$work/package/ZORVIDEx_1.bpl" >"$work/registry.reg"
-ZORV_DRIVE_C=$work/package ZORV_REGISTRY=$work/registry.reg exec "$zorv" run --timeout 120 "$script" "$work/project/Project1.dpr"
+# The run's temporary folder inside the copy, not the system's.
+mkdir -p "$work/tmp"
+ZORV_DRIVE_C=$work/package ZORV_REGISTRY=$work/registry.reg TMPDIR=$work/tmp exec "$zorv" run --timeout 120 "$script" "$work/project/Project1.dpr"
