@@ -34,6 +34,12 @@ done
 [ ! -e "$root/usr/lib/zorv/ZORVIDEx_msg.xml" ] || fail "tables in /usr/lib/zorv, where users cannot write them"
 # Nothing in it may be written by the users who run it.
 chmod -R a+rX,go-w "$work"
+# As root, the unnamed users must reach the unpacked root: a checkout in root's own home
+# (mode 700 on Debian) keeps them out, whatever the test's folder allows.
+if [ "$(id -u)" -eq 0 ] && ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$root/usr/bin"; then
+  echo "another user cannot reach $root (a checkout in a private folder): skipped"
+  exit 77
+fi
 
 # run HOME COMMAND...: zorv of the unpacked root as the test's user of that home.
 run() {

@@ -190,6 +190,8 @@ TEST_F(SaveTransaction, RefusesAnotherUsersFile) {
   pid_t child = ::fork();
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    // A checkout in root's own home (mode 700 on Debian) keeps another user out of the folder.
+    if (::access(fDir.c_str(), W_OK | X_OK) != 0) ::_exit(4);
     try {
       WriteFileAtomically(P("a.dfm"), "nobody's");
     } catch (const EFCreateError& e) {
@@ -202,6 +204,7 @@ TEST_F(SaveTransaction, RefusesAnotherUsersFile) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "another user cannot reach " << fDir << " (a checkout in a private folder)";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved, 2: another reason, 3: could not become another user";
   EXPECT_EQ(ReadFileBytes(P("a.dfm")), "root's");
   EXPECT_EQ(Entries(fDir), std::vector<std::string>{"a.dfm"});
