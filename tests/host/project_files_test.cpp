@@ -157,8 +157,8 @@ TEST(ProjectFiles, ABrokenLazarusProjectFileIsAReadErrorNamingIt) {
   const char* texts[] = {
       "<CONFIG><ProjectOptions><Units>",                                        // cut short
       "<CONFIG><ProjectOptions/></CONFIG>",                                     // no units
-      "<CONFIG><ProjectOptions><Units><Unit><Filename Value=\"a.pas\"/>"
-      "<IsPartOfProject Value=\"True\"/></Unit></Units></ProjectOptions></CONFIG>",  // no program
+      ("<CONFIG><ProjectOptions><Units><Unit><Filename Value=\"a.pas\"/>"
+       "<IsPartOfProject Value=\"True\"/></Unit></Units></ProjectOptions></CONFIG>"),  // no program
   };
   for (const char* text : texts) {
     Write(dir / "bad.lpi", text);
