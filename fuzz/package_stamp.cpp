@@ -80,7 +80,7 @@ const std::string& ScratchPath() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes = FileBytes(data, size);
   std::ofstream(ScratchPath(), std::ios::binary | std::ios::trunc) << bytes;
-  const zorv::PackageStamp stamp = zorv::ReadPackageStamp(ScratchPath());
+  const zorv::TPackageStamp stamp = zorv::ReadPackageStamp(ScratchPath());
   if (stamp.Present && (!stamp.Failure.empty() || stamp.Value.size() > 256)) std::abort();
   // The valid image reads as what it carries.
   if (size == 0 && (!stamp.Present || stamp.Value != kStamp)) std::abort();

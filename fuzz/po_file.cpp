@@ -11,11 +11,11 @@
 
 namespace {
 
-bool SameEntries(const zorv::PoCatalogue& a, const zorv::PoCatalogue& b) {
+bool SameEntries(const zorv::TPoCatalogue& a, const zorv::TPoCatalogue& b) {
   if (a.Header != b.Header || a.Entries.size() != b.Entries.size()) return false;
   for (size_t i = 0; i < a.Entries.size(); ++i) {
-    const zorv::PoEntry& x = a.Entries[i];
-    const zorv::PoEntry& y = b.Entries[i];
+    const zorv::TPoEntry& x = a.Entries[i];
+    const zorv::TPoEntry& y = b.Entries[i];
     if (x.HasContext != y.HasContext || x.Context != y.Context || x.Id != y.Id || x.Str != y.Str ||
         x.Fuzzy != y.Fuzzy || x.Comments != y.Comments || x.ExtractedComments != y.ExtractedComments)
       return false;
@@ -23,9 +23,9 @@ bool SameEntries(const zorv::PoCatalogue& a, const zorv::PoCatalogue& b) {
   return true;
 }
 
-bool Utf8Texts(const zorv::PoCatalogue& po) {
+bool Utf8Texts(const zorv::TPoCatalogue& po) {
   if (!IsValidUtf8(po.Header)) return false;
-  for (const zorv::PoEntry& e : po.Entries)
+  for (const zorv::TPoEntry& e : po.Entries)
     if (!IsValidUtf8(e.Context) || !IsValidUtf8(e.Id) || !IsValidUtf8(e.Str)) return false;
   return true;
 }
@@ -34,7 +34,7 @@ bool Utf8Texts(const zorv::PoCatalogue& po) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  zorv::PoCatalogue po;
+  zorv::TPoCatalogue po;
   try {
     po = zorv::ParsePo(text, "fuzz.po");
   } catch (const EConvertError& e) {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!Utf8Texts(po)) std::abort();
   const std::string written = zorv::WritePo(po);
-  zorv::PoCatalogue back;
+  zorv::TPoCatalogue back;
   try {
     back = zorv::ParsePo(written, "written.po");
   } catch (const EConvertError&) {

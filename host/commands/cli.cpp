@@ -17,8 +17,8 @@ namespace {
 
 constexpr const char* kHostPurpose = "zorv: the IDE stand-in that hosts ZORVIDExperts 1.2 over Delphi projects";
 
-std::vector<HostCommand>& Commands() {
-  static std::vector<HostCommand> commands;
+std::vector<THostCommand>& Commands() {
+  static std::vector<THostCommand> commands;
   return commands;
 }
 
@@ -29,27 +29,27 @@ std::string Indented(const std::string& lines, const std::string& indent) {
   return out;
 }
 
-std::string CommandFooter(const HostCommand& command) {
+std::string CommandFooter(const THostCommand& command) {
   std::string footer;
   if (!command.Example.empty()) footer += "Example:\n" + Indented(command.Example, "  ");
   return footer;
 }
 
-const HostCommand* FindCommand(const std::string& name) {
-  for (const HostCommand& command : Commands())
+const THostCommand* FindCommand(const std::string& name) {
+  for (const THostCommand& command : Commands())
     if (command.Name == name) return &command;
   return nullptr;
 }
 
 std::string CommandNames() {
   std::string names;
-  for (const HostCommand& command : RegisteredCommands()) names += (names.empty() ? "" : ", ") + command.Name;
+  for (const THostCommand& command : RegisteredCommands()) names += (names.empty() ? "" : ", ") + command.Name;
   return names;
 }
 
 }  // namespace
 
-bool RegisterCommand(HostCommand command) {
+bool RegisterCommand(THostCommand command) {
   Commands().push_back(std::move(command));
   return true;
 }
@@ -58,22 +58,22 @@ void AddDetails(CLI::App& command, const std::string& text) {
   command.footer(text + (text.empty() || text.back() == '\n' ? "\n" : "\n\n") + command.get_footer());
 }
 
-std::vector<HostCommand> RegisteredCommands() {
-  std::vector<HostCommand> sorted = Commands();
-  std::sort(sorted.begin(), sorted.end(), [](const HostCommand& a, const HostCommand& b) { return a.Name < b.Name; });
+std::vector<THostCommand> RegisteredCommands() {
+  std::vector<THostCommand> sorted = Commands();
+  std::sort(sorted.begin(), sorted.end(), [](const THostCommand& a, const THostCommand& b) { return a.Name < b.Name; });
   return sorted;
 }
 
 std::string Overview() {
-  const std::vector<HostCommand> commands = RegisteredCommands();
+  const std::vector<THostCommand> commands = RegisteredCommands();
   size_t width = 0;
-  for (const HostCommand& command : commands) width = std::max(width, command.Name.size());
+  for (const THostCommand& command : commands) width = std::max(width, command.Name.size());
   std::string text = std::string(kHostPurpose) + "\n\nUsage: zorv COMMAND [OPTIONS] [ARGUMENTS]\n"
                      "       zorv COMMAND --help    what one command does, its options and an example\n\nCommands:\n";
-  for (const HostCommand& command : commands)
+  for (const THostCommand& command : commands)
     text += "  " + command.Name + std::string(width - command.Name.size() + 3, ' ') + command.Help + "\n";
   text += "\nExamples (from the repository's folder):\n";
-  for (const HostCommand& command : commands)
+  for (const THostCommand& command : commands)
     if (!command.Example.empty()) text += Indented(command.Example, "  ");
   return text;
 }
@@ -102,7 +102,7 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App app{kHostPurpose, "zorv"};
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
-  for (HostCommand& command : Commands()) {
+  for (THostCommand& command : Commands()) {
     CLI::App* sub = app.add_subcommand(command.Name, command.Help);
     sub->footer(CommandFooter(command));
     runners.emplace_back(sub, command.Setup(*sub));

@@ -25,7 +25,7 @@ namespace zorv {
 // Adds the command's options to its sub-command and returns what runs it (the exit code).
 using CommandSetup = std::function<std::function<int()>(CLI::App& command)>;
 
-struct HostCommand {
+struct THostCommand {
   std::string Name;
   // What the command is for, in one line.
   std::string Help;
@@ -35,7 +35,7 @@ struct HostCommand {
   std::string Example;
 };
 
-bool RegisterCommand(HostCommand command);
+bool RegisterCommand(THostCommand command);
 // Longer text for `zorv COMMAND --help`, shown after the options and before the example;
 // a command's setup calls it when one line of purpose is not enough.
 void AddDetails(CLI::App& command, const std::string& text);
@@ -43,7 +43,7 @@ void AddDetails(CLI::App& command, const std::string& text);
 // 936, ...) of forms whose fonts name none; ZORV_CODEPAGE sets it too.
 void AddCodePageOption(CLI::App& command);
 // Every command registered, by name.
-std::vector<HostCommand> RegisteredCommands();
+std::vector<THostCommand> RegisteredCommands();
 // The overview: what the host is, every command with its purpose, and their examples.
 std::string Overview();
 int RunCommandLine(int argc, char** argv);

@@ -29,7 +29,7 @@ struct SweepRoutines {
   decltype(&ZORVIDEx_SweepForm) Sweep = nullptr;
 };
 
-bool FindRoutines(const PackageLoader& loader, SweepRoutines& routines) {
+bool FindRoutines(const TPackageLoader& loader, SweepRoutines& routines) {
   return FindPackageRoutine(loader, "ZORVIDEx_LoadCloseRules", routines.LoadRules) &&
          FindPackageRoutine(loader, "ZORVIDEx_FreeCloseRules", routines.FreeRules) &&
          FindPackageRoutine(loader, "ZORVIDEx_SweepForm", routines.Sweep);
@@ -83,9 +83,9 @@ void SweepForms(TFormBatch& batch, const SweepRoutines& routines, const TCloseRu
 int CloseDataSets(const std::vector<std::string>& files, const std::string& rulesFile,
                   const TFormBatchOptions& options, std::ostream& out, std::ostream& err) {
   TFormBatch batch(options, out, err);
-  PackageLoaderEvents events;
+  TPackageLoaderEvents events;
   events.Failure = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
-  PackageLoader loader(events);  // unloaded before the batch's IDE session ends
+  TPackageLoader loader(events);  // unloaded before the batch's IDE session ends
   loader.StartUp();
   SweepRoutines routines;
   if (!FindRoutines(loader, routines)) {

@@ -46,7 +46,7 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
   TIdeSession session(options);
   TIde& ide = session.Ide();
   {
-    PackageLoaderEvents events;
+    TPackageLoaderEvents events;
     // A package that could not be loaded (or a registry that could not be read) means
     // the compile did not run as the IDE would: the command fails.
     bool packagesFailed = false;
@@ -54,7 +54,7 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
       err << "zorv: " << m << "\n";
       packagesFailed = true;
     };
-    PackageLoader loader(events);  // unloaded before the session ends
+    TPackageLoader loader(events);  // unloaded before the session ends
     if (loadPackages) {
       loader.StartUp();
       RunMessageLoopFor(kStartUpMilliseconds);

@@ -104,7 +104,7 @@ int RunDemo(const std::string& folder) {
   if (TMainMenu* menu = ide.GetMainMenu())
     for (int i = 0; i < menu->Items()->Count(); ++i) ownMenus.push_back(menu->Items()->Items(i));
 
-  zorv::PackageLoaderEvents events;
+  zorv::TPackageLoaderEvents events;
   events.Progress = [](const std::string& line) { std::cout << "  " << line << "\n"; };
   events.Failure = [&](const std::string& message) {
     ++failures;
@@ -113,10 +113,10 @@ int RunDemo(const std::string& folder) {
   events.UnitStep = [](const std::string&, const std::string& unit, bool starting) {
     std::cout << "    " << (starting ? "start step of " : "end step of ") << unit << "\n";
   };
-  auto packages = std::make_unique<zorv::PackageLoader>(events);
+  auto packages = std::make_unique<zorv::TPackageLoader>(events);
   std::cout << "Loading the known packages\n";
   packages->StartUp();
-  const zorv::PackageLoader::Package* zorvPackage = nullptr;
+  const zorv::TPackageLoader::Package* zorvPackage = nullptr;
   for (const auto* package : packages->Packages())
     if (std::filesystem::path(package->Path).filename() == zorv::kDefaultPackageFile) zorvPackage = package;
   if (zorvPackage == nullptr) std::cout << "  ZORVIDEx_1.bpl is not among the loaded packages\n";

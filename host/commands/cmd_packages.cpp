@@ -25,13 +25,13 @@ int ListPackages() {
   zorv::TIdeSession session;
   std::string current;
   std::map<std::string, std::vector<std::string>> failures;
-  zorv::PackageLoaderEvents events;
+  zorv::TPackageLoaderEvents events;
   events.Failure = [&](const std::string& message) { failures[current].push_back(message); };
-  zorv::PackageLoader loader(events);  // unloaded before the session ends
+  zorv::TPackageLoader loader(events);  // unloaded before the session ends
   zorv::EnsureDefaultRegistry(zorv::HostDirectory());
-  const std::vector<zorv::KnownPackage> known = zorv::ReadKnownPackages();
+  const std::vector<zorv::TKnownPackage> known = zorv::ReadKnownPackages();
   if (known.empty()) std::cout << "No known packages (" << RegistryFilePath() << ")\n";
-  for (const zorv::KnownPackage& package : known) {
+  for (const zorv::TKnownPackage& package : known) {
     current = package.Path;
     std::string state;
     if (!FileExists(package.Path)) {
@@ -53,9 +53,9 @@ int ListPackages() {
 // The known package of another file with the package name of path (its file name without
 // the extension), or none. The IDE loads one package of a name: a second one would never
 // load, and the plug-in would look for its tables beside either.
-std::optional<zorv::KnownPackage> NamesakeOf(const std::string& path) {
+std::optional<zorv::TKnownPackage> NamesakeOf(const std::string& path) {
   const std::string name = ChangeFileExt(ExtractFileName(path), "");
-  for (const zorv::KnownPackage& known : zorv::ReadKnownPackages()) {
+  for (const zorv::TKnownPackage& known : zorv::ReadKnownPackages()) {
     if (!SameText(ChangeFileExt(ExtractFileName(known.Path), ""), name)) continue;
     std::error_code ec;
     const std::string knownFile = LocalPath(known.Path);
@@ -77,7 +77,7 @@ int AddPackage(const std::string& file) {
     std::cerr << "zorv: Can't install " << path << ": the registry cannot hold a file name that is not UTF-8 text\n";
     return 1;
   }
-  if (std::optional<zorv::KnownPackage> namesake = NamesakeOf(path)) {
+  if (std::optional<zorv::TKnownPackage> namesake = NamesakeOf(path)) {
     std::cerr << "zorv: Can't install " << path << ": a package of the same name is installed from "
               << namesake->Path << " (zorv packages remove " << namesake->Path << " first)\n";
     return 1;

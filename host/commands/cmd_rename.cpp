@@ -35,7 +35,7 @@ class TNamingRules {
 public:
   // False, with the reason in failure, when the package does not offer them or the
   // table cannot be read.
-  bool Load(const PackageLoader& loader, const std::string& table, std::string& failure) {
+  bool Load(const TPackageLoader& loader, const std::string& table, std::string& failure) {
     if (!FindPackageRoutine(loader, "ZORVIDEx_LoadNamingIndex", fLoad) ||
         !FindPackageRoutine(loader, "ZORVIDEx_FreeNamingIndex", fFree) ||
         !FindPackageRoutine(loader, "ZORVIDEx_ProposeNames", fPropose)) {
@@ -228,7 +228,7 @@ void RenameCode(TFormBatch& batch, TFormEditor* editor, const std::vector<std::p
 std::string PackageDirectory() {
   std::string package;
   try {
-    for (const KnownPackage& known : ReadKnownPackages()) {
+    for (const TKnownPackage& known : ReadKnownPackages()) {
       const std::string path = LocalPath(known.Path);
       std::error_code ec;
       if (SameIdent(fs::path(path).filename().string(), kDefaultPackageFile) && fs::is_regular_file(path, ec))
@@ -281,9 +281,9 @@ int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostr
     return 2;
   }
   TFormBatch batch(request.Batch, out, err);
-  PackageLoaderEvents events;
+  TPackageLoaderEvents events;
   events.Failure = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
-  PackageLoader loader(events);  // unloaded before the batch's IDE session ends
+  TPackageLoader loader(events);  // unloaded before the batch's IDE session ends
   loader.StartUp();
   // The naming table is read as the naming dialog opens it; the batch never writes it back.
   TNamingRules rules;

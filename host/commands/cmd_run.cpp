@@ -207,7 +207,7 @@ std::vector<std::string> WritableFolders(TIde& ide, const std::string& script, c
     if (module->Form() != nullptr) add(module->Form()->GetFileName());
   }
   try {
-    for (const KnownPackage& known : ReadKnownPackages())
+    for (const TKnownPackage& known : ReadKnownPackages())
       if (SameText(ExtractFileName(known.Path), kDefaultPackageFile)) add(known.Path);
   } catch (const Exception&) {
     // A registry that cannot be read gives no package folder; the start-up said why.
@@ -246,13 +246,13 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
   };
   TIdeSession session(ideOptions);
   TIde& ide = session.Ide();
-  PackageLoaderEvents events;
+  TPackageLoaderEvents events;
   events.Failure = [&err, &failed](const std::string& message) {
     err << "zorv: " << message << "\n";
     failed = true;
   };
   // The packages are unloaded after the script's state is gone and before the session ends.
-  PackageLoader packages(events);
+  TPackageLoader packages(events);
   if (options.LoadPackages) packages.StartUp();
   widgetSet.Advance(1000);
   opening = true;

@@ -46,7 +46,7 @@ constexpr size_t kDescriptionWidth = 200, kTextWidth = 5000, kGroupWidth = 40;
 constexpr size_t kMaxFileName = 255;
 
 // A failure of the command; its message names the file or folder concerned.
-struct SnippetsError : std::runtime_error {
+struct ESnippetsError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
@@ -67,7 +67,7 @@ struct Snippet {
 std::string TablesFolder(const std::string& given) {
   std::string failure;
   const std::string folder = zorv::PackageTablesFolder(given, failure);
-  if (folder.empty()) throw SnippetsError(failure);
+  if (folder.empty()) throw ESnippetsError(failure);
   return folder;
 }
 
@@ -102,7 +102,7 @@ public:
     field->SetDataSet(fTable);
   }
   void Open() {
-    if (!FileExists(fPath)) throw SnippetsError(fPath + ": no such file");
+    if (!FileExists(fPath)) throw ESnippetsError(fPath + ": no such file");
     Guard([&] { fTable->Open(); });
   }
   // Writes the table back (when it changed) and closes it.
@@ -115,7 +115,7 @@ public:
     try {
       operation();
     } catch (const Exception& e) {
-      throw SnippetsError(fPath + ": " + e.Message());
+      throw ESnippetsError(fPath + ": " + e.Message());
     }
   }
   // Changes the table and writes it back. When a change fails, the file keeps what it
@@ -214,15 +214,15 @@ std::string TextOfFile(const std::string& bytes) {
 
 void CheckWidth(const std::string& what, const std::string& value, size_t width, const std::string& where) {
   if (Utf8Length(value) > width)
-    throw SnippetsError(where + ": the " + what + " is longer than " + std::to_string(width) + " characters");
+    throw ESnippetsError(where + ": the " + what + " is longer than " + std::to_string(width) + " characters");
 }
 
 // A description is one line of text, as the library's edit takes it: a line break would
 // split the one line a snippet gets in the lists (and in its file's name).
 void CheckDescription(const std::string& description, const std::string& where) {
-  if (!IsValidUtf8(description)) throw SnippetsError(where + ": the description is not UTF-8 text");
+  if (!IsValidUtf8(description)) throw ESnippetsError(where + ": the description is not UTF-8 text");
   if (std::any_of(description.begin(), description.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-    throw SnippetsError(where + ": the description holds a line break or another control character");
+    throw ESnippetsError(where + ": the description holds a line break or another control character");
   CheckWidth("description", description, kDescriptionWidth, where);
 }
 
@@ -289,7 +289,7 @@ void CommitSaves(TSaveTransaction& transaction) {
   if (transaction.Commit()) return;
   std::string reasons;
   for (const std::string& failure : transaction.Failures()) reasons += (reasons.empty() ? "" : "; ") + failure;
-  throw SnippetsError(reasons.empty() ? "nothing was saved" : reasons);
+  throw ESnippetsError(reasons.empty() ? "nothing was saved" : reasons);
 }
 
 // ---- The subcommands -----------------------------------------------------------------
@@ -316,13 +316,13 @@ int List(const std::string& folder) {
 // search builds it: by the loaded package's own routine.
 std::string TextFilter(const std::string& text) {
   zorv::TIdeSession session;
-  zorv::PackageLoaderEvents events;
+  zorv::TPackageLoaderEvents events;
   events.Failure = [](const std::string& m) { std::cerr << "zorv: " << m << "\n"; };
-  zorv::PackageLoader loader(events);  // unloaded before the session ends
+  zorv::TPackageLoader loader(events);  // unloaded before the session ends
   loader.StartUp();
   decltype(&ZORVIDEx_SnippetTextFilter) textFilter = nullptr;
   if (!zorv::FindPackageRoutine(loader, "ZORVIDEx_SnippetTextFilter", textFilter))
-    throw SnippetsError(zorv::PackageRoutinesMissing("filter snippets"));
+    throw ESnippetsError(zorv::PackageRoutinesMissing("filter snippets"));
   std::string filter;
   textFilter(text.c_str(), &filter);
   return filter;
@@ -352,7 +352,7 @@ int Show(const std::string& folder, const std::string& description, const std::s
     auto groupsFile = OpenGroups(folder);
     const std::vector<Group> groups = ReadGroups(*groupsFile);
     const Group* group = FindGroup(groups, groupGiven);
-    if (group == nullptr) throw SnippetsError(groupsFile->Path() + ": no group " + groupGiven);
+    if (group == nullptr) throw ESnippetsError(groupsFile->Path() + ": no group " + groupGiven);
     groupId = group->Id;
   }
   auto snippetsFile = OpenSnippets(folder, false);
@@ -373,13 +373,13 @@ std::string ReadTextArgument(const std::string& file) {
     return TextOfFile(bytes);
   }
   std::string bytes, reason;
-  if (!TryReadFileBytes(file, bytes, &reason)) throw SnippetsError(file + ": " + reason);
+  if (!TryReadFileBytes(file, bytes, &reason)) throw ESnippetsError(file + ": " + reason);
   return TextOfFile(bytes);
 }
 
 int Add(const std::string& folder, const std::string& groupGiven, const std::string& description,
         const std::string& file) {
-  if (Trim(description).empty()) throw SnippetsError("the description is empty");
+  if (Trim(description).empty()) throw ESnippetsError("the description is empty");
   CheckDescription(description, "--description");
   const std::string text = ReadTextArgument(file);
   CheckWidth("text", text, kTextWidth, file);
@@ -390,7 +390,7 @@ int Add(const std::string& folder, const std::string& groupGiven, const std::str
   auto groupsFile = OpenGroups(folder);
   const std::vector<Group> groups = ReadGroups(*groupsFile);
   const Group* group = FindGroup(groups, groupGiven);
-  if (group == nullptr) throw SnippetsError(groupsFile->Path() + ": no group " + groupGiven);
+  if (group == nullptr) throw ESnippetsError(groupsFile->Path() + ": no group " + groupGiven);
   auto snippetsFile = OpenSnippets(folder, true);
   TClientDataSet* table = snippetsFile->Table();
   snippetsFile->Change([&] {
@@ -414,7 +414,7 @@ int Export(const std::string& folder, const std::string& target) {
   std::error_code error;
   const fs::path root = LocalPath(target);
   if (fs::exists(root, error) && !(fs::is_directory(root, error) && fs::is_empty(root, error)))
-    throw SnippetsError(target + ": exists and is not an empty folder");
+    throw ESnippetsError(target + ": exists and is not an empty folder");
   // Every name first, so that nothing is written for a library that cannot be exported;
   // then every file or none.
   TSaveTransaction transaction;
@@ -425,7 +425,7 @@ int Export(const std::string& folder, const std::string& target) {
     position.insert(0, width - position.size(), '0');
     const std::string name = position + " " + EncodeFileName(snippets[i].Description) + ".pas";
     if (name.size() > kMaxFileName)
-      throw SnippetsError(snippetsFile->Path() + ": the description \"" + snippets[i].Description +
+      throw ESnippetsError(snippetsFile->Path() + ": the description \"" + snippets[i].Description +
                           "\" is too long for a file name");
     files.emplace_back(root / FolderName(snippets[i].Group, groups) / name, &snippets[i]);
   }
@@ -438,9 +438,9 @@ int Export(const std::string& folder, const std::string& target) {
     }
     CommitSaves(transaction);
   } catch (const fs::filesystem_error& e) {
-    throw SnippetsError(e.path1().string() + ": " + e.code().message());
+    throw ESnippetsError(e.path1().string() + ": " + e.code().message());
   } catch (const Exception& e) {
-    throw SnippetsError(e.Message());
+    throw ESnippetsError(e.Message());
   }
   std::cout << "Exported " << snippets.size() << " snippets of " << snippetsFile->Path() << " to " << target << "\n";
   return kDone;
@@ -461,7 +461,7 @@ int32_t GroupOfFolder(const fs::path& folder, const std::vector<Group>& groups) 
   if (SplitNumber(name, id, rest)) return static_cast<int32_t>(id);
   const Group* group = FindGroup(groups, DecodeFileName(name));
   if (group == nullptr)
-    throw SnippetsError(folder.string() + ": names no group (\"<id> <description>\" or a description of " +
+    throw ESnippetsError(folder.string() + ": names no group (\"<id> <description>\" or a description of " +
                         kGroupsFile + ")");
   return group->Id;
 }
@@ -474,7 +474,7 @@ std::vector<ImportedFile> ReadTree(const fs::path& root, const std::vector<Group
     if (entry.is_directory()) {
       folders.push_back(entry.path());
     } else if (SameText(entry.path().extension().string(), ".pas")) {
-      throw SnippetsError(entry.path().string() + ": a snippet's file must lie in its group's folder");
+      throw ESnippetsError(entry.path().string() + ": a snippet's file must lie in its group's folder");
     }
   }
   std::sort(folders.begin(), folders.end());
@@ -483,7 +483,7 @@ std::vector<ImportedFile> ReadTree(const fs::path& root, const std::vector<Group
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string fileName = entry.path().filename().string();
       if (fileName.rfind('.', 0) == 0 || !SameText(entry.path().extension().string(), ".pas")) continue;
-      if (!entry.is_regular_file()) throw SnippetsError(entry.path().string() + ": not a regular file");
+      if (!entry.is_regular_file()) throw ESnippetsError(entry.path().string() + ": not a regular file");
       ImportedFile file;
       std::string name = entry.path().stem().string(), rest;
       if (SplitNumber(name, file.Position, rest)) {
@@ -496,7 +496,7 @@ std::vector<ImportedFile> ReadTree(const fs::path& root, const std::vector<Group
       const std::string where = entry.path().string();
       CheckDescription(file.Value.Description, where);
       std::string bytes, reason;
-      if (!TryReadFileBytes(where, bytes, &reason)) throw SnippetsError(where + ": " + reason);
+      if (!TryReadFileBytes(where, bytes, &reason)) throw ESnippetsError(where + ": " + reason);
       file.Value.Text = TextOfFile(bytes);
       CheckWidth("text", file.Value.Text, kTextWidth, where);
       files.push_back(std::move(file));
@@ -514,7 +514,7 @@ std::vector<ImportedFile> ReadTree(const fs::path& root, const std::vector<Group
 int Import(const std::string& folder, const std::string& source) {
   const fs::path root = LocalPath(source);
   std::error_code error;
-  if (!fs::is_directory(root, error)) throw SnippetsError(source + ": no such folder");
+  if (!fs::is_directory(root, error)) throw ESnippetsError(source + ": no such folder");
   TFileLockScope locks(TLockMode::Exclusive);
   TSaveTransaction transaction;
   auto groupsFile = OpenGroups(folder);
@@ -523,7 +523,7 @@ int Import(const std::string& folder, const std::string& source) {
   try {
     files = ReadTree(root, groups);
   } catch (const fs::filesystem_error& e) {
-    throw SnippetsError(e.path1().string() + ": " + e.code().message());
+    throw ESnippetsError(e.path1().string() + ": " + e.code().message());
   }
   if (files.empty()) {
     std::cerr << "zorv: no snippet files (<group folder>/<description>.pas) in " << source << "; "
@@ -553,7 +553,7 @@ int Import(const std::string& folder, const std::string& source) {
 int Guarded(const std::function<int()>& run) {
   try {
     return run();
-  } catch (const SnippetsError& e) {
+  } catch (const ESnippetsError& e) {
     std::cerr << "zorv: " << e.what() << "\n";
   } catch (const Exception& e) {
     std::cerr << "zorv: " << e.Message() << "\n";

@@ -37,7 +37,7 @@ std::string LanguageCode(const std::string& text) {
      [](CLI::App& command) {
        auto po = std::make_shared<std::string>();
        auto table = std::make_shared<std::string>();
-       auto options = std::make_shared<zorv::ExportOptions>();
+       auto options = std::make_shared<zorv::TExportOptions>();
        CLI::App* exporter = command.add_subcommand("export", "Write the string table as a gettext PO catalogue");
        exporter->add_option("FILE", *po, "The catalogue to write (.po)")->required();
        exporter->add_option("--language", options->Language, "The catalogue's language (Language header), e.g. en")

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kDone = 0, kError = 2;
 
-struct TablesError : std::runtime_error {
+struct ETablesError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
@@ -30,26 +30,26 @@ struct TablesError : std::runtime_error {
 std::string TablesFolder(const std::string& given) {
   std::string failure;
   const std::string folder = zorv::PackageTablesFolder(given, failure);
-  if (folder.empty()) throw TablesError(failure);
+  if (folder.empty()) throw ETablesError(failure);
   return folder;
 }
 
 // The shipped table a name stands for: its file name, with or without .xml, or the part
 // after ZORVIDEx_ (Config, msg, ...), in any letter case.
-const zorv::ShippedTable& FindShipped(const std::string& name) {
-  for (const zorv::ShippedTable& table : zorv::ShippedTables()) {
+const zorv::TShippedTable& FindShipped(const std::string& name) {
+  for (const zorv::TShippedTable& table : zorv::ShippedTables()) {
     const std::string stem = table.Name.substr(0, table.Name.size() - 4);
     if (SameText(name, table.Name) || SameText(name, stem) || SameText(name, stem.substr(stem.find('_') + 1)))
       return table;
   }
   std::string names;
-  for (const zorv::ShippedTable& table : zorv::ShippedTables()) names += (names.empty() ? "" : ", ") + table.Name;
-  throw TablesError("no shipped table " + name + " (the tables: " + names + ")");
+  for (const zorv::TShippedTable& table : zorv::ShippedTables()) names += (names.empty() ? "" : ", ") + table.Name;
+  throw ETablesError("no shipped table " + name + " (the tables: " + names + ")");
 }
 
 enum class State { Shipped, Changed, Missing };
 
-State StateOf(const std::string& path, const zorv::ShippedTable& table) {
+State StateOf(const std::string& path, const zorv::TShippedTable& table) {
   std::string bytes;
   if (!FileExists(path)) return State::Missing;
   if (!TryReadFileBytes(path, bytes)) return State::Changed;
@@ -58,7 +58,7 @@ State StateOf(const std::string& path, const zorv::ShippedTable& table) {
 
 int List(const std::string& folder) {
   std::cout << folder << "\n";
-  for (const zorv::ShippedTable& table : zorv::ShippedTables()) {
+  for (const zorv::TShippedTable& table : zorv::ShippedTables()) {
     static const char* const kWords[] = {"as shipped", "changed", "missing"};
     std::cout << "  " << table.Name << "\t" << kWords[static_cast<int>(StateOf(folder + "/" + table.Name, table))]
               << "\n";
@@ -67,11 +67,11 @@ int List(const std::string& folder) {
 }
 
 int Restore(const std::string& folder, const std::vector<std::string>& names) {
-  std::vector<const zorv::ShippedTable*> chosen;
+  std::vector<const zorv::TShippedTable*> chosen;
   if (names.empty())
-    for (const zorv::ShippedTable& table : zorv::ShippedTables()) chosen.push_back(&table);
+    for (const zorv::TShippedTable& table : zorv::ShippedTables()) chosen.push_back(&table);
   for (const std::string& name : names) chosen.push_back(&FindShipped(name));
-  for (const zorv::ShippedTable* table : chosen) {
+  for (const zorv::TShippedTable* table : chosen) {
     const std::string path = folder + "/" + table->Name;
     const State state = StateOf(path, *table);
     if (state == State::Shipped) {
@@ -114,7 +114,7 @@ struct Arguments {
            if (restore->parsed()) return Restore(folder, args->Names);
            (void)list;
            return List(folder);
-         } catch (const TablesError& e) {
+         } catch (const ETablesError& e) {
            std::cerr << "zorv: " << e.what() << "\n";
          } catch (const Exception& e) {
            std::cerr << "zorv: " << e.Message() << "\n";

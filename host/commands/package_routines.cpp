@@ -9,8 +9,8 @@
 
 namespace zorv {
 
-void* FindPackageRoutine(const PackageLoader& loader, const char* name) {
-  for (const PackageLoader::Package* package : loader.Packages())
+void* FindPackageRoutine(const TPackageLoader& loader, const char* name) {
+  for (const TPackageLoader::Package* package : loader.Packages())
     if (std::filesystem::path(package->Path).filename() == kDefaultPackageFile) return dlsym(package->Handle, name);
   return nullptr;
 }
@@ -23,7 +23,7 @@ std::string PackageTablesFolder(const std::string& given, std::string& failure) 
   }
   EnsureDefaultRegistry(HostDirectory());
   std::string package;
-  for (const KnownPackage& known : ReadKnownPackages())
+  for (const TKnownPackage& known : ReadKnownPackages())
     if (SameText(ExtractFileName(known.Path), kDefaultPackageFile)) package = known.Path;
   if (package.empty()) {
     failure = std::string(kDefaultPackageFile) + " is not among the known packages; name the tables' folder with --tables DIR";

@@ -11,11 +11,11 @@ namespace zorv {
 
 // The routine of that name exported by the loaded ZORVIDEx_1.bpl; null when the package
 // is not loaded or does not export it.
-void* FindPackageRoutine(const PackageLoader& loader, const char* name);
+void* FindPackageRoutine(const TPackageLoader& loader, const char* name);
 
 // The same, typed: false when it is missing.
 template <class Routine>
-bool FindPackageRoutine(const PackageLoader& loader, const char* name, Routine*& routine) {
+bool FindPackageRoutine(const TPackageLoader& loader, const char* name, Routine*& routine) {
   routine = reinterpret_cast<Routine*>(FindPackageRoutine(loader, name));
   return routine != nullptr;
 }

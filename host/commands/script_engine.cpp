@@ -762,7 +762,7 @@ int TablesRead(lua_State* L) {
 // known package of its file name; nil when it is not known.
 int TablesFolder(lua_State* L) {
   std::string package;
-  for (const KnownPackage& known : ReadKnownPackages())
+  for (const TKnownPackage& known : ReadKnownPackages())
     if (SameText(ExtractFileName(known.Path), kDefaultPackageFile)) package = known.Path;
   const std::string folder = package.empty() ? std::string() : LocalPath(ExtractFileDir(package));
   if (folder.empty())

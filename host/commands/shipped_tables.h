@@ -7,11 +7,11 @@
 
 namespace zorv {
 
-struct ShippedTable {
+struct TShippedTable {
   std::string Name;  // the file name, e.g. ZORVIDEx_Config.xml
   std::string Text;  // its bytes
 };
 
-const std::vector<ShippedTable>& ShippedTables();
+const std::vector<TShippedTable>& ShippedTables();
 
 }  // namespace zorv

@@ -28,7 +28,7 @@ namespace {
 // The table's texts by context (letter case aside, the last row of a context wins).
 std::map<std::string, std::string> TextsOf(const std::string& path) {
   std::map<std::string, std::string> texts;
-  for (const StringRow& row : ReadStringRows(ReadFileBytes(path), path))
+  for (const TStringRow& row : ReadStringRows(ReadFileBytes(path), path))
     texts[UpperCase(StringContext(row))] = row.Text;
   return texts;
 }
@@ -61,9 +61,9 @@ int HarvestStrings(std::ostream& out, std::ostream& err) {
   TIdeOptions options;
   options.OnMessage = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
   TIdeSession session(options);
-  PackageLoaderEvents events;
+  TPackageLoaderEvents events;
   events.Failure = [&err](const std::string& m) { err << "zorv: " << m << "\n"; };
-  PackageLoader loader(events);
+  TPackageLoader loader(events);
   loader.StartUp();
   // The package's start-up as in the IDE: its timer's tick builds the menu and the
   // in-memory string table, from which each dialog takes the texts it shows.

@@ -116,12 +116,12 @@ int main(int argc, char** argv) {
     options.OnMessage = [](const std::string& message) { std::cout << "  IDE message: " << message << "\n"; };
     zorv::TIdeSession session(options);
     zorv::TIde& ide = session.Ide();
-    zorv::PackageLoaderEvents events;
+    zorv::TPackageLoaderEvents events;
     events.Failure = [&](const std::string& message) {
       std::cerr << "zorv_screenshots: " << message << "\n";
       ++failures;
     };
-    zorv::PackageLoader packages(events);
+    zorv::TPackageLoader packages(events);
     packages.StartUp();
     // The package adds its menu one second after the start.
     widgetSet.RunFor(1200);

@@ -56,7 +56,7 @@ std::string ShortStamp(const std::string& stamp) {
 // Why the file may not be opened as a package of this host, read from the file alone; empty
 // when it carries this host's platform stamp.
 std::string PlatformRefusal(const std::string& local) {
-  const PackageStamp stamp = ReadPackageStamp(local);
+  const TPackageStamp stamp = ReadPackageStamp(local);
   if (!stamp.Failure.empty()) return stamp.Failure;
   if (!stamp.Present) return "it was built for another version of the platform (it carries no platform stamp)";
   if (stamp.Value != PlatformStamp())
@@ -131,14 +131,14 @@ std::string ExceptionReportText(std::exception_ptr failure) {
   }
 }
 
-struct PackageLoader::Loaded {
+struct TPackageLoader::Loaded {
   Package Info;
   std::string Key;
   EntryStep Initialize = nullptr;
   EntryStep Finalize = nullptr;
   EntryStep Register = nullptr;
   ObserverSetter SetObserver = nullptr;
-  const PackageLoaderEvents* Events = nullptr;
+  const TPackageLoaderEvents* Events = nullptr;
 
   static void OnUnitStep(const char* unit, int starting, void* context) {
     auto* self = static_cast<Loaded*>(context);
@@ -149,9 +149,9 @@ struct PackageLoader::Loaded {
   }
 };
 
-PackageLoader::PackageLoader(PackageLoaderEvents events) : fEvents(std::move(events)) {}
+TPackageLoader::TPackageLoader(TPackageLoaderEvents events) : fEvents(std::move(events)) {}
 
-PackageLoader::~PackageLoader() {
+TPackageLoader::~TPackageLoader() {
   try {
     UnloadAll();
   } catch (const std::exception& e) {
@@ -160,21 +160,21 @@ PackageLoader::~PackageLoader() {
   }
 }
 
-void PackageLoader::Report(const std::string& message) const {
+void TPackageLoader::Report(const std::string& message) const {
   if (fEvents.Failure) fEvents.Failure(message);
   else std::cerr << "zorv: " << message << "\n";
 }
 
-void PackageLoader::Tell(const std::string& line) const {
+void TPackageLoader::Tell(const std::string& line) const {
   if (fEvents.Progress) fEvents.Progress(line);
 }
 
-void PackageLoader::LoadKnownPackages() {
-  for (const KnownPackage& known : ReadKnownPackages())
+void TPackageLoader::LoadKnownPackages() {
+  for (const TKnownPackage& known : ReadKnownPackages())
     if (FileExists(known.Path)) Load(known.Path);
 }
 
-void PackageLoader::StartUp(const std::string& hostDirectory) {
+void TPackageLoader::StartUp(const std::string& hostDirectory) {
   try {
     if (EnsureDefaultRegistry(hostDirectory)) Tell("Created the registry " + RegistryFilePath());
     LoadKnownPackages();
@@ -184,7 +184,7 @@ void PackageLoader::StartUp(const std::string& hostDirectory) {
   }
 }
 
-bool PackageLoader::Load(const std::string& path) {
+bool TPackageLoader::Load(const std::string& path) {
   auto package = std::make_unique<Loaded>();
   package->Info.Path = path;
   package->Key = SamePathKey(path);
@@ -248,7 +248,7 @@ bool PackageLoader::Load(const std::string& path) {
   return true;
 }
 
-void PackageLoader::Finish(Loaded& package) {
+void TPackageLoader::Finish(Loaded& package) {
   std::exception_ptr sessionError;
   try {
     package.Finalize();
@@ -262,7 +262,7 @@ void PackageLoader::Finish(Loaded& package) {
   if (sessionError) std::rethrow_exception(sessionError);
 }
 
-bool PackageLoader::Unload(const std::string& path) {
+bool TPackageLoader::Unload(const std::string& path) {
   const std::string key = SamePathKey(path);
   for (auto it = fLoaded.begin(); it != fLoaded.end(); ++it) {
     if ((*it)->Key != key) continue;
@@ -274,7 +274,7 @@ bool PackageLoader::Unload(const std::string& path) {
   return false;
 }
 
-void PackageLoader::UnloadAll() {
+void TPackageLoader::UnloadAll() {
   std::exception_ptr sessionError;
   while (!fLoaded.empty()) {
     std::unique_ptr<Loaded> package = std::move(fLoaded.back());
@@ -288,14 +288,14 @@ void PackageLoader::UnloadAll() {
   if (sessionError) std::rethrow_exception(sessionError);
 }
 
-const PackageLoader::Package* PackageLoader::Find(const std::string& path) const {
+const TPackageLoader::Package* TPackageLoader::Find(const std::string& path) const {
   const std::string key = SamePathKey(path);
   for (const auto& package : fLoaded)
     if (package->Key == key) return &package->Info;
   return nullptr;
 }
 
-std::vector<const PackageLoader::Package*> PackageLoader::Packages() const {
+std::vector<const TPackageLoader::Package*> TPackageLoader::Packages() const {
   std::vector<const Package*> result;
   for (const auto& package : fLoaded) result.push_back(&package->Info);
   return result;
@@ -320,15 +320,15 @@ std::string QueryPackageDescription(const std::string& path) {
 
 // ---- Known packages -----------------------------------------------------------------
 
-std::vector<KnownPackage> ReadKnownPackages() {
-  std::vector<KnownPackage> result;
+std::vector<TKnownPackage> ReadKnownPackages() {
+  std::vector<TKnownPackage> result;
   TRegistry registry;
   registry.SetRootKey(HKEY_CURRENT_USER);
   if (!registry.OpenKeyReadOnly(kKnownPackagesKey)) return result;
   TStringList names;
   registry.GetValueNames(&names);
   for (int i = 0; i < names.Count(); ++i) {
-    KnownPackage package{names.Strings(i), {}};
+    TKnownPackage package{names.Strings(i), {}};
     // A value that holds no text has no description; the package is known all the same.
     try {
       package.Description = registry.ReadString(package.Path);
@@ -351,7 +351,7 @@ void AddKnownPackage(const std::string& path, const std::string& description) {
 bool RemoveKnownPackage(const std::string& path) {
   std::string registered;
   const std::string key = SamePathKey(LocalPath(path).empty() ? path : LocalPath(path));
-  for (const KnownPackage& known : ReadKnownPackages()) {
+  for (const TKnownPackage& known : ReadKnownPackages()) {
     if (known.Path == path) {
       registered = known.Path;
       break;
@@ -465,7 +465,7 @@ bool EnsureDefaultRegistry(const std::string& hostDirectory) {
     // does the user's choice of none.
     bool registered = false;
     std::vector<std::string> others;
-    for (const KnownPackage& known : ReadKnownPackages()) {
+    for (const TKnownPackage& known : ReadKnownPackages()) {
       const std::string local = LocalPath(known.Path);
       if (!SameText(ExtractFileName(local), kDefaultPackageFile)) continue;
       const fs::path folder = fs::path(local).parent_path();

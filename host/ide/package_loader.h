@@ -30,13 +30,13 @@ inline constexpr const char* kKnownPackagesKey = "\\Software\\Borland\\Delphi\\6
 // The package this host is built with.
 inline constexpr const char* kDefaultPackageFile = "ZORVIDEx_1.bpl";
 
-struct KnownPackage {
+struct TKnownPackage {
   std::string Path;
   std::string Description;
 };
 
 // The known packages, in the registry's order (none when the key does not exist).
-std::vector<KnownPackage> ReadKnownPackages();
+std::vector<TKnownPackage> ReadKnownPackages();
 // Adds a known package, or updates its description: value name the path, value data the
 // description.
 void AddKnownPackage(const std::string& path, const std::string& description);
@@ -74,7 +74,7 @@ std::string QueryPackageDescription(const std::string& path);
 std::string ExceptionReportText(std::exception_ptr failure);
 
 // What the loader tells as it goes.
-struct PackageLoaderEvents {
+struct TPackageLoaderEvents {
   // A failure, as the IDE reports it: the package's path and the reason, or the
   // exception's message.
   std::function<void(const std::string& message)> Failure;
@@ -84,7 +84,7 @@ struct PackageLoaderEvents {
   std::function<void(const std::string& package, const std::string& unit, bool starting)> UnitStep;
 };
 
-class PackageLoader {
+class TPackageLoader {
 public:
   struct Package {
     std::string Path;
@@ -93,11 +93,11 @@ public:
     bool Registered = false;  // Register ran to its end
   };
 
-  explicit PackageLoader(PackageLoaderEvents events = {});
-  PackageLoader(const PackageLoader&) = delete;
-  PackageLoader& operator=(const PackageLoader&) = delete;
+  explicit TPackageLoader(TPackageLoaderEvents events = {});
+  TPackageLoader(const TPackageLoader&) = delete;
+  TPackageLoader& operator=(const TPackageLoader&) = delete;
   // Unloads every package still loaded.
-  ~PackageLoader();
+  ~TPackageLoader();
 
   // Loads every known package whose file exists, in the registry's order.
   void LoadKnownPackages();
@@ -105,7 +105,7 @@ public:
   // there is none yet (EnsureDefaultRegistry), then loads the known packages. Run it
   // inside an IDE session and let the loader go before the session does:
   //   TIdeSession session;
-  //   PackageLoader packages;
+  //   TPackageLoader packages;
   //   packages.StartUp();
   void StartUp(const std::string& hostDirectory = HostDirectory());
   // Loads one package file: opens it, runs Initialize, then Register. False when the
@@ -127,7 +127,7 @@ private:
   void Tell(const std::string& line) const;
   void Finish(Loaded& package);
 
-  PackageLoaderEvents fEvents;
+  TPackageLoaderEvents fEvents;
   std::vector<std::unique_ptr<Loaded>> fLoaded;
 };
 

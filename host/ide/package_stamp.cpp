@@ -116,7 +116,7 @@ bool IsNamed(const std::string& names, std::uint32_t offset, const char* name) {
 }
 
 // Reads the stamp's section into stamp; a reason when it cannot be read.
-std::string ReadStampSection(const ElfFile& file, const Elf64_Shdr& section, PackageStamp& stamp) {
+std::string ReadStampSection(const ElfFile& file, const Elf64_Shdr& section, TPackageStamp& stamp) {
   if (section.sh_type != SHT_PROGBITS || section.sh_size > kLargestStamp ||
       !file.Holds(section.sh_offset, section.sh_size))
     return "the file is damaged: its platform stamp cannot be read";
@@ -130,8 +130,8 @@ std::string ReadStampSection(const ElfFile& file, const Elf64_Shdr& section, Pac
 
 }  // namespace
 
-PackageStamp ReadPackageStamp(const std::string& path) {
-  PackageStamp stamp;
+TPackageStamp ReadPackageStamp(const std::string& path) {
+  TPackageStamp stamp;
   ElfFile file(path);
   if (!(stamp.Failure = file.Error()).empty()) return stamp;
   Elf64_Ehdr header{};

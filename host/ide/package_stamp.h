@@ -14,7 +14,7 @@ namespace zorv {
 // The name of the section that holds a package's platform stamp.
 inline constexpr const char* kPlatformStampSection = ".zorv.platform";
 
-struct PackageStamp {
+struct TPackageStamp {
   // Why the file cannot be a shared library of this machine ("it is not …", "the file is
   // damaged: …"); empty when its section headers could be read.
   std::string Failure;
@@ -23,6 +23,6 @@ struct PackageStamp {
   std::string Value;
 };
 
-PackageStamp ReadPackageStamp(const std::string& path);
+TPackageStamp ReadPackageStamp(const std::string& path);
 
 }  // namespace zorv

@@ -108,7 +108,7 @@ class Reader {
 public:
   Reader(const std::string& text, const std::string& name) : fText(text), fLines(SplitLines(text)), fName(name) {}
 
-  PoCatalogue Read() {
+  TPoCatalogue Read() {
     if (!IsValidUtf8(fText)) Fail(fName, 1, "the catalogue is not UTF-8 text");
     for (size_t i = 0; i < fLines.size(); ++i) ReadLine(fLines[i], static_cast<int>(i + 1));
     Finish();
@@ -254,7 +254,7 @@ private:
         Fail(fName, fEntry.Line, "duplicate entry for " + (fEntry.HasContext ? fEntry.Context : fEntry.Id));
       fCatalogue.Entries.push_back(std::move(fEntry));
     }
-    fEntry = PoEntry();
+    fEntry = TPoEntry();
     fPlural.clear();
     fHaveId = fHaveStr = false;
     fField = Field::None;
@@ -263,8 +263,8 @@ private:
   const std::string& fText;
   std::vector<std::string> fLines;
   std::string fName;
-  PoCatalogue fCatalogue;
-  PoEntry fEntry;
+  TPoCatalogue fCatalogue;
+  TPoEntry fEntry;
   std::string fPlural;
   bool fHaveId = false, fHaveStr = false, fSawHeader = false;
   Field fField = Field::None;
@@ -321,17 +321,17 @@ void WriteString(std::string& out, const char* keyword, const std::string& text)
 
 }  // namespace
 
-PoCatalogue ParsePo(const std::string& text, const std::string& name) {
+TPoCatalogue ParsePo(const std::string& text, const std::string& name) {
   std::string body = text;
   if (StartsWith(body, "\xEF\xBB\xBF")) body.erase(0, 3);
   return Reader(body, name).Read();
 }
 
-std::string WritePo(const PoCatalogue& catalogue) {
+std::string WritePo(const TPoCatalogue& catalogue) {
   std::string out;
   WriteString(out, "msgid", "");
   WriteString(out, "msgstr", catalogue.Header);
-  for (const PoEntry& entry : catalogue.Entries) {
+  for (const TPoEntry& entry : catalogue.Entries) {
     out += "\n";
     for (const std::string& comment : entry.Comments) out += comment.empty() ? "#\n" : "# " + comment + "\n";
     for (const std::string& comment : entry.ExtractedComments) out += "#. " + comment + "\n";

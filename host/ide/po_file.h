@@ -13,7 +13,7 @@
 
 namespace zorv {
 
-struct PoEntry {
+struct TPoEntry {
   std::string Context;
   bool HasContext = false;
   std::string Id;
@@ -25,18 +25,18 @@ struct PoEntry {
   int Line = 0;  // where the entry starts, for reports
 };
 
-struct PoCatalogue {
+struct TPoCatalogue {
   std::string Header;  // the msgstr of the header entry (msgid ""), fields one a line
-  std::vector<PoEntry> Entries;
+  std::vector<TPoEntry> Entries;
 };
 
 // Reads a catalogue. Raises EConvertError "name:line: reason" for text that is not a
 // PO catalogue, for a duplicate context and msgid, and for a charset other than UTF-8.
-PoCatalogue ParsePo(const std::string& text, const std::string& name);
+TPoCatalogue ParsePo(const std::string& text, const std::string& name);
 
 // The catalogue as PO text: the header first, then each entry, a blank line between.
 // Texts with line breaks are written one line of the text per quoted line.
-std::string WritePo(const PoCatalogue& catalogue);
+std::string WritePo(const TPoCatalogue& catalogue);
 
 // The value of a header field ("Language"), or "" when the header has none.
 std::string PoHeaderField(const std::string& header, const std::string& field);

@@ -52,19 +52,19 @@ TClientDataSet* OpenStringTable(TComponent* owner, const std::string& path, bool
   return table;
 }
 
-StringRow CurrentRow(TClientDataSet* table) {
+TStringRow CurrentRow(TClientDataSet* table) {
   return {table->FieldByName("NM_FORM")->AsString(), table->FieldByName("NM_COMPONENTE")->AsString(),
           table->FieldByName("TX_REFERENTE")->AsString()};
 }
 
 // The shipped text of each context (the last row of a context wins, as in lookups).
-std::map<std::string, std::string> SourceTexts(const std::vector<StringRow>& shipped) {
+std::map<std::string, std::string> SourceTexts(const std::vector<TStringRow>& shipped) {
   std::map<std::string, std::string> texts;
-  for (const StringRow& row : shipped) texts[FoldedContext(StringContext(row))] = row.Text;
+  for (const TStringRow& row : shipped) texts[FoldedContext(StringContext(row))] = row.Text;
   return texts;
 }
 
-std::string Header(const ExportOptions& options) {
+std::string Header(const TExportOptions& options) {
   std::string header = "Project-Id-Version: ZORVIDExperts 1.2\n";
   if (!options.Language.empty()) header += "Language: " + options.Language + "\n";
   header +=
@@ -77,16 +77,16 @@ std::string Header(const ExportOptions& options) {
 
 }  // namespace
 
-std::string StringContext(const StringRow& row) { return row.Form + "." + row.Key; }
+std::string StringContext(const TStringRow& row) { return row.Form + "." + row.Key; }
 
-std::vector<StringRow> ReadStringRows(const std::string& packetBytes, const std::string& name) {
+std::vector<TStringRow> ReadStringRows(const std::string& packetBytes, const std::string& name) {
   zdb::TTableData data;
   zdb::TPacketInfo info;
   zdb::ReadDataPacket(packetBytes, data, info);
   const int form = data.FindColumn("NM_FORM"), key = data.FindColumn("NM_COMPONENTE"),
             text = data.FindColumn("TX_REFERENTE");
   if (form < 0 || key < 0 || text < 0) throw EConvertError(name + " is not a string table");
-  std::vector<StringRow> rows;
+  std::vector<TStringRow> rows;
   for (size_t i = 0; i < data.RowCount(); ++i) {
     const uint32_t slot = data.SlotAt(i);
     rows.push_back({std::string(data.Text(slot, form)), std::string(data.Text(slot, key)),
@@ -95,25 +95,25 @@ std::vector<StringRow> ReadStringRows(const std::string& packetBytes, const std:
   return rows;
 }
 
-std::vector<StringRow> ShippedStringRows() { return ReadStringRows(kShippedStringTable, "the shipped string table"); }
+std::vector<TStringRow> ShippedStringRows() { return ReadStringRows(kShippedStringTable, "the shipped string table"); }
 
 std::string PackageStringTablePath() {
   EnsureDefaultRegistry(HostDirectory());
   std::string package;
-  for (const KnownPackage& known : ReadKnownPackages())
+  for (const TKnownPackage& known : ReadKnownPackages())
     if (SameText(ExtractFileName(known.Path), kPackageFile)) package = known.Path;
   if (package.empty()) return "";
   return LocalPath(ExtractFileDir(package)) + PathDelim + kTableFile;
 }
 
-PoCatalogue StringTableToPo(const std::vector<StringRow>& table, const std::vector<StringRow>& shipped,
-                            const ExportOptions& options) {
+TPoCatalogue StringTableToPo(const std::vector<TStringRow>& table, const std::vector<TStringRow>& shipped,
+                            const TExportOptions& options) {
   const std::map<std::string, std::string> sources = SourceTexts(shipped);
-  PoCatalogue catalogue;
+  TPoCatalogue catalogue;
   catalogue.Header = Header(options);
   std::map<std::string, size_t> entryOf;  // folded context -> entry index
   std::vector<std::string> texts;         // the table's text of each entry
-  for (const StringRow& row : table) {
+  for (const TStringRow& row : table) {
     const std::string context = StringContext(row);
     const std::string folded = FoldedContext(context);
     auto known = entryOf.find(folded);
@@ -121,7 +121,7 @@ PoCatalogue StringTableToPo(const std::vector<StringRow>& table, const std::vect
       texts[known->second] = row.Text;
       continue;
     }
-    PoEntry entry;
+    TPoEntry entry;
     entry.HasContext = true;
     entry.Context = context;
     auto source = sources.find(folded);
@@ -130,9 +130,9 @@ PoCatalogue StringTableToPo(const std::vector<StringRow>& table, const std::vect
     catalogue.Entries.push_back(std::move(entry));
     texts.push_back(row.Text);
   }
-  std::vector<PoEntry> kept;
+  std::vector<TPoEntry> kept;
   for (size_t i = 0; i < catalogue.Entries.size(); ++i) {
-    PoEntry& entry = catalogue.Entries[i];
+    TPoEntry& entry = catalogue.Entries[i];
     if (entry.Id.empty() && texts[i].empty()) continue;
     if (texts[i] != entry.Id || options.AllTranslated) entry.Str = texts[i];
     kept.push_back(std::move(entry));
@@ -141,17 +141,17 @@ PoCatalogue StringTableToPo(const std::vector<StringRow>& table, const std::vect
   return catalogue;
 }
 
-int ExportStrings(const std::string& tablePath, const std::string& poPath, const ExportOptions& options,
+int ExportStrings(const std::string& tablePath, const std::string& poPath, const TExportOptions& options,
                   std::ostream& out, std::ostream& err) {
-  std::vector<StringRow> rows;
+  std::vector<TStringRow> rows;
   {
     auto owner = std::make_unique<TComponent>(nullptr);
     TClientDataSet* table = OpenStringTable(owner.get(), tablePath, true);
     for (table->First(); !table->Eof(); table->Next()) rows.push_back(CurrentRow(table));
   }
-  const PoCatalogue catalogue = StringTableToPo(rows, ShippedStringRows(), options);
+  const TPoCatalogue catalogue = StringTableToPo(rows, ShippedStringRows(), options);
   size_t translated = 0;
-  for (const PoEntry& entry : catalogue.Entries) translated += !entry.Str.empty();
+  for (const TPoEntry& entry : catalogue.Entries) translated += !entry.Str.empty();
   WriteFileAtomically(LocalPath(poPath), WritePo(catalogue));
   out << "Exported " << catalogue.Entries.size() << " texts of " << tablePath << " to " << poPath << " ("
       << translated << " translated)\n";
@@ -160,16 +160,16 @@ int ExportStrings(const std::string& tablePath, const std::string& poPath, const
 }
 
 int ImportStrings(const std::string& tablePath, const std::string& poPath, std::ostream& out, std::ostream& err) {
-  PoCatalogue catalogue;
+  TPoCatalogue catalogue;
   try {
     catalogue = ParsePo(ReadFileBytes(LocalPath(poPath)), poPath);
   } catch (const EConvertError& e) {
     throw EReadError(e.Message());  // a catalogue that cannot be read: a file error
   }
   const std::map<std::string, std::string> sources = SourceTexts(ShippedStringRows());
-  std::map<std::string, const PoEntry*> entries;
+  std::map<std::string, const TPoEntry*> entries;
   size_t fuzzy = 0;
-  for (const PoEntry& entry : catalogue.Entries) {
+  for (const TPoEntry& entry : catalogue.Entries) {
     if (!entry.HasContext) {
       err << poPath << ":" << entry.Line << ": an entry without msgctxt names no row; left out\n";
     } else if (entry.Plural) {
@@ -186,11 +186,11 @@ int ImportStrings(const std::string& tablePath, const std::string& poPath, std::
   auto owner = std::make_unique<TComponent>(nullptr);
   TClientDataSet* table = OpenStringTable(owner.get(), tablePath, false);
   for (table->First(); !table->Eof(); table->Next()) {
-    const StringRow row = CurrentRow(table);
+    const TStringRow row = CurrentRow(table);
     const std::string folded = FoldedContext(StringContext(row));
     auto found = entries.find(folded);
     if (found == entries.end()) continue;
-    const PoEntry& entry = *found->second;
+    const TPoEntry& entry = *found->second;
     if (!used[folded]) {
       auto source = sources.find(folded);
       if (source != sources.end() && source->second != entry.Id)

@@ -16,22 +16,22 @@
 
 namespace zorv {
 
-struct StringRow {
+struct TStringRow {
   std::string Form, Key, Text;
 };
 
-std::string StringContext(const StringRow& row);
+std::string StringContext(const TStringRow& row);
 
 // The rows of a string table file's data packet, in file order.
-std::vector<StringRow> ReadStringRows(const std::string& packetBytes, const std::string& name);
+std::vector<TStringRow> ReadStringRows(const std::string& packetBytes, const std::string& name);
 // The string table as the package ships it (compiled in).
-std::vector<StringRow> ShippedStringRows();
+std::vector<TStringRow> ShippedStringRows();
 
 // The string table of the installed package: ZORVIDEx_msg.xml beside ZORVIDEx_1.bpl as
 // the IDE's known packages name it; "" when the package is not among them.
 std::string PackageStringTablePath();
 
-struct ExportOptions {
+struct TExportOptions {
   std::string Language;       // the catalogue's Language header; none when empty
   bool AllTranslated = false;  // every text is a translation, those equal to the source included
 };
@@ -39,11 +39,11 @@ struct ExportOptions {
 // One entry per context, in table order; the last row of a context gives its text, as
 // the string lookup takes the last. A row with no text to translate (empty source and
 // empty text) gives no entry.
-PoCatalogue StringTableToPo(const std::vector<StringRow>& table, const std::vector<StringRow>& shipped,
-                            const ExportOptions& options);
+TPoCatalogue StringTableToPo(const std::vector<TStringRow>& table, const std::vector<TStringRow>& shipped,
+                            const TExportOptions& options);
 
 // zorv strings export: 0 when the catalogue was written.
-int ExportStrings(const std::string& tablePath, const std::string& poPath, const ExportOptions& options,
+int ExportStrings(const std::string& tablePath, const std::string& poPath, const TExportOptions& options,
                   std::ostream& out, std::ostream& err);
 // zorv strings import: every row whose context the catalogue names takes the entry's
 // msgstr (its msgid when the msgstr is empty); fuzzy entries are left out, and entries

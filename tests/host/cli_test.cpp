@@ -36,7 +36,7 @@ ZorvRun RunZorv(std::vector<std::string> args) {
 
 TEST(CommandLine, EveryCommandSaysWhatItIsForWithAnExampleOfItself) {
   ASSERT_FALSE(RegisteredCommands().empty());
-  for (const HostCommand& command : RegisteredCommands()) {
+  for (const THostCommand& command : RegisteredCommands()) {
     EXPECT_FALSE(command.Help.empty()) << command.Name << " says nothing of what it is for";
     EXPECT_EQ(command.Example.rfind("zorv " + command.Name, 0), 0u)
         << command.Name << ": its example (the last field of RegisterCommand) must begin with \"zorv " << command.Name
@@ -49,7 +49,7 @@ TEST(CommandLine, NoArgumentsAndHelpPrintTheOverview) {
   EXPECT_EQ(bare.Code, 0);
   EXPECT_EQ(bare.Out, Overview());
   EXPECT_EQ(RunZorv({"--help"}).Out, Overview());
-  for (const HostCommand& command : RegisteredCommands()) {
+  for (const THostCommand& command : RegisteredCommands()) {
     EXPECT_NE(bare.Out.find("  " + command.Name + " "), std::string::npos) << command.Name;
     EXPECT_NE(bare.Out.find(command.Help), std::string::npos) << command.Name;
     EXPECT_NE(bare.Out.find(command.Example.substr(0, command.Example.find('\n'))), std::string::npos) << command.Name;
@@ -68,7 +68,7 @@ TEST(CommandLine, AnUnknownCommandListsTheCommands) {
   const ZorvRun run = RunZorv({"frobnicate"});
   EXPECT_EQ(run.Code, 2);
   EXPECT_NE(run.Err.find("unknown command 'frobnicate'"), std::string::npos) << run.Err;
-  for (const HostCommand& command : RegisteredCommands())
+  for (const THostCommand& command : RegisteredCommands())
     EXPECT_NE(run.Err.find(command.Name), std::string::npos) << command.Name;
   EXPECT_TRUE(run.Out.empty());
 }

@@ -22,8 +22,8 @@
 namespace {
 
 using ::testing::HasSubstr;
-using zorv::PoCatalogue;
-using zorv::PoEntry;
+using zorv::TPoCatalogue;
+using zorv::TPoEntry;
 
 using zorv_test::CommandRun;
 using zorv_test::Zorv;
@@ -50,14 +50,14 @@ std::string WriteTable(const std::string& rows) {
   return path;
 }
 
-std::vector<zorv::StringRow> TableRows(const std::string& path) {
+std::vector<zorv::TStringRow> TableRows(const std::string& path) {
   return zorv::ReadStringRows(ReadFileBytes(path), path);
 }
 
 // ---- The PO reader and writer -------------------------------------------------------
 
 TEST(PoFile, ReadsEntriesWithContextsEscapesContinuationsAndFlags) {
-  const PoCatalogue po = zorv::ParsePo(
+  const TPoCatalogue po = zorv::ParsePo(
       "# a translator's note\n"
       "msgid \"\"\n"
       "msgstr \"\"\n"
@@ -102,22 +102,22 @@ TEST(PoFile, ReadsEntriesWithContextsEscapesContinuationsAndFlags) {
 }
 
 TEST(PoFile, WrittenCatalogueReadsBackTheSame) {
-  PoCatalogue po;
+  TPoCatalogue po;
   po.Header = "Language: pt\nContent-Type: text/plain; charset=UTF-8\n";
-  PoEntry multi;
+  TPoEntry multi;
   multi.HasContext = true;
   multi.Context = "F_ZORV_Msg.lbl_Mensagem.Caption";
   multi.Id = "linha 1\r\nlinha 2\n\"aspas\" \\ \t fim";
   multi.Str = "line 1\r\nline 2\n";
   multi.Comments = {"note"};
   multi.Fuzzy = true;
-  PoEntry empty;
+  TPoEntry empty;
   empty.HasContext = true;
   empty.Context = ".bbtn_Ok.Caption";
   po.Entries = {multi, empty};
   const std::string text = zorv::WritePo(po);
   EXPECT_THAT(text, HasSubstr("msgid \"\"\n\"linha 1\\r\\n\"\n\"linha 2\\n\"\n\"\\\"aspas\\\" \\\\ \\t fim\"\n"));
-  const PoCatalogue back = zorv::ParsePo(text, "t.po");
+  const TPoCatalogue back = zorv::ParsePo(text, "t.po");
   EXPECT_EQ(back.Header, po.Header);
   ASSERT_EQ(back.Entries.size(), 2u);
   EXPECT_EQ(back.Entries[0].Id, multi.Id);
@@ -129,7 +129,7 @@ TEST(PoFile, WrittenCatalogueReadsBackTheSame) {
 }
 
 TEST(PoFile, EscapesThatSpellUtf8CharactersReadAsThem) {
-  const PoCatalogue po = zorv::ParsePo("msgid \"caf\\303\\251\"\nmsgstr \"\"\n\"\\xc3\"\n\"\\xa9\"\n", "t.po");
+  const TPoCatalogue po = zorv::ParsePo("msgid \"caf\\303\\251\"\nmsgstr \"\"\n\"\\xc3\"\n\"\\xa9\"\n", "t.po");
   ASSERT_EQ(po.Entries.size(), 1u);
   EXPECT_EQ(po.Entries[0].Id, "caf\xC3\xA9");
   EXPECT_EQ(po.Entries[0].Str, "\xC3\xA9");
@@ -178,15 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Export and import --------------------------------------------------------------
 
 TEST(StringCatalogue, ExportTakesSourceTextsFromTheShippedTableAndTranslationsFromTheTable) {
-  const std::vector<zorv::StringRow> shipped = {
+  const std::vector<zorv::TStringRow> shipped = {
       {"", "bbtn_Ok.Caption", "OK"}, {"F_ZORV_Config", "Caption", "Configura\xC3\xA7\xC3\xA3o"}};
-  const std::vector<zorv::StringRow> table = {
+  const std::vector<zorv::TStringRow> table = {
       {"", "bbtn_Ok.Caption", "OK"},
       {"f_zorv_config", "CAPTION", "Old"},
       {"F_ZORV_Config", "Caption", "Settings"},  // the later row of a context gives its text
       {"F_ZORV_Config", "dbg_Lista.Columns.Items.0", ""},  // nothing to translate
       {"F_ZORV_Config", "lbl_new.Caption", "Novo"}};        // not shipped: its own text is the source
-  PoCatalogue po = zorv::StringTableToPo(table, shipped, {"en", false});
+  TPoCatalogue po = zorv::StringTableToPo(table, shipped, {"en", false});
   EXPECT_EQ(zorv::PoHeaderField(po.Header, "Language"), "en");
   ASSERT_EQ(po.Entries.size(), 3u);
   EXPECT_EQ(po.Entries[0].Context, ".bbtn_Ok.Caption");
@@ -268,8 +268,8 @@ TEST(StringCatalogue, ABadCatalogueOrTableExitsNonZeroAndWritesNothing) {
 TEST(StringCatalogue, TheShippedTableReadsAndExportsEveryTextAsItsOwnSource) {
   const auto shipped = zorv::ShippedStringRows();
   ASSERT_FALSE(shipped.empty());
-  const PoCatalogue po = zorv::StringTableToPo(shipped, shipped, {});
-  for (const PoEntry& entry : po.Entries) EXPECT_EQ(entry.Str, "") << entry.Context;
+  const TPoCatalogue po = zorv::StringTableToPo(shipped, shipped, {});
+  for (const TPoEntry& entry : po.Entries) EXPECT_EQ(entry.Str, "") << entry.Context;
 }
 
 // The shipped English catalogue translates every text of the shipped table, from the
@@ -277,12 +277,12 @@ TEST(StringCatalogue, TheShippedTableReadsAndExportsEveryTextAsItsOwnSource) {
 // here, with the entry to write.
 TEST(StringCatalogue, TheShippedEnglishCatalogueTranslatesEveryShippedText) {
   const std::string path = std::string(ZORV_SOURCE_DIR) + "/package/data/translations/en.po";
-  const PoCatalogue english = zorv::ParsePo(ReadFileBytes(path), path);
+  const TPoCatalogue english = zorv::ParsePo(ReadFileBytes(path), path);
   EXPECT_EQ(zorv::PoHeaderField(english.Header, "Language"), "en");
-  std::map<std::string, const PoEntry*> entries;
-  for (const PoEntry& entry : english.Entries) entries[entry.Context] = &entry;
-  const PoCatalogue shipped = zorv::StringTableToPo(zorv::ShippedStringRows(), zorv::ShippedStringRows(), {});
-  for (const PoEntry& source : shipped.Entries) {
+  std::map<std::string, const TPoEntry*> entries;
+  for (const TPoEntry& entry : english.Entries) entries[entry.Context] = &entry;
+  const TPoCatalogue shipped = zorv::StringTableToPo(zorv::ShippedStringRows(), zorv::ShippedStringRows(), {});
+  for (const TPoEntry& source : shipped.Entries) {
     auto found = entries.find(source.Context);
     if (found == entries.end()) {
       ADD_FAILURE() << "en.po has no entry for this text:\nmsgctxt \"" << source.Context << "\"\nmsgid \"" << source.Id

@@ -9,7 +9,7 @@
 
 namespace {
 
-using zorv::PackageLoader;
+using zorv::TPackageLoader;
 using zorv_test::BuiltPackage;
 using zorv_test::IDEScope;
 using zorv_test::LoaderRecord;
@@ -20,7 +20,7 @@ TEST(PackageDirectoryRegistry, DamagedRegistryFailsTheLoadAndIsLeftAsItWas) {
   RegistryScope registry("damaged", damaged);
   IDEScope ide;
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   EXPECT_FALSE(loader.Load(BuiltPackage()));
   ASSERT_EQ(record.Failures.size(), 1u);
   EXPECT_THAT(record.Failures[0], ::testing::HasSubstr("Can't load package " + BuiltPackage()));

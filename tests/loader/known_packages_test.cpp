@@ -21,8 +21,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using zorv::KnownPackage;
-using zorv::PackageLoader;
+using zorv::TKnownPackage;
+using zorv::TPackageLoader;
 using zorv_test::BuiltPackage;
 using zorv_test::IDEScope;
 using zorv_test::LoaderRecord;
@@ -47,7 +47,7 @@ std::string KnownPackagesExport(const std::vector<std::pair<std::string, std::st
 
 std::vector<std::string> KnownPaths() {
   std::vector<std::string> paths;
-  for (const KnownPackage& known : zorv::ReadKnownPackages()) paths.push_back(known.Path);
+  for (const TKnownPackage& known : zorv::ReadKnownPackages()) paths.push_back(known.Path);
   return paths;
 }
 
@@ -62,7 +62,7 @@ TEST(KnownPackages, AreReadInTheRegistrysOrderWithTheirDescriptions) {
   RegistryScope registry("read", KnownPackagesExport({{"$(DELPHI)\\Bin\\dclstd60.bpl", "Borland Standard Components"},
                                                       {"C:\\Zorv\\ZORVIDEx_1.bpl", "ZORVIDExperts 1.2"},
                                                       {"/opt/a.bpl", "A"}}));
-  const std::vector<KnownPackage> known = zorv::ReadKnownPackages();
+  const std::vector<TKnownPackage> known = zorv::ReadKnownPackages();
   ASSERT_EQ(known.size(), 3u);
   EXPECT_EQ(known[0].Path, "$(DELPHI)\\Bin\\dclstd60.bpl");
   EXPECT_EQ(known[0].Description, "Borland Standard Components");
@@ -83,7 +83,7 @@ TEST(KnownPackages, ExistingOnesAreLoadedInOrderAndAFailingOneIsReportedAndSkipp
                                                       {BuiltPackage(), "ZORVIDExperts 1.2"}}));
   IDEScope ide;
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   loader.LoadKnownPackages();
   std::vector<std::string> loaded;
   for (const auto* package : loader.Packages()) loaded.push_back(package->Path);
@@ -103,7 +103,7 @@ TEST(KnownPackages, ASecondPackageOfTheSameNameIsRefusedAndTheFirstKept) {
                                                            {copy, "ZORVIDExperts 1.2"}}));
   IDEScope ide;
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   loader.LoadKnownPackages();
   ASSERT_EQ(loader.Packages().size(), 1u);
   EXPECT_EQ(loader.Packages()[0]->Path, BuiltPackage());
@@ -119,7 +119,7 @@ TEST(KnownPackages, ASecondPackageOfTheSameNameIsRefusedAndTheFirstKept) {
 TEST(KnownPackages, DefaultRegistryIsCreatedOnlyWhenThereIsNoneWithThePackageBesideTheHost) {
   RegistryScope registry("default");
   ASSERT_TRUE(zorv::EnsureDefaultRegistry(ZORV_OUTPUT_DIR));
-  const std::vector<KnownPackage> known = zorv::ReadKnownPackages();
+  const std::vector<TKnownPackage> known = zorv::ReadKnownPackages();
   ASSERT_EQ(known.size(), 1u);
   EXPECT_EQ(known[0].Path, std::filesystem::path(BuiltPackage()).lexically_normal().string());
   EXPECT_EQ(known[0].Description, "ZORVIDExperts 1.2");
@@ -135,7 +135,7 @@ TEST(KnownPackages, AFreshStartUpCreatesTheRegistryAndLoadsThePackageBesideTheHo
   RegistryScope registry("fresh_start");
   IDEScope ide;
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   loader.StartUp(ZORV_OUTPUT_DIR);
   EXPECT_TRUE(record.Failures.empty());
   ASSERT_EQ(loader.Packages().size(), 1u);
@@ -148,7 +148,7 @@ TEST(KnownPackages, ADamagedRegistryIsReportedAndTheIdeStartsWithoutPackages) {
   const std::string damaged = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\r\n";
   RegistryScope registry("damaged_start", damaged);
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   loader.StartUp(ZORV_OUTPUT_DIR);
   ASSERT_EQ(record.Failures.size(), 1u);
   EXPECT_THAT(record.Failures[0], HasSubstr(registry.Path));

@@ -14,7 +14,7 @@
 namespace {
 
 using ::testing::ElementsAre;
-using zorv::PackageLoader;
+using zorv::TPackageLoader;
 using zorv_test::BuiltPackage;
 using zorv_test::IDEScope;
 using zorv_test::LoaderRecord;
@@ -23,7 +23,7 @@ using zorv_test::RegistryScope;
 TEST(PackageLifecycle, LoadsRegistersItsNotifierAndDescribesItself) {
   IDEScope scope;
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   EXPECT_TRUE(record.Failures.empty()) << record.Failures[0];
   EXPECT_EQ(loader.Find(BuiltPackage())->Description, "ZORVIDExperts 1.2");
@@ -37,7 +37,7 @@ TEST(PackageLifecycle, LoadsRegistersItsNotifierAndDescribesItself) {
 
 TEST(PackageLifecycle, NoCompileIsCancelledByThePackage) {
   IDEScope scope;
-  PackageLoader loader;
+  TPackageLoader loader;
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   EXPECT_FALSE(scope.Ide->Compile(/*codeInsight=*/true));
   EXPECT_FALSE(scope.Ide->Compile(/*codeInsight=*/false));
@@ -46,7 +46,7 @@ TEST(PackageLifecycle, NoCompileIsCancelledByThePackage) {
 
 TEST(PackageLifecycle, TheFirstFormOfBeforeCompileDoesNothing) {
   IDEScope scope;
-  PackageLoader loader;
+  TPackageLoader loader;
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   EXPECT_FALSE(scope.Ide->CompileOlderForm());
 }
@@ -77,7 +77,7 @@ TEST(PackageLifecycle, TheHostsCompileGoesThroughThePackagesNotifier) {
     return true;
   };
   zorv::TIdeSession session(options);
-  PackageLoader loader;
+  TPackageLoader loader;
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   EXPECT_EQ(session.Ide().NotifierCount(), 1);
   widgetSet.Advance(1000);  // the menu's build reads the settings
@@ -97,7 +97,7 @@ TEST(PackageLifecycle, TheHostsCompileGoesThroughThePackagesNotifier) {
 
 TEST(PackageLifecycle, NoCompileReachesTheUnloadedPackage) {
   IDEScope scope;
-  PackageLoader loader;
+  TPackageLoader loader;
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   loader.UnloadAll();
   EXPECT_EQ(scope.Ide->NotifierCount(), 0);
@@ -107,7 +107,7 @@ TEST(PackageLifecycle, NoCompileReachesTheUnloadedPackage) {
 TEST(PackageLifecycle, RegisterWithoutServicesFailsAsTheIdeReportsItAndUnloadRemovesNothing) {
   ASSERT_FALSE(BorlandIDEServices);
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   ASSERT_TRUE(loader.Load(BuiltPackage()));  // stays loaded, unregistered
   EXPECT_THAT(record.Failures, ElementsAre("IOTAServices not available (U_ZORV_Reg, line 63)"));
   EXPECT_FALSE(loader.Find(BuiltPackage())->Registered);
@@ -134,7 +134,7 @@ TEST(PackageLifecycle, ServiceReferenceWithoutTheServicesGivesTheInterfaceCastEr
   BorlandIDEServices = IPtr<IInterface>(static_cast<IOTANotifier*>(new TNoServices));
   LoaderRecord record;
   {
-    PackageLoader loader(record.Events());
+    TPackageLoader loader(record.Events());
     ASSERT_TRUE(loader.Load(BuiltPackage()));
   }
   BorlandIDEServices.reset();
@@ -144,7 +144,7 @@ TEST(PackageLifecycle, ServiceReferenceWithoutTheServicesGivesTheInterfaceCastEr
 TEST(PackageLifecycle, ServicesGoneAtUnloadGiveTheAssertionOfTheEndStepAndTheObjectStillGoes) {
   auto scope = std::make_unique<IDEScope>();
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   scope.reset();  // the IDE shuts its services down first
   loader.UnloadAll();
@@ -160,7 +160,7 @@ std::vector<std::string> WithZorvMenu() {
 
 TEST(PackageLifecycle, TheStartUpTimerTicksOnceASecondAfterRegisterAndPutsTheMenuBeforeTheLastThree) {
   IDEScope scope;
-  PackageLoader loader;
+  TPackageLoader loader;
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   ASSERT_EQ(TTimer::LiveTimers().size(), 1u);
   EXPECT_EQ(TTimer::LiveTimers()[0]->Interval(), 1000);
@@ -180,7 +180,7 @@ TEST(PackageLifecycle, TheStartUpTimerTicksOnceASecondAfterRegisterAndPutsTheMen
 
 TEST(PackageLifecycle, UnloadBeforeTheTickDestroysTheTimerLeavesTheMenuAloneAndRemovesTheNotifier) {
   IDEScope scope;
-  PackageLoader loader;
+  TPackageLoader loader;
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   scope.WidgetSet.Advance(500);
   ASSERT_EQ(TTimer::LiveTimers().size(), 1u);
@@ -195,7 +195,7 @@ TEST(PackageLifecycle, UnloadBeforeTheTickDestroysTheTimerLeavesTheMenuAloneAndR
 
 TEST(PackageLifecycle, AMenuTooShortForTheInsertionIsReportedByTheIdeAndLeavesNoMenu) {
   IDEScope scope({"&File", "&Help"});
-  PackageLoader loader;
+  TPackageLoader loader;
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   scope.WidgetSet.Advance(1000);
   ASSERT_EQ(scope.WidgetSet.Exceptions().size(), 1u);
@@ -215,7 +215,7 @@ TEST(PackageLifecycle, UnitsStartInThePackageOrderAndEndInReverse) {
   IDEScope scope;
   LoaderRecord record;
   {
-    PackageLoader loader(record.Events());
+    TPackageLoader loader(record.Events());
     ASSERT_TRUE(loader.Load(BuiltPackage()));
   }
   const std::vector<std::string> order = {
@@ -243,7 +243,7 @@ TEST(PackageLifecycle, UnitsStartInThePackageOrderAndEndInReverse) {
 
 TEST(PackageLifecycle, LoadsAgainAfterAnUnloadWithFreshState) {
   IDEScope scope;
-  PackageLoader loader;
+  TPackageLoader loader;
   ASSERT_TRUE(loader.Load(BuiltPackage()));
   scope.Ide->Compile(false);
   ASSERT_TRUE(loader.Unload(BuiltPackage()));

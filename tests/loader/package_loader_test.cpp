@@ -17,8 +17,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using zorv::PackageLoader;
-using zorv::PackageLoaderEvents;
+using zorv::TPackageLoader;
+using zorv::TPackageLoaderEvents;
 
 std::string TestPackage(const std::string& variant) {
   return std::string(ZORV_OUTPUT_DIR) + "/testpackages/" + variant + ".bpl";
@@ -37,8 +37,8 @@ int Calls(const std::string& path, const char* entry) {
 struct Recorder {
   std::vector<std::string> Failures;
   std::vector<std::string> Progress;
-  PackageLoaderEvents Events() {
-    PackageLoaderEvents events;
+  TPackageLoaderEvents Events() {
+    TPackageLoaderEvents events;
     events.Failure = [this](const std::string& m) { Failures.push_back(m); };
     events.Progress = [this](const std::string& m) { Progress.push_back(m); };
     return events;
@@ -58,7 +58,7 @@ TEST_P(RefusedPackage, IsReportedWithItsPathAndReasonAndSkipped) {
   const RefusedCase& c = GetParam();
   const std::string path = c.Path();
   Recorder recorder;
-  PackageLoader loader(recorder.Events());
+  TPackageLoader loader(recorder.Events());
   EXPECT_FALSE(loader.Load(path));
   ASSERT_EQ(recorder.Failures.size(), 1u);
   EXPECT_THAT(recorder.Failures[0], HasSubstr("Can't load package " + path));
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PackageLoader, PackageFailingInStartUpIsNotRegisteredNorFinalized) {
   Recorder recorder;
   {
-    PackageLoader loader(recorder.Events());
+    TPackageLoader loader(recorder.Events());
     EXPECT_FALSE(loader.Load(TestPackage("throws_initialize")));
   }
   // Its code stays mapped, so its counters can still be read.
@@ -102,7 +102,7 @@ TEST(PackageLoader, PackageFailingInStartUpIsNotRegisteredNorFinalized) {
 
 TEST(PackageLoader, FailingRegisterIsReportedAndThePackageStaysLoadedUntilUnload) {
   Recorder recorder;
-  PackageLoader loader(recorder.Events());
+  TPackageLoader loader(recorder.Events());
   const std::string path = TestPackage("throws_register");
   ASSERT_TRUE(loader.Load(path));
   EXPECT_THAT(recorder.Failures, ElementsAre("IOTAServices not available (U_Test, line 63)"));
@@ -117,7 +117,7 @@ TEST(PackageLoader, FailingRegisterIsReportedAndThePackageStaysLoadedUntilUnload
 
 TEST(PackageLoader, FailingFinalizeIsReportedAndThePackageStillUnloads) {
   Recorder recorder;
-  PackageLoader loader(recorder.Events());
+  TPackageLoader loader(recorder.Events());
   const std::string path = TestPackage("throws_finalize");
   ASSERT_TRUE(loader.Load(path));
   EXPECT_TRUE(loader.Unload(path));
@@ -130,7 +130,7 @@ TEST(PackageLoader, FailingFinalizeIsReportedAndThePackageStillUnloads) {
 // package failure to report: it goes through to the session, the loader left sound.
 TEST(PackageLoader, TheDrivingSessionsFailureGoesThroughEveryEntryPoint) {
   Recorder recorder;
-  PackageLoader loader(recorder.Events());
+  TPackageLoader loader(recorder.Events());
   EXPECT_THROW(loader.Load(TestPackage("session_fails_initialize")), ESessionError);
   EXPECT_EQ(loader.Find(TestPackage("session_fails_initialize")), nullptr);
 
@@ -152,7 +152,7 @@ TEST(PackageLoader, RunsInitializeThenRegisterAndUnloadsInReverseOrder) {
   const std::string first = TestPackage("good"), second = TestPackage("second");
   const int initialized = Calls(first, "Initialize") < 0 ? 0 : Calls(first, "Initialize");
   {
-    PackageLoader loader(recorder.Events());
+    TPackageLoader loader(recorder.Events());
     ASSERT_TRUE(loader.Load(first));
     ASSERT_TRUE(loader.Load(second));
     EXPECT_EQ(Calls(first, "Initialize"), initialized + 1);
@@ -168,7 +168,7 @@ TEST(PackageLoader, RunsInitializeThenRegisterAndUnloadsInReverseOrder) {
 
 TEST(PackageLoader, RefusesAPackageThatIsAlreadyLoaded) {
   Recorder recorder;
-  PackageLoader loader(recorder.Events());
+  TPackageLoader loader(recorder.Events());
   const std::string path = TestPackage("good");
   ASSERT_TRUE(loader.Load(path));
   const int registered = Calls(path, "Register");

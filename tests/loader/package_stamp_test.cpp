@@ -24,7 +24,7 @@
 namespace {
 
 using ::testing::HasSubstr;
-using zorv::PackageLoader;
+using zorv::TPackageLoader;
 using zorv_test::BuiltPackage;
 using zorv_test::LoaderRecord;
 using zorv_test::RegistryScope;
@@ -64,7 +64,7 @@ int RunZorv(std::vector<std::string> args) {
 TEST(PlatformStamp, EveryPackageBuiltHereCarriesTheHostsStamp) {
   EXPECT_EQ(zorv::PlatformStamp().size(), 64u);
   for (const std::string& path : {BuiltPackage(), TestPackage("good")}) {
-    const zorv::PackageStamp stamp = zorv::ReadPackageStamp(path);
+    const zorv::TPackageStamp stamp = zorv::ReadPackageStamp(path);
     EXPECT_EQ(stamp.Failure, "") << path;
     EXPECT_TRUE(stamp.Present) << path;
     EXPECT_EQ(stamp.Value, zorv::PlatformStamp()) << path;
@@ -75,7 +75,7 @@ TEST(PlatformStamp, APackageWithAnotherStampIsRefusedBeforeAnyOfItRunsAndTheLoad
   TempFolder folder("stamp");
   const std::string copy = CopyWithAnotherStamp(BuiltPackage(), folder.File("ZORVIDEx_1.bpl"));
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   EXPECT_FALSE(loader.Load(copy));
   ASSERT_EQ(record.Failures.size(), 1u);
   std::string other = zorv::PlatformStamp();
@@ -92,7 +92,7 @@ TEST(PlatformStamp, APackageWithAnotherStampIsRefusedBeforeAnyOfItRunsAndTheLoad
 TEST(PlatformStamp, ALibraryWithoutTheStampIsRefusedBeforeAnyOfItRuns) {
   // The same package as "good", its entry points and all, without the stamp.
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   EXPECT_FALSE(loader.Load(TestPackage("unstamped")));
   ASSERT_EQ(record.Failures.size(), 1u);
   EXPECT_EQ(record.Failures[0], "Can't load package " + TestPackage("unstamped") + ": " + kOtherPlatform +
@@ -163,7 +163,7 @@ TEST_P(DamagedPackage, IsRefusedWithAClearReasonAndNeverOpened) {
   WriteFileAtomically(path, image.Bytes);
 
   LoaderRecord record;
-  PackageLoader loader(record.Events());
+  TPackageLoader loader(record.Events());
   EXPECT_FALSE(loader.Load(path));
   ASSERT_EQ(record.Failures.size(), 1u);
   EXPECT_EQ(record.Failures[0], "Can't load package " + path + ": " + c.Reason);
@@ -214,7 +214,7 @@ TEST(PlatformStamp, AFolderNamedAsAPackageIsRefused) {
   TempFolder folder("stampdir");
   const std::string path = folder.File("folder.bpl");
   std::filesystem::create_directory(path);
-  const zorv::PackageStamp stamp = zorv::ReadPackageStamp(path);
+  const zorv::TPackageStamp stamp = zorv::ReadPackageStamp(path);
   EXPECT_EQ(stamp.Failure, "it is not a regular file");
   EXPECT_FALSE(stamp.Present);
 }

@@ -69,9 +69,9 @@ TEST_F(InstalledPackage, AHarvestOnAFreshInstallAddsNothingAndRewritesNothing) {
   EXPECT_THAT(run.Out, HasSubstr("into " + Table() + ": 0 texts added, 0 changed"));
   if (ReadFileBytes(Table()) == before) return;
   std::set<std::string> shipped;
-  for (const zorv::StringRow& row : zorv::ReadStringRows(before, "shipped"))
+  for (const zorv::TStringRow& row : zorv::ReadStringRows(before, "shipped"))
     shipped.insert(row.Form + "|" + row.Key + "|" + row.Text);
-  for (const zorv::StringRow& row : zorv::ReadStringRows(ReadFileBytes(Table()), Table()))
+  for (const zorv::TStringRow& row : zorv::ReadStringRows(ReadFileBytes(Table()), Table()))
     if (!shipped.count(row.Form + "|" + row.Key + "|" + row.Text))
       ADD_FAILURE() << "the shipped string table lacks <ROW NM_FORM=\"" << row.Form << "\" NM_COMPONENTE=\"" << row.Key
                     << "\" TX_REFERENTE=\"" << row.Text << "\"/>";
@@ -140,7 +140,7 @@ TEST_F(InstalledPackage, TheEnglishTranslationImportedShowsAtTheNextStart) {
   EXPECT_EQ(run.Err, "");
 
   IDEScope scope;
-  zorv::PackageLoader loader;
+  zorv::TPackageLoader loader;
   loader.StartUp();
   scope.WidgetSet.Advance(1000);
   TMenuItem* zorvMenu = nullptr;

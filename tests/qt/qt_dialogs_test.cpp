@@ -115,7 +115,7 @@ protected:
       return mrNone;
     });
     fSession = std::make_unique<zorv::TIdeSession>();
-    fPackages = std::make_unique<zorv::PackageLoader>();
+    fPackages = std::make_unique<zorv::TPackageLoader>();
     fPackages->StartUp(ZORV_OUTPUT_DIR);
     fWidgets->RunFor(1200);  // the package builds its menu a second after the start
     Ide().Open(std::string(ZORV_SOURCE_DIR) + "/examples/Project1.dpr");
@@ -157,7 +157,7 @@ protected:
 private:
   std::unique_ptr<TQtWidgetSet> fWidgets;
   std::unique_ptr<zorv::TIdeSession> fSession;
-  std::unique_ptr<zorv::PackageLoader> fPackages;
+  std::unique_ptr<zorv::TPackageLoader> fPackages;
 };
 
 void PressEsc(TCustomForm& form) { QTest::keyClick(WidgetOf(&form), Qt::Key_Escape); }

@@ -120,8 +120,8 @@ struct LoaderRecord {
   std::vector<std::string> Failures;
   std::vector<std::string> Progress;
   std::vector<std::string> UnitSteps;  // "+unit" for a start step, "-unit" for an end step
-  zorv::PackageLoaderEvents Events() {
-    zorv::PackageLoaderEvents events;
+  zorv::TPackageLoaderEvents Events() {
+    zorv::TPackageLoaderEvents events;
     events.Failure = [this](const std::string& m) { Failures.push_back(m); };
     events.Progress = [this](const std::string& m) { Progress.push_back(m); };
     events.UnitStep = [this](const std::string&, const std::string& unit, bool starting) {
