@@ -41,7 +41,6 @@ namespace {
 constexpr const char* kGroupsFile = "ZORVIDEx_TCs.xml";
 constexpr const char* kSnippetsFile = "ZORVIDEx_CodeSnippets.xml";
 constexpr int kDone = 0, kNothingFound = 1, kError = 2;
-constexpr size_t kDescriptionWidth = 200, kTextWidth = 5000, kGroupWidth = 40;
 // The longest file name most file systems take, in bytes.
 constexpr size_t kMaxFileName = 255;
 
@@ -72,8 +71,9 @@ std::string TablesFolder(const std::string& given) {
 }
 
 // One table file of the folder, opened with the fields the package's dialogs declare (a
-// file without them, or with other types, is refused). Closing it writes it back when
-// a record was posted or deleted.
+// file without them, or with other types, is refused). Their widths are the file's own:
+// the table holds no more characters than its fields' definitions say. Closing it writes
+// it back when a record was posted or deleted.
 class TableFile {
 public:
   TableFile(const std::string& folder, const std::string& file, bool editable)
@@ -95,10 +95,12 @@ public:
     field->SetFieldName(name);
     field->SetDataSet(fTable);
   }
-  void AddString(const std::string& name, size_t width) {
+  // A text field of the width the file's definition gives it (the field itself cuts
+  // nothing: size 0).
+  void AddString(const std::string& name) {
     auto* field = new TStringField(fOwner.get());
     field->SetFieldName(name);
-    field->SetSize(static_cast<int>(width));
+    field->SetSize(0);
     field->SetDataSet(fTable);
   }
   void Open() {
@@ -139,6 +141,12 @@ public:
 
   TClientDataSet* Table() const { return fTable; }
   const std::string& Path() const { return fPath; }
+  // The characters a text field of the open table holds, as its definition in the file
+  // says; 0 when it names no width.
+  size_t Width(const std::string& field) const {
+    const zdb::TTableData& data = fTable->Table();
+    return static_cast<size_t>(std::max(0, data.Column(data.FindColumn(field)).Size));
+  }
 
 private:
   std::unique_ptr<TComponent> fOwner;
@@ -149,7 +157,7 @@ private:
 std::unique_ptr<TableFile> OpenGroups(const std::string& folder) {
   auto file = std::make_unique<TableFile>(folder, kGroupsFile, false);
   file->AddInteger("id_tipo_cs");
-  file->AddString("ds_tipo_cs", kGroupWidth);
+  file->AddString("ds_tipo_cs");
   file->Open();
   return file;
 }
@@ -157,10 +165,19 @@ std::unique_ptr<TableFile> OpenGroups(const std::string& folder) {
 std::unique_ptr<TableFile> OpenSnippets(const std::string& folder, bool editable) {
   auto file = std::make_unique<TableFile>(folder, kSnippetsFile, editable);
   file->AddInteger("id_tipo_cs");
-  file->AddString("ds_code_Snipplet", kDescriptionWidth);
-  file->AddString("tx_code_snipplet", kTextWidth);
+  file->AddString("ds_code_Snipplet");
+  file->AddString("tx_code_snipplet");
   file->Open();
   return file;
+}
+
+// The widths of a snippet's description and text in the open snippets table.
+struct SnippetWidths {
+  size_t Description = 0, Text = 0;
+};
+
+SnippetWidths WidthsOf(const TableFile& snippets) {
+  return {snippets.Width("ds_code_Snipplet"), snippets.Width("tx_code_snipplet")};
 }
 
 std::vector<Group> ReadGroups(TableFile& file) {
@@ -212,18 +229,18 @@ std::string TextOfFile(const std::string& bytes) {
   return Win1252ToUtf8(bytes);
 }
 
+// A field of no width takes any text.
 void CheckWidth(const std::string& what, const std::string& value, size_t width, const std::string& where) {
-  if (Utf8Length(value) > width)
+  if (width > 0 && Utf8Length(value) > width)
     throw ESnippetsError(where + ": the " + what + " is longer than " + std::to_string(width) + " characters");
 }
 
 // A description is one line of text, as the library's edit takes it: a line break would
 // split the one line a snippet gets in the lists (and in its file's name).
-void CheckDescription(const std::string& description, const std::string& where) {
+void CheckDescriptionLine(const std::string& description, const std::string& where) {
   if (!IsValidUtf8(description)) throw ESnippetsError(where + ": the description is not UTF-8 text");
   if (std::any_of(description.begin(), description.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
     throw ESnippetsError(where + ": the description holds a line break or another control character");
-  CheckWidth("description", description, kDescriptionWidth, where);
 }
 
 // Characters a file name cannot hold on Linux or Windows, and % itself, as %XX.
@@ -380,18 +397,20 @@ std::string ReadTextArgument(const std::string& file) {
 int Add(const std::string& folder, const std::string& groupGiven, const std::string& description,
         const std::string& file) {
   if (Trim(description).empty()) throw ESnippetsError("the description is empty");
-  CheckDescription(description, "--description");
+  CheckDescriptionLine(description, "--description");
   const std::string text = ReadTextArgument(file);
-  CheckWidth("text", text, kTextWidth, file);
   // The tables' folder stays locked from reading the table to writing it back, so two
   // adds at once keep both snippets.
   TFileLockScope locks(TLockMode::Exclusive);
   TSaveTransaction transaction;
   auto groupsFile = OpenGroups(folder);
+  auto snippetsFile = OpenSnippets(folder, true);
+  const SnippetWidths widths = WidthsOf(*snippetsFile);
+  CheckWidth("description", description, widths.Description, "--description");
+  CheckWidth("text", text, widths.Text, file);
   const std::vector<Group> groups = ReadGroups(*groupsFile);
   const Group* group = FindGroup(groups, groupGiven);
   if (group == nullptr) throw ESnippetsError(groupsFile->Path() + ": no group " + groupGiven);
-  auto snippetsFile = OpenSnippets(folder, true);
   TClientDataSet* table = snippetsFile->Table();
   snippetsFile->Change([&] {
     table->Append();
@@ -466,7 +485,8 @@ int32_t GroupOfFolder(const fs::path& folder, const std::vector<Group>& groups) 
   return group->Id;
 }
 
-std::vector<ImportedFile> ReadTree(const fs::path& root, const std::vector<Group>& groups) {
+std::vector<ImportedFile> ReadTree(const fs::path& root, const std::vector<Group>& groups,
+                                   const SnippetWidths& widths) {
   std::vector<ImportedFile> files;
   std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(root)) {
@@ -494,11 +514,12 @@ std::vector<ImportedFile> ReadTree(const fs::path& root, const std::vector<Group
       file.Value.Group = group;
       file.Value.Description = DecodeFileName(name);
       const std::string where = entry.path().string();
-      CheckDescription(file.Value.Description, where);
+      CheckDescriptionLine(file.Value.Description, where);
+      CheckWidth("description", file.Value.Description, widths.Description, where);
       std::string bytes, reason;
       if (!TryReadFileBytes(where, bytes, &reason)) throw ESnippetsError(where + ": " + reason);
       file.Value.Text = TextOfFile(bytes);
-      CheckWidth("text", file.Value.Text, kTextWidth, where);
+      CheckWidth("text", file.Value.Text, widths.Text, where);
       files.push_back(std::move(file));
     }
   }
@@ -518,10 +539,11 @@ int Import(const std::string& folder, const std::string& source) {
   TFileLockScope locks(TLockMode::Exclusive);
   TSaveTransaction transaction;
   auto groupsFile = OpenGroups(folder);
+  auto snippetsFile = OpenSnippets(folder, true);
   const std::vector<Group> groups = ReadGroups(*groupsFile);
   std::vector<ImportedFile> files;
   try {
-    files = ReadTree(root, groups);
+    files = ReadTree(root, groups, WidthsOf(*snippetsFile));
   } catch (const fs::filesystem_error& e) {
     throw ESnippetsError(e.path1().string() + ": " + e.code().message());
   }
@@ -530,7 +552,6 @@ int Import(const std::string& folder, const std::string& source) {
               << kSnippetsFile << " left as it was\n";
     return kNothingFound;
   }
-  auto snippetsFile = OpenSnippets(folder, true);
   TClientDataSet* table = snippetsFile->Table();
   const int before = table->RecordCount();
   snippetsFile->Change([&] {

@@ -182,6 +182,41 @@ TEST_F(CmdSnippets, AddRefusesBadInputNamingItAndLeavesTheTableAlone) {
   EXPECT_EQ(SnippetsFile(), kSnippets);
 }
 
+// The widths are the table file's own: a table of narrower fields refuses what it could
+// not hold, where it would otherwise keep a cut text.
+TEST_F(CmdSnippets, AddAndImportTakeTheWidthsOfTheTableFile) {
+  const std::string narrow = zdb_test::MakePacket(
+      "<FIELD attrname=\"id_tipo_cs\" fieldtype=\"i4\"/><FIELD attrname=\"ds_code_Snipplet\" fieldtype=\"string\" "
+      "WIDTH=\"10\"/><FIELD attrname=\"tx_code_snipplet\" fieldtype=\"string\" WIDTH=\"20\"/>",
+      Row(1, "a", "b"));
+  Spit(fs::path(fTables) / "ZORVIDEx_CodeSnippets.xml", narrow);
+  const fs::path text = fDir / "texto.pas";
+  Spit(text, std::string(21, 't'));
+  CommandRun longText = Snippets({"add", "--group", "1", "--description", "D", text.string()});
+  EXPECT_EQ(longText.Code, 2);
+  EXPECT_NE(longText.Err.find("texto.pas: the text is longer than 20 characters"), std::string::npos) << longText.Err;
+  Spit(text, std::string(20, 't'));
+  CommandRun longDescription =
+      Snippets({"add", "--group", "1", "--description", "Descri\xC3\xA7\xC3\xA3o X", text.string()});
+  EXPECT_EQ(longDescription.Code, 2);
+  EXPECT_NE(longDescription.Err.find("the description is longer than 10"), std::string::npos) << longDescription.Err;
+
+  const fs::path tree = fDir / "tree";
+  fs::create_directories(tree / "1 Strings");
+  Spit(tree / "1 Strings" / "001 onze letras.pas", "x");
+  CommandRun imported = Snippets({"import", tree.string()});
+  EXPECT_EQ(imported.Code, 2);
+  EXPECT_NE(imported.Err.find("001 onze letras.pas: the description is longer than 10"), std::string::npos)
+      << imported.Err;
+  EXPECT_EQ(SnippetsFile(), narrow);
+  // Ten characters of two bytes each fit.
+  EXPECT_EQ(
+      Snippets({"add", "--group", "1", "--description",
+                "\xC3\xA7\xC3\xA3\xC3\xA7\xC3\xA3\xC3\xA7\xC3\xA3\xC3\xA7\xC3\xA3\xC3\xA7\xC3\xA3", text.string()})
+          .Code,
+      0);
+}
+
 TEST_F(CmdSnippets, MissingOrBrokenTablesExitWithTwoNamingTheFile) {
   fs::remove(fs::path(fTables) / "ZORVIDEx_CodeSnippets.xml");
   CommandRun missing = Snippets({"list"});
