@@ -20,6 +20,8 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 const fs::path kLazarus = fs::path(ZORV_FIXTURES) / "lazarus";
 const char* const kFiles[] = {"agenda.lpi", "agenda.lpr", "Contatos.pas", "Contatos.lfm", "rascunho.pas"};
+// The package's tables as shipped: their SQLdb and LCL rows are the ones under test.
+std::string Shipped(const char* table) { return (fs::path(ZORV_SOURCE_DIR) / "package/data" / table).string(); }
 
 // The text with each of the lines given replaced.
 std::string Replaced(std::string text, const std::vector<std::pair<std::string, std::string>>& lines) {
@@ -74,10 +76,10 @@ TEST_F(LazarusProject, ASaveWithoutEditsLeavesEveryFileByteIdentical) {
   for (const char* f : kFiles) EXPECT_EQ(Project.Read(f), Original(f)) << f;
 }
 
-// The connection, the transaction and the query are closed; only their lines change. The
-// close rules and naming table with the SQLdb classes' rows are the fixture's own.
+// The connection, the transaction and the query are closed by the shipped close rules; only
+// their lines change.
 TEST_F(LazarusProject, CloseDatasetsSwitchesOffTheConnectionTransactionAndQueryAlone) {
-  const std::string rules = File("close_rules.xml");
+  const std::string rules = Shipped("ZORVIDEx_CLDTS.xml");
   const CommandRun check = Zorv({"close-datasets", File("agenda.lpi"), "--rules", rules, "--check"});
   EXPECT_EQ(check.Code, 1) << check.Out << check.Err;
   const CommandRun run = Zorv({"close-datasets", File("agenda.lpi"), "--rules", rules});
@@ -97,7 +99,7 @@ TEST_F(LazarusProject, CloseDatasetsSwitchesOffTheConnectionTransactionAndQueryA
 // The renames follow every reference to the renamed components: the anchor sides, the
 // focus control, the data sources and the SQLdb components' links to each other.
 TEST_F(LazarusProject, RenameSavesTheStandardNamesWithEveryReferenceFollowing) {
-  const CommandRun run = Zorv({"rename", File("agenda.lpi"), "--naming-table", File("naming_table.xml"), "--save"});
+  const CommandRun run = Zorv({"rename", File("agenda.lpi"), "--naming-table", Shipped("ZORVIDEx_Nom.xml"), "--save"});
   EXPECT_EQ(run.Code, 0) << run.Out << run.Err;
   const std::string form = Project.Read("Contatos.lfm");
   for (const char* line : {"object edt_Edit1: TEdit", "AnchorSideLeft.Control = edt_Edit1\n",

@@ -175,7 +175,12 @@ TEST_F(SweepEdgeTest, TheShippedRulesCoverEveryConnectionAndSessionClassOfTheCat
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"TDatabase", "Connected"},      {"TSession", "Active"},         {"TADOConnection", "Connected"},
       {"TIBDatabase", "Connected"},    {"TSQLConnection", "Connected"}, {"TFDConnection", "Connected"},
-      {"TZConnection", "Connected"},   {"TUniConnection", "Connected"}};
+      {"TZConnection", "Connected"},   {"TUniConnection", "Connected"},
+      // SQLdb's transaction and connections (Lazarus): each class needs its own rule.
+      {"TSQLTransaction", "Active"},   {"TPQConnection", "Connected"},  {"TIBConnection", "Connected"},
+      {"TMySQL80Connection", "Connected"}, {"TMySQL57Connection", "Connected"}, {"TSQLite3Connection", "Connected"},
+      {"TODBCConnection", "Connected"}, {"TMSSQLConnection", "Connected"}, {"TOracleConnection", "Connected"},
+      {"TSQLConnector", "Connected"}};
   EXPECT_EQ(rules->Count(), static_cast<int>(expected.size()));
   for (const auto& [cls, property] : expected) {
     const std::string* named = rules->Find(cls);
