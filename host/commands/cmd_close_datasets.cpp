@@ -110,12 +110,12 @@ int CloseDataSets(const std::vector<std::string>& files, const std::string& rule
 namespace {
 
 [[maybe_unused]] const bool registered = RegisterCommand(
-    {"close-datasets", "Close the datasets and connections left open on the forms of Delphi files",
+    {"close-datasets", "Close the datasets and connections left open on the forms of Delphi or Lazarus files",
      [](CLI::App& app) {
        auto files = std::make_shared<std::vector<std::string>>();
        auto rules = std::make_shared<std::string>();
        auto options = std::make_shared<TFormBatchOptions>();
-       app.add_option("files", *files, "Projects (.dpr), units (.pas) or forms (.dfm)")->required();
+       app.add_option("files", *files, "Projects (.dpr, .lpi, .lpr), units (.pas, .pp) or forms (.dfm, .lfm)")->required();
        app.add_option("--rules", *rules, "A close-rules table file (default: the package's ZORVIDEx_CLDTS.xml)");
        auto* dryRun = app.add_flag("--dry-run", options->DryRun, "Print what would change; write nothing");
        app.add_flag("--check", options->Check, "Write nothing; exit 1 when anything would change")

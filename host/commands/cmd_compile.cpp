@@ -65,7 +65,7 @@ int CompileProject(const std::string& project, bool loadPackages, const std::vec
     // What the IDE reports while opening is a unit or form of the project it could not open.
     const bool openedWhole = messages == 0;
     if (!module.IsProject()) {
-      err << "zorv: " << project << " is not a project (.dpr)\n";
+      err << "zorv: " << project << " is not a project (.dpr, .lpi, .lpr)\n";
       return 2;
     }
     bool compiled = ide.Compile(false);
@@ -103,7 +103,7 @@ namespace {
        auto project = std::make_shared<std::string>();
        auto noPackages = std::make_shared<bool>(false);
        auto catalogues = std::make_shared<std::vector<std::string>>();
-       app.add_option("project", *project, "The project file (.dpr)")->required();
+       app.add_option("project", *project, "The project file (.dpr, .lpi or .lpr)")->required();
        app.add_flag("--no-packages", *noPackages, "Do not load the known packages");
        app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
        AddCodePageOption(app);

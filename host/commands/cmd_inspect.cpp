@@ -169,11 +169,11 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
 namespace {
 
 [[maybe_unused]] const bool registered = RegisterCommand(
-    {"inspect", "Print the modules, file editors and designed components of Delphi files", [](CLI::App& app) {
+    {"inspect", "Print the modules, file editors and designed components of Delphi or Lazarus files", [](CLI::App& app) {
        auto files = std::make_shared<std::vector<std::string>>();
        auto catalogues = std::make_shared<std::vector<std::string>>();
        auto format = std::make_shared<TOutputFormat>(TOutputFormat::Text);
-       app.add_option("files", *files, "Projects (.dpr), units (.pas) or forms (.dfm)")->required();
+       app.add_option("files", *files, "Projects (.dpr, .lpi, .lpr), units (.pas, .pp) or forms (.dfm, .lfm)")->required();
        app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
        AddCodePageOption(app);
        AddFormatOption(app, *format);

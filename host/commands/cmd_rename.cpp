@@ -319,7 +319,7 @@ namespace {
        auto save = std::make_shared<bool>(false);
        auto focusLabels = std::make_shared<bool>(false);
        auto noDataFields = std::make_shared<bool>(false);
-       app.add_option("files", request->Files, "A project (.dpr), or units (.pas) or forms (.dfm)")->required();
+       app.add_option("files", request->Files, "A project (.dpr, .lpi, .lpr), or units (.pas, .pp) or forms (.dfm, .lfm)")->required();
        app.add_option("--form", request->FormNames, "Only this form (its name or its unit's; repeatable)");
        app.add_flag("--focus-labels", *focusLabels, "Name a label after the control it gives focus to");
        app.add_flag("--no-data-fields", *noDataFields, "Do not name data controls after their data fields");

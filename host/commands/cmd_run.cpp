@@ -333,7 +333,7 @@ std::string PositiveMegabytes(const std::string& text) {
      [](CLI::App& command) {
        auto options = std::make_shared<TScriptOptions>();
        command.add_option("SCRIPT", options->Script, "The Lua script")->required();
-       command.add_option("FILES", options->Files, "Projects (.dpr), units (.pas) or forms (.dfm) to open first");
+       command.add_option("FILES", options->Files, "Projects (.dpr, .lpi, .lpr), units (.pas, .pp) or forms (.dfm, .lfm) to open first");
        command.add_option("--timeout", options->TimeoutSeconds, "The longest the script may run, in seconds")
            ->default_val(60)
            ->check(PositiveSeconds);
