@@ -17,6 +17,7 @@
 
 #include "headless/headless.h"
 #include "host/commands/cli.h"
+#include "host/commands/qt_module_loader.h"
 #include "host/commands/script.h"
 #include "host/commands/script_link_broker.h"
 #include "host/commands/script_sandbox.h"
@@ -231,7 +232,25 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
     }
 
   TScratchFolder scratch;
-  THeadlessWidgetSet widgetSet;
+  // The widgetset comes before the IDE and goes after it. Qt starts before the sandbox:
+  // its application loads its libraries, plugins and fonts then, on the offscreen
+  // platform, which opens no socket and makes no thread (the sandbox needs one thread).
+  // An X display is not offered: its connection is a socket, and Qt reads it on a
+  // thread of its own.
+  std::optional<THeadlessWidgetSet> headless;
+  std::unique_ptr<TQtSession> qt;
+  TScriptedUser* user = nullptr;
+  if (options.WidgetSet == "qt") {
+    try {
+      qt = std::make_unique<TQtSession>(TZorvQtStart{"offscreen", 1});
+    } catch (const EQtUnavailable& e) {
+      err << "zorv: " << e.what() << "\n";
+      return 2;
+    }
+    user = qt->ScriptedUser();
+  } else {
+    user = &headless.emplace();
+  }
   // A run fails, however the script ended, when a package could not be loaded or the
   // registry not read, when a file it was given could not be opened whole (what the IDE
   // reports while opening them), and when a save the script asked for failed. What the
@@ -254,7 +273,7 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
   // The packages are unloaded after the script's state is gone and before the session ends.
   TPackageLoader packages(events);
   if (options.LoadPackages) packages.StartUp();
-  widgetSet.Advance(1000);
+  user->Advance(1000);
   opening = true;
   try {
     for (const std::string& file : options.Files) ide.Open(file);
@@ -292,7 +311,7 @@ int RunScript(const TScriptOptions& options, std::ostream& out, std::ostream& er
   {
     std::optional<TScriptWatchdog> watchdog;
     if (options.Sandboxed) watchdog.emplace(options.Script, options.TimeoutSeconds);
-    TScriptEngine engine(ide, widgetSet, out);
+    TScriptEngine engine(ide, *user, out);
     engine.SetTimeout(options.TimeoutSeconds);
     engine.SetMemoryLimit(static_cast<size_t>(options.MemoryMegabytes * 1024 * 1024));
     ran = engine.RunFile(options.Script);
@@ -344,6 +363,12 @@ std::string PositiveMegabytes(const std::string& text) {
            ->check(PositiveMegabytes);
        command.add_flag(
            "--no-packages", [options](int64_t) { options->LoadPackages = false; }, "Do not load the known packages");
+       command
+           .add_option("--widgetset", options->WidgetSet,
+                       "headless: no windows; qt: real Qt windows, drawn offscreen, each gesture sent as a Qt "
+                       "input event (needs the Qt module beside zorv)")
+           ->default_val("headless")
+           ->check(CLI::IsMember({"headless", "qt"}));
        command.add_flag("--open-links", options->OpenLinks,
                         "Open the web and mail links the script clicks in the desktop's browser or mail program");
        AddDetails(command, ScriptApiHelp());

@@ -60,6 +60,9 @@ struct TScriptOptions {
   bool LoadPackages = true;
   // Links the script opens (a dialog's web or mail link) go to the desktop's opener.
   bool OpenLinks = false;
+  // The widgetset the script plays the user on: "headless" (no windows at all) or "qt"
+  // (real windows, drawn offscreen, from the Qt module).
+  std::string WidgetSet = "headless";
   // The kernel's sandbox and the watchdog, as zorv run has them. Off only for tests that
   // run a script inside their own process, which the sandbox would confine for good.
   bool Sandboxed = true;

@@ -1,7 +1,8 @@
 // Components as a script sees them: a proxy that reads any published property by name,
-// finds owned components by name, and makes the headless widgetset's gestures. Which
+// finds owned components by name, and makes the scripted user's gestures. Which
 // gesture a control takes follows from its class, so every dialog is scriptable as it
 // stands.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "vcl/forms.h"
 #include "vcl/grids.h"
 #include "vcl/menus.h"
+#include "vcl/scripted_user.h"
 #include "vcl/stdctrls.h"
 #include "vcl/user_input.h"
 #include "vcl/valedit.h"
@@ -335,29 +337,44 @@ int PlaceOf(const std::string& action, const TComponent* c, const TStrings* item
   return index;
 }
 
+// The gesture made through the scripted user, who delivers it as its widgetset's input
+// (inModel: the same input through the input path alone).
+void Perform(lua_State* L, TGesture::TKind kind, TComponent* target, const std::function<void()>& inModel,
+             const std::function<void(TGesture&)>& details = nullptr) {
+  TGesture gesture;
+  gesture.Kind = kind;
+  gesture.Target = target;
+  if (details) details(gesture);
+  StateOf(L).User.Perform(gesture, inModel);
+}
+
+using K = TGesture::TKind;
+
 int MClick(lua_State* L) {
   TComponent* c = CheckProxy(L, 1)->Component;
   if (auto* item = dynamic_cast<TMenuItem*>(c))
-    UserInput::ClickMenu(item);
+    Perform(L, K::ClickMenu, item, [item] { UserInput::ClickMenu(item); });
   else if (auto* control = dynamic_cast<TControl*>(c))
-    UserInput::Click(control);
+    Perform(L, K::Click, control, [control] { UserInput::Click(control); });
   else
     throw EScriptUsage("click: " + Describe(c) + " is not a control or a menu item");
   return 0;
 }
 
 int MDblClick(lua_State* L) {
-  UserInput::DblClick(As<TControl>(L, 1, "dblclick", "a control"));
+  auto* control = As<TControl>(L, 1, "dblclick", "a control");
+  Perform(L, K::DblClick, control, [control] { UserInput::DblClick(control); });
   return 0;
 }
 
 int MType(lua_State* L) {
   TComponent* c = CheckProxy(L, 1)->Component;
   const std::string text = ArgString(L, 2, "type: the text");
+  auto withText = [&text](TGesture& g) { g.Text = text; };
   if (auto* combo = dynamic_cast<TCustomComboBox*>(c))
-    UserInput::TypeText(combo, text);
+    Perform(L, K::TypeText, combo, [combo, &text] { UserInput::TypeText(combo, text); }, withText);
   else if (auto* edit = dynamic_cast<TCustomEdit*>(c))
-    UserInput::TypeText(edit, text);
+    Perform(L, K::TypeText, edit, [edit, &text] { UserInput::TypeText(edit, text); }, withText);
   else
     throw EScriptUsage("type: " + Describe(c) + " is not an edit or a combo box");
   return 0;
@@ -368,14 +385,19 @@ int MChoose(lua_State* L) {
   const bool byIndex = IsWholeNumber(L, 2);
   const std::string text = byIndex ? std::string() : ArgString(L, 2, "choose: the item (its index from 0, or its text)");
   const int index = byIndex ? static_cast<int>(lua_tointeger(L, 2)) : -1;
+  auto choose = [L, c](int at, const std::function<void()>& inModel) {
+    Perform(L, K::Choose, c, inModel, [at](TGesture& g) { g.Index = at; });
+  };
   if (auto* combo = dynamic_cast<TCustomComboBox*>(c)) {
-    UserInput::Choose(combo, byIndex ? index : PlaceOf("Choose", combo, combo->Items(), text, "item"));
+    const int at = byIndex ? index : PlaceOf("Choose", combo, combo->Items(), text, "item");
+    choose(at, [combo, at] { UserInput::Choose(combo, at); });
   } else if (auto* group = dynamic_cast<TCustomRadioGroup*>(c)) {
-    UserInput::Choose(group, byIndex ? index : PlaceOf("Choose", group, group->Items(), text, "item"));
+    const int at = byIndex ? index : PlaceOf("Choose", group, group->Items(), text, "item");
+    choose(at, [group, at] { UserInput::Choose(group, at); });
   } else if (auto* list = dynamic_cast<TCustomListBox*>(c)) {
     const int at = byIndex ? index : IndexOfText(list->Items(), text);
     if (at < 0) throw EScriptUsage("choose: " + Describe(c) + " has no item '" + text + "'");
-    UserInput::Choose(list, at);
+    choose(at, [list, at] { UserInput::Choose(list, at); });
   } else {
     throw EScriptUsage("choose: " + Describe(c) + " is not a combo box, radio group or list");
   }
@@ -383,20 +405,31 @@ int MChoose(lua_State* L) {
 }
 
 int MTick(lua_State* L) {
-  UserInput::Tick(As<TCustomCheckBox>(L, 1, "tick", "a check box"), ArgBoolean(L, 2, true));
+  auto* box = As<TCustomCheckBox>(L, 1, "tick", "a check box");
+  const bool ticked = ArgBoolean(L, 2, true);
+  Perform(L, K::Tick, box, [box, ticked] { UserInput::Tick(box, ticked); }, [ticked](TGesture& g) { g.Ticked = ticked; });
   return 0;
 }
 
 int MTickLine(lua_State* L) {
   auto* list = As<TCheckListBox>(L, 1, "tick_line", "a check list box");
   const bool ticked = ArgBoolean(L, 3, true);
-  if (IsWholeNumber(L, 2))
-    UserInput::TickLine(list, static_cast<int>(lua_tointeger(L, 2)), ticked);
-  else
-    UserInput::TickLine(
-        list, PlaceOf("TickLine", list, list->Items(), ArgString(L, 2, "tick_line: the line (its index from 0, or its text)"), "line"),
-        ticked);
+  const int line =
+      IsWholeNumber(L, 2)
+          ? static_cast<int>(lua_tointeger(L, 2))
+          : PlaceOf("TickLine", list, list->Items(), ArgString(L, 2, "tick_line: the line (its index from 0, or its text)"), "line");
+  Perform(L, K::TickLine, list, [list, line, ticked] { UserInput::TickLine(list, line, ticked); },
+          [line, ticked](TGesture& g) {
+            g.Index = line;
+            g.Ticked = ticked;
+          });
   return 0;
+}
+
+void SelectPage(lua_State* L, TPageControl* pages, int index) {
+  TTabSheet* page = pages->Pages(index);
+  Perform(L, K::SelectPage, pages, [pages, page] { UserInput::SelectPage(pages, page); },
+          [index](TGesture& g) { g.Index = index; });
 }
 
 int MPage(lua_State* L) {
@@ -404,14 +437,14 @@ int MPage(lua_State* L) {
   if (IsWholeNumber(L, 2)) {
     const int index = static_cast<int>(lua_tointeger(L, 2));
     if (index < 0 || index >= pages->PageCount()) UserInput::Refuse("SwitchPage", pages, "has no page " + std::to_string(index));
-    UserInput::SelectPage(pages, pages->Pages(index));
+    SelectPage(L, pages, index);
     return 0;
   }
   const std::string name = ArgString(L, 2, "page: the page (its index from 0, its name or its caption)");
   for (int i = 0; i < pages->PageCount(); ++i) {
     TTabSheet* page = pages->Pages(i);
     if (SameText(page->Name(), name) || page->Caption() == name) {
-      UserInput::SelectPage(pages, page);
+      SelectPage(L, pages, i);
       return 0;
     }
   }
@@ -422,13 +455,26 @@ int MSelectCell(lua_State* L) {
   TComponent* c = CheckProxy(L, 1)->Component;
   const int col = static_cast<int>(ArgInteger(L, 2, "select_cell: the column"));
   const int row = static_cast<int>(ArgInteger(L, 3, "select_cell: the row"));
+  auto cell = [col, row](TGesture& g) {
+    g.Col = col;
+    g.Row = row;
+  };
   if (auto* grid = dynamic_cast<TDBGrid*>(c))
-    UserInput::PickRow(grid, row);  // the grid's row: the first record is row 1, under the titles
+    // The grid's row: the first record is row 1, under the titles.
+    Perform(L, K::PickRow, grid, [grid, row] { UserInput::PickRow(grid, row); }, cell);
   else if (auto* grid = dynamic_cast<TCustomGrid*>(c))
-    UserInput::SelectCell(grid, col, row);
+    Perform(L, K::SelectCell, grid, [grid, col, row] { UserInput::SelectCell(grid, col, row); }, cell);
   else
     throw EScriptUsage("select_cell: " + Describe(c) + " is not a grid");
   return 0;
+}
+
+void EditCell(lua_State* L, TComponent* c, int col, int row, const std::string& text, const std::function<void()>& inModel) {
+  Perform(L, K::EditCell, c, inModel, [col, row, &text](TGesture& g) {
+    g.Col = col;
+    g.Row = row;
+    g.Text = text;
+  });
 }
 
 int MEditCell(lua_State* L) {
@@ -437,9 +483,9 @@ int MEditCell(lua_State* L) {
   const int row = static_cast<int>(ArgInteger(L, 3, "edit_cell: the row"));
   const std::string text = ArgString(L, 4, "edit_cell: the text");
   if (auto* grid = dynamic_cast<TDBGrid*>(c))
-    UserInput::EditCell(grid, col, row, text);
+    EditCell(L, grid, col, row, text, [grid, col, row, &text] { UserInput::EditCell(grid, col, row, text); });
   else if (auto* list = dynamic_cast<TValueListEditor*>(c))
-    UserInput::EditCell(list, col, row, text);
+    EditCell(L, list, col, row, text, [list, col, row, &text] { UserInput::EditCell(list, col, row, text); });
   else
     throw EScriptUsage("edit_cell: " + Describe(c) + " is not a data grid or a value list");
   return 0;
@@ -450,28 +496,39 @@ int MEditValue(lua_State* L) {
   const std::string key = ArgString(L, 2, "edit_value: the key");
   int row = 0;
   if (!list->FindRow(key, row)) UserInput::Refuse("EditValue", list, "has no key '" + key + "'");
-  UserInput::EditCell(list, 1, row, ArgString(L, 3, "edit_value: the text"));
+  const std::string text = ArgString(L, 3, "edit_value: the text");
+  EditCell(L, list, 1, row, text, [list, row, &text] { UserInput::EditCell(list, 1, row, text); });
   return 0;
 }
 
 int MDeleteRow(lua_State* L) {
   auto* list = As<TValueListEditor>(L, 1, "delete_row", "a value list");
-  UserInput::DeleteRow(list, static_cast<int>(ArgInteger(L, 2, "delete_row: the row")));
+  const int row = static_cast<int>(ArgInteger(L, 2, "delete_row: the row"));
+  Perform(L, K::DeleteRow, list, [list, row] { UserInput::DeleteRow(list, row); }, [row](TGesture& g) { g.Row = row; });
   return 0;
 }
 
+void PressKey(lua_State* L, TCustomForm* form, uint16_t key, unsigned shift) {
+  Perform(L, K::PressKey, form, [form, key, shift] { UserInput::PressKey(form, key, shift); },
+          [key, shift](TGesture& g) {
+            g.Key = key;
+            g.Shift = shift;
+          });
+}
+
 int MEnter(lua_State* L) {
-  UserInput::PressKey(FormOf(L, 1, "enter"), VK_RETURN, 0);
+  PressKey(L, FormOf(L, 1, "enter"), VK_RETURN, 0);
   return 0;
 }
 
 int MEsc(lua_State* L) {
-  UserInput::PressKey(FormOf(L, 1, "esc"), VK_ESCAPE, 0);
+  PressKey(L, FormOf(L, 1, "esc"), VK_ESCAPE, 0);
   return 0;
 }
 
 int MClose(lua_State* L) {
-  UserInput::CloseWindow(As<TCustomForm>(L, 1, "close", "a form"));
+  auto* form = As<TCustomForm>(L, 1, "close", "a form");
+  Perform(L, K::CloseWindow, form, [form] { UserInput::CloseWindow(form); });
   return 0;
 }
 
@@ -484,19 +541,25 @@ int MHotKey(lua_State* L) {
   const unsigned shift =
       ((shortCut & scShift) ? ssShift : 0u) | ((shortCut & scCtrl) ? ssCtrl : 0u) | ((shortCut & scAlt) ? ssAlt : 0u);
   if (auto* hotKey = dynamic_cast<THotKey*>(c))
-    UserInput::PressHotKey(hotKey, key, shift);
+    Perform(L, K::PressHotKey, hotKey, [hotKey, key, shift] { UserInput::PressHotKey(hotKey, key, shift); },
+            [key, shift](TGesture& g) {
+              g.Key = key;
+              g.Shift = shift;
+            });
   else
-    UserInput::PressKey(FormOf(L, 1, "hotkey"), key, shift);
+    PressKey(L, FormOf(L, 1, "hotkey"), key, shift);
   return 0;
 }
 
 int MMouseOver(lua_State* L) {
-  UserInput::MouseOver(As<TControl>(L, 1, "mouse_over", "a control"));
+  auto* control = As<TControl>(L, 1, "mouse_over", "a control");
+  Perform(L, K::MouseOver, control, [control] { UserInput::MouseOver(control); });
   return 0;
 }
 
 int MMouseOff(lua_State* L) {
-  UserInput::MouseOff(As<TControl>(L, 1, "mouse_off", "a control"));
+  auto* control = As<TControl>(L, 1, "mouse_off", "a control");
+  Perform(L, K::MouseOff, control, [control] { UserInput::MouseOff(control); });
   return 0;
 }
 
@@ -506,7 +569,9 @@ int MPress(lua_State* L) {
   const std::vector<std::string>& names = NavigateButtonNames();
   for (size_t i = 0; i < names.size(); ++i)
     if (SameText(names[i], name) || SameText(names[i], "nb" + name)) {
-      UserInput::PressButton(navigator, static_cast<TNavigateBtn>(i));
+      const auto button = static_cast<TNavigateBtn>(i);
+      Perform(L, K::PressButton, navigator, [navigator, button] { UserInput::PressButton(navigator, button); },
+              [i](TGesture& g) { g.Index = static_cast<int>(i); });
       return 0;
     }
   throw EScriptUsage("press: '" + name + "' is no navigator button");

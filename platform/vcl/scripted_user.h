@@ -3,6 +3,9 @@
 // modally, how to answer message boxes, what was shown, and the passing of time. A
 // widgetset that can be driven so gives one (TWidgetSet::ScriptedUser); the script
 // engine talks to this interface only, so the same scripts run on any such widgetset.
+// Each gesture a script makes goes through Perform: a widgetset without a screen runs it
+// straight through the input path; one with real windows sends it as its window
+// system's input event to the control's widget, so the whole path of a user's input runs.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,42 @@
 #include "vcl/widgetset.h"
 
 class TCustomForm;
+class TComponent;
+
+// One gesture of a script, as a window system would deliver it: what was done, to which
+// control (or menu item, or form), with which item, cell, text or key.
+struct TGesture {
+  enum class TKind {
+    Click,
+    DblClick,
+    TypeText,
+    Choose,       // Index: the item
+    Tick,         // Ticked
+    TickLine,     // Index: the line, Ticked
+    SelectPage,   // Index: the page
+    SelectCell,   // Col, Row
+    PickRow,      // Row: a data grid's record (from 1)
+    EditCell,     // Col, Row, Text
+    DeleteRow,    // Row
+    PressKey,     // Key, Shift (Target: the form)
+    PressHotKey,  // Key, Shift
+    MouseOver,
+    MouseOff,
+    CloseWindow,
+    ClickMenu,
+    PressShortCut,  // Key (the whole shortcut), Target: the menu
+    PressButton,    // Index: a navigator's button
+  };
+  TKind Kind = TKind::Click;
+  TComponent* Target = nullptr;
+  int Index = -1;
+  int Col = -1;
+  int Row = -1;
+  bool Ticked = true;
+  std::string Text;
+  uint16_t Key = 0;
+  unsigned Shift = 0;
+};
 
 class TScriptedUser {
 public:
@@ -37,4 +76,14 @@ public:
 
   // Lets that much time pass in the message loop: every timer tick that falls due runs.
   virtual void Advance(int64_t milliseconds) = 0;
+
+  // Makes one gesture. inModel is the same input through the input path alone
+  // (vcl/user_input.h), which raises EInputRefused when the rules turn it down; this
+  // default runs it. A widgetset with windows delivers the gesture as its own input event
+  // and runs inModel only where its window system cannot (no widget for it), so the
+  // rules, the refusals and the handlers are the same either way.
+  virtual void Perform(const TGesture& gesture, const std::function<void()>& inModel) {
+    (void)gesture;
+    inModel();
+  }
 };

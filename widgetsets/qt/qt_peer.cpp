@@ -159,20 +159,7 @@ void TQtPeer::ReadParent() {
 }
 
 void TQtPeer::Deliver(const std::function<void()>& input) {
-  TControl* control = Control();
-  try {
-    input();
-  } catch (const EInputRefused&) {
-    // The model refused the input (a hidden or disabled control, a line it does not
-    // have): dropped, as the platform drops it; the widget reads the model again.
-    ReadAll();
-  } catch (...) {
-    try {
-      Application->HandleException(control);
-    } catch (...) {
-      // A failure of the session driving the windows (not of the application): kept
-      // for the loop to raise once Qt has returned.
-      if (TQtWidgetSet* ws = QtWidgetSet()) ws->KeepSessionFailure(std::current_exception());
-    }
-  }
+  TQtWidgetSet* ws = QtWidgetSet();
+  // A refused input leaves the widget showing what the model holds.
+  if (ws != nullptr && !ws->DeliverInput(Control(), input)) ReadAll();
 }

@@ -88,7 +88,7 @@ public:
       TCustomForm* form = FormOfWindow(widget);
       if (control != nullptr && form != nullptr && control != form && form->ActiveControl() != control &&
           control->CanFocus())
-        Run(form, [&] { UserInput::FocusIfPossible(control); });
+        Run(form, [&] { UserInput::FocusIfPossible(control); }, false);
       return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
@@ -108,19 +108,10 @@ public:
   }
 
 private:
-  static void Run(TCustomForm* form, const std::function<void()>& input) {
-    try {
-      input();
-    } catch (const EInputRefused&) {
-      // Input the model refuses (a form behind a modal one) is dropped, as the platform does.
-    } catch (...) {
-      try {
-        Application->HandleException(form);
-      } catch (...) {
-        if (TQtWidgetSet* ws = QtWidgetSet()) ws->KeepSessionFailure(std::current_exception());
-      }
-    }
+  static void Run(TCustomForm* form, const std::function<void()>& input, bool counted = true) {
+    if (TQtWidgetSet* ws = QtWidgetSet()) ws->DeliverInput(form, input, counted);
   }
+
 };
 
 // Qt's own warnings pass on, but for the offscreen platform's notes on window
@@ -128,20 +119,29 @@ private:
 QtMessageHandler gQtHandler = nullptr;
 void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith("This plugin does not support")) return;
+  // Qt's note that it picked a runtime folder of its own: nothing a user can act on.
+  if (message.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) return;
   if (gQtHandler != nullptr) gQtHandler(type, context, message);
 }
 
 TQtWidgetSet* QtWidgetSet() { return gCurrent; }
 
-TQtWidgetSet::TQtWidgetSet() {
+TQtWidgetSet::TQtWidgetSet(const std::string& platform) {
   gQtHandler = qInstallMessageHandler(FilterQtMessages);
   if (QApplication::instance() == nullptr) {
     // One model pixel is one screen pixel, whatever the screen.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");
-    static int argc = 1;
+    // The platform goes on the application's command line, not into the environment,
+    // so the programs the session starts (a browser for a link) keep the desktop's.
+    static std::string platformName;
+    platformName = platform;
     static char name[] = "zorv";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    static char* argv[] = {name, option, nullptr, nullptr};
+    argv[2] = platformName.data();
+    static int argc;
+    argc = platform.empty() ? 1 : 3;
     fOwnApplication = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setStyle(QStyleFactory::create("Fusion"));
@@ -281,7 +281,13 @@ void TQtWidgetSet::RunFor(int64_t milliseconds) {
   }
 }
 
+void TQtWidgetSet::OnTimers(TTimerHook hook) {
+  fTimerHook = std::move(hook);
+  if (fTimerHook) fTimers.clear();
+}
+
 void TQtWidgetSet::TimerChanged(TTimer* timer) {
+  if (fTimerHook) return fTimerHook(timer, false);
   std::unique_ptr<QTimer>& qtimer = fTimers[timer];
   if (!qtimer) {
     qtimer = std::make_unique<QTimer>();
@@ -302,7 +308,37 @@ void TQtWidgetSet::TimerChanged(TTimer* timer) {
   if (timer->Running()) qtimer->start(std::max(1, timer->Interval()));
 }
 
-void TQtWidgetSet::TimerDestroyed(TTimer* timer) { fTimers.erase(timer); }
+void TQtWidgetSet::TimerDestroyed(TTimer* timer) {
+  if (fTimerHook) return fTimerHook(timer, true);
+  fTimers.erase(timer);
+}
+
+HINSTANCE TQtWidgetSet::ShellExecute(const TShellRequest& request) {
+  return fShellHook ? fShellHook(request) : TWidgetSet::ShellExecute(request);
+}
+
+bool TQtWidgetSet::DeliverInput(TObject* sender, const std::function<void()>& input, bool counted) {
+  TInputWatch* watch = fWatches.empty() ? nullptr : fWatches.back();
+  if (watch != nullptr && counted) ++watch->Delivered;
+  try {
+    input();
+    return true;
+  } catch (const EInputRefused&) {
+    // Dropped, as the platform drops it; a script's gesture reports it.
+    if (watch != nullptr && counted && !watch->Failure) watch->Failure = std::current_exception();
+    return false;
+  } catch (...) {
+    try {
+      Application->HandleException(sender);
+    } catch (...) {
+      // A failure of the session driving the windows (not of the application): the
+      // watching gesture raises it, else the loop does once Qt has returned.
+      if (watch != nullptr && !watch->Failure) watch->Failure = std::current_exception();
+      else KeepSessionFailure(std::current_exception());
+    }
+    return true;
+  }
+}
 
 void TQtWidgetSet::SetCursor(int cursor) {
   bool wait = cursor == crHourGlass;

@@ -35,7 +35,9 @@ public:
   // Makes the Qt application when there is none (before it: a scale factor of 1), pins
   // the style and the font, registers the peers and installs itself as the current
   // widgetset; the destructor takes its peers back and restores the previous one.
-  TQtWidgetSet();
+  // platform: Qt's platform plugin for the application it makes ("offscreen"; empty:
+  // Qt's own choice).
+  explicit TQtWidgetSet(const std::string& platform = std::string());
   ~TQtWidgetSet() override;
   const char* Name() const override { return "qt"; }
 
@@ -56,6 +58,31 @@ public:
   void OnMessageBox(TMessageBoxHook hook) { fMessageBoxHook = std::move(hook); }
   // Controls that have a peer of this widgetset now.
   int PeerCount() const;
+  // Answers the shell's open requests instead of the desktop (a script records them).
+  using TShellHook = std::function<HINSTANCE(const TShellRequest& request)>;
+  void OnShell(TShellHook hook) { fShellHook = std::move(hook); }
+  // Drives the model's timers instead of Qt's timers (a script's clock): told of each
+  // timer changed (destroyed: false) or destroyed (true).
+  using TTimerHook = std::function<void(TTimer* timer, bool destroyed)>;
+  void OnTimers(TTimerHook hook);
+
+  // The one way the peers hand the user's input to the model: runs it as the message
+  // loop does. An input the model refuses (EInputRefused) is dropped, as the platform
+  // drops it, and false returned (the widget then reads the model again); what a
+  // handler raises is reported through the application's exception handling; a failure
+  // of the session is kept for the loop (nothing is thrown through Qt). counted: the
+  // input is the one the event asked for (not a focus following it).
+  bool DeliverInput(TObject* sender, const std::function<void()>& input, bool counted = true);
+  // What the peers delivered while a watch is open (a script's gesture sent as Qt events):
+  // how many inputs reached the model, and the refusal or session failure to raise.
+  struct TInputWatch {
+    int Delivered = 0;
+    std::exception_ptr Failure;
+  };
+  void BeginWatch(TInputWatch* watch) { fWatches.push_back(watch); }
+  void EndWatch() { fWatches.pop_back(); }
+  // Raises the session failure kept while Qt was calling in, if any.
+  void RaiseKeptFailure();
 
   // The Qt font that shows a font of the model (its family, or the loaded one when the
   // machine has no such family; its pixel height; its style).
@@ -75,11 +102,11 @@ public:
   void SetCursor(int cursor) override;
   void TimerChanged(TTimer* timer) override;
   void TimerDestroyed(TTimer* timer) override;
+  HINSTANCE ShellExecute(const TShellRequest& request) override;
 
 private:
   class TKeyRouter;
   void LoadFonts();
-  void RaiseKeptFailure();
 
   std::unique_ptr<QApplication> fOwnApplication;
   TWidgetSet* fPrevious = nullptr;
@@ -91,6 +118,9 @@ private:
   std::unique_ptr<TKeyRouter> fKeyRouter;
   std::map<TTimer*, std::unique_ptr<QTimer>> fTimers;
   bool fWaitCursor = false;
+  TShellHook fShellHook;
+  TTimerHook fTimerHook;
+  std::vector<TInputWatch*> fWatches;
 };
 
 // The Qt widgetset that is current, or null.
