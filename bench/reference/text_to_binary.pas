@@ -74,11 +74,17 @@ var
 begin
   if ParamCount < 1 then
   begin
-    WriteLn(StdErr, 'usage: text_to_binary CORPUS_FOLDER [PASSES]');
+    WriteLn(StdErr, 'usage: text_to_binary CORPUS_FOLDER|@LIST [PASSES]');
     Halt(2);
   end;
   Passes := StrToIntDef(ParamStr(2), 5);
-  Forms := TextForms(ParamStr(1));
+  if Copy(ParamStr(1), 1, 1) = '@' then
+  begin
+    Forms := TStringList.Create;
+    Forms.LoadFromFile(Copy(ParamStr(1), 2, MaxInt));
+  end
+  else
+    Forms := TextForms(ParamStr(1));
   BestWall := 1e30;
   BestCpu := 1e30;
   Bytes := 0;
