@@ -131,9 +131,12 @@ bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* 
   if (!reader.Open(path, error)) return false;
   std::string data;
   // Room for the whole file at once: growing a large string would copy it again and again.
-  data.reserve(static_cast<size_t>(reader.Size()) + 1);
+  // Each read asks for what is left and one byte more (a file that grew shows itself),
+  // never a fixed block the string would fill with zeros first.
+  const size_t expected = static_cast<size_t>(reader.Size()) + 1;
+  data.reserve(expected);
   try {
-    while (reader.ReadMore(data, std::max<size_t>(65536, static_cast<size_t>(reader.Size()) + 1 - data.size()))) {
+    while (reader.ReadMore(data, data.size() < expected ? expected - data.size() : std::max<size_t>(data.size(), 4096))) {
     }
   } catch (const EReadError&) {
     if (error) *error = reader.ReadFailure();
