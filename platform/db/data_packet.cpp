@@ -682,8 +682,21 @@ void ReadPacketFrom(std::string buffer, const TPacketBytes& more, uint64_t sizeH
                     TPacketInfo& info) {
   info = TPacketInfo();
   bool ended = !more;
+  // Each piece asked for is no more than the rest of the file the size hint gives (and a
+  // byte to see its end): a table of 600 bytes never allocates and clears a whole piece.
+  uint64_t read = buffer.size();
+  const packet::TMoreBytes fetch = [&more, &read, sizeHint](std::string& into, size_t count) {
+    if (sizeHint > 0) {
+      const uint64_t rest = sizeHint > read ? sizeHint - read : 0;
+      count = static_cast<size_t>(std::min<uint64_t>(count, std::max<uint64_t>(rest + 1, 4096)));
+    }
+    const size_t before = into.size();
+    const bool got = more(into, count);
+    read += into.size() - before;
+    return got;
+  };
   auto readMore = [&](size_t count) {
-    if (!ended && !more(buffer, count)) ended = true;
+    if (!ended && !fetch(buffer, count)) ended = true;
     return !ended;
   };
   while (buffer.size() < 4096 && readMore(kPieceBytes)) {
@@ -731,7 +744,7 @@ void ReadPacketFrom(std::string buffer, const TPacketBytes& more, uint64_t sizeH
   if (rowDataAt != std::string_view::npos) {
     const uint64_t known = ended ? buffer.size() : std::max<uint64_t>(sizeHint, buffer.size());
     const uint64_t rowBytes = known - rowDataAt;
-    packet::TRowScanner scanner(std::move(buffer), rowDataAt, ended ? packet::TMoreBytes() : more);
+    packet::TRowScanner scanner(std::move(buffer), rowDataAt, ended ? packet::TMoreBytes() : fetch);
     rows = ReadRows(scanner, rowBytes, rootName, table, reading, info);
   }
   ApplyChangeLog(table, rows, log);
