@@ -340,8 +340,11 @@ TDfmReadOptions DesignReadOptions(const TDfmSyntax& syntax, const TFormLoadConte
 
 TDesignedForm::TDesignedForm(const std::string& fileName, TClass rootClass,
                              const std::vector<std::string>& ancestorFiles, const TFormLoadContext& context)
+    : TDesignedForm(fileName, ReadDfmBytes(fileName), rootClass, ancestorFiles, context) {}
+
+TDesignedForm::TDesignedForm(const std::string& fileName, std::string_view bytes, TClass rootClass,
+                             const std::vector<std::string>& ancestorFiles, const TFormLoadContext& context)
     : fFileName(fileName) {
-  std::string bytes = ReadDfmBytes(fileName);
   fSyntax = LoadDfmSyntax(bytes, fileName);
   if (!fSyntax.Root) throw EReadError(fileName + ": the form file holds no object");
   std::vector<TDfmSyntax> ancestors;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ide/kept_references.h"
@@ -48,6 +49,9 @@ public:
   // (most ancient first). Raises EReadError or EFilerError when a file cannot be read.
   TDesignedForm(const std::string& fileName, TClass rootClass, const std::vector<std::string>& ancestorFiles,
                 const TFormLoadContext& context);
+  // The same from the form file's bytes, read once by a caller that looked at them first.
+  TDesignedForm(const std::string& fileName, std::string_view bytes, TClass rootClass,
+                const std::vector<std::string>& ancestorFiles, const TFormLoadContext& context);
   ~TDesignedForm();
   TDesignedForm(const TDesignedForm&) = delete;
   TDesignedForm& operator=(const TDesignedForm&) = delete;

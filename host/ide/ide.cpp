@@ -372,7 +372,9 @@ TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) 
   if (!pasFile.empty()) module->AddEditor(new TSourceEditor(module, pasFile, ReadFileBytes(pasFile)));
   if (!dfmFile.empty()) {
     try {
-      std::string rootClassName = DfmRootClassName(ReadDfmBytes(dfmFile));
+      // Read once: the root's class first, then the form from the same bytes.
+      const std::string bytes = ReadDfmBytes(dfmFile);
+      std::string rootClassName = DfmRootClassName(bytes);
       TClass rootClass = rootClassName.empty() ? nullptr : fClasses->Resolve(rootClassName, pasFile);
       if (!rootClass) {
         // A form without its unit's class: designed as the library's form.
@@ -383,7 +385,8 @@ TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) 
       if (std::string clash = FormClassClash(pasFile, dfmFile, rootClass); !clash.empty()) throw EReadError(clash);
       std::vector<std::string> ancestors = fClasses->FormFiles(rootClass);
       std::erase_if(ancestors, [&](const std::string& f) { return SameFile(f, dfmFile); });
-      auto form = std::make_unique<TDesignedForm>(dfmFile, rootClass, ancestors, fClasses->Context(pasFile, rootClass));
+      auto form = std::make_unique<TDesignedForm>(dfmFile, bytes, rootClass, ancestors,
+                                                    fClasses->Context(pasFile, rootClass));
       module->AddEditor(new TFormEditor(module, std::move(form)));
     } catch (const Exception& e) {
       if (pasFile.empty()) throw;
