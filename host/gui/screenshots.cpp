@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "host/gui/ide_window.h"
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
 #include "host/ide/package_loader.h"
@@ -125,9 +126,25 @@ int main(int argc, char** argv) {
     packages.StartUp();
     // The package adds its menu one second after the start.
     widgetSet.RunFor(1200);
+    // The IDE window on the project, the main form shown with a component selected.
+    zorv::TIdeWindow window(ide, packages);
+    window.show();
     try {
       ide.Open(project);
       std::string folder = fs::path(project).parent_path().string();
+      if (zorv::TModule* main = ide.Find((fs::path(folder) / "UMain.pas").string())) {
+        window.ShowModule(main);
+        if (TComponent* grid = main->Form()->GetRoot()->FindComponent("DBGrid1")) main->Form()->Select(grid, false);
+      }
+      window.Refresh();
+      QApplication::processEvents();
+      if (window.grab().save(QString::fromStdString((out / "IdeWindow.png").string()))) {
+        std::cout << "wrote " << (out / "IdeWindow.png").string() << "\n";
+        ++written;
+      } else {
+        std::cerr << "zorv_screenshots: cannot draw the IDE window\n";
+        ++failures;
+      }
       struct TCommand {
         const char* Item;
         const char* Unit;  // the module made current first

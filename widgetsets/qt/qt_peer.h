@@ -16,6 +16,8 @@
 
 class TControl;
 class TObject;
+class TBitmap;
+class QImage;
 
 class TQtPeer : public TControlPeer {
 public:
@@ -72,6 +74,10 @@ inline std::string StdStr(const QString& text) { return text.toUtf8().toStdStrin
 QColor QtColor(int color);
 // A caption with its accelerator mark taken out, for widgets that show no mnemonic.
 QString WithoutAccelerator(const std::string& caption);
+
+// A bitmap of the model as a Qt image (pixels 0xRRGGBB); transparent: the colour of
+// its bottom-left pixel shows through, as glyphs and transparent images are drawn.
+QImage QtImage(const TBitmap& bitmap, bool transparent, int width = -1);
 
 // Registers the peer class of every control class this widgetset shows.
 void RegisterQtPeers(TWidgetSet& widgetset);

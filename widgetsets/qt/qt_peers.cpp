@@ -56,9 +56,9 @@ Qt::Alignment QtAlignment(TAlignment alignment) {
   }
 }
 
-// A bitmap of the model as a Qt image (pixels 0xRRGGBB); transparent: the colour of
-// its bottom-left pixel shows through, as glyphs and transparent images are drawn.
-QImage QtImage(const TBitmap& bitmap, bool transparent, int width = -1) {
+}  // namespace
+
+QImage QtImage(const TBitmap& bitmap, bool transparent, int width) {
   if (bitmap.Empty()) return {};
   int w = width < 0 ? bitmap.Width() : std::min(width, bitmap.Width());
   QImage image(w, bitmap.Height(), QImage::Format_ARGB32);
@@ -70,6 +70,8 @@ QImage QtImage(const TBitmap& bitmap, bool transparent, int width = -1) {
     }
   return image;
 }
+
+namespace {
 
 // Fills the widget's background with the control's colour.
 void FillBackground(QWidget* widget, int color, QPalette::ColorRole role = QPalette::Window) {
@@ -107,8 +109,10 @@ public:
 
 protected:
   TCustomForm* Form() const { return static_cast<TCustomForm*>(Control()); }
+  // A form shown inside another window (the IDE's form preview) keeps the place it was
+  // given there, whatever its position and border in the model.
   void ReadBounds() override {
-    Widget()->move(Form()->Left(), Form()->Top());
+    if (Widget()->isWindow()) Widget()->move(Form()->Left(), Form()->Top());
     Widget()->resize(Form()->ClientWidth(), Form()->ClientHeight());
     if (Form()->BorderStyle() != bsSizeable && Form()->BorderStyle() != bsSizeToolWin)
       Widget()->setFixedSize(Form()->ClientWidth(), Form()->ClientHeight());
@@ -119,6 +123,7 @@ protected:
   void ReadColor() override { FillBackground(Widget(), Form()->Color()); }
   void ReadStyle(const TPeerProperty* property) override {
     (void)property;
+    if (!Widget()->isWindow()) return ReadBounds();
     Qt::WindowFlags flags = Qt::Window;
     switch (Form()->BorderStyle()) {
       case bsDialog: flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;

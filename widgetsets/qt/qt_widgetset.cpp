@@ -31,20 +31,6 @@ constexpr const char* kFontFiles[] = {"/usr/share/wine/fonts/ms_sans_serif.ttf",
                                       "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
 constexpr const char* kFormsFamily = "MS Sans Serif";
 
-// The virtual key code of a Qt key, 0 for a key the model does not name.
-uint16_t VirtualKey(int key) {
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<uint16_t>('A' + (key - Qt::Key_A));
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<uint16_t>('0' + (key - Qt::Key_0));
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<uint16_t>(0x70 + (key - Qt::Key_F1));
-  switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Delete: return 0x2E;
-    case Qt::Key_Insert: return 0x2D;
-    default: return 0;
-  }
-}
 
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
   TShiftState shift = 0;
@@ -125,6 +111,20 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 }
 
 TQtWidgetSet* QtWidgetSet() { return gCurrent; }
+
+uint16_t VirtualKey(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<uint16_t>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<uint16_t>('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<uint16_t>(0x70 + (key - Qt::Key_F1));
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Insert: return 0x2D;
+    default: return 0;
+  }
+}
 
 TQtWidgetSet::TQtWidgetSet(const std::string& platform) {
   gQtHandler = qInstallMessageHandler(FilterQtMessages);

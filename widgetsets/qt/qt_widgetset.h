@@ -24,6 +24,7 @@
 #include "vcl/widgetset.h"
 
 class QApplication;
+class QMenuBar;
 class QWidget;
 class QFont;
 class QTimer;
@@ -103,6 +104,8 @@ public:
   void TimerChanged(TTimer* timer) override;
   void TimerDestroyed(TTimer* timer) override;
   HINSTANCE ShellExecute(const TShellRequest& request) override;
+  // A main menu is shown as a menu bar (MenuBarOf); a popup menu has no peer yet.
+  std::unique_ptr<TMenuPeer> CreateMenuPeer(TMenu* menu) override;
 
 private:
   class TKeyRouter;
@@ -127,3 +130,8 @@ private:
 TQtWidgetSet* QtWidgetSet();
 // The widget a control's peer shows it with (null without a Qt peer).
 QWidget* WidgetOf(const TControl* control);
+// The menu bar a main menu's peer shows it with (null without a Qt peer). The window that
+// shows it takes it over (QMainWindow::setMenuBar); the peer deletes it when it goes first.
+QMenuBar* MenuBarOf(TMenu* menu);
+// The virtual key code of a Qt key, 0 for a key the model does not name.
+uint16_t VirtualKey(int qtKey);
