@@ -24,7 +24,7 @@ std::vector<std::string> UsedUnits(const std::string& text) {
     if (tokens[i].TokenKind != TPasToken::Identifier || !SameIdent(tokens[i].Text, "uses")) continue;
     for (++i; i < tokens.size() && tokens[i].Text != ";"; ++i)
       if (tokens[i].TokenKind == TPasToken::Identifier && !SameIdent(tokens[i].Text, "in"))
-        units.push_back(tokens[i].Text);
+        units.emplace_back(tokens[i].Text);
   }
   return units;
 }

@@ -18,9 +18,9 @@ bool IsSym(const TPasToken& t, const char* sym) { return t.TokenKind == TPasToke
 
 }  // namespace
 
-bool SameIdent(const std::string& a, const std::string& b) { return SameText(a, b); }
+bool SameIdent(std::string_view a, std::string_view b) { return SameText(a, b); }
 
-std::vector<TPasToken> TokenizePascal(const std::string& text) {
+std::vector<TPasToken> TokenizePascal(std::string_view text) {
   std::vector<TPasToken> tokens;
   size_t i = 0;
   int line = 1;
@@ -42,14 +42,14 @@ std::vector<TPasToken> TokenizePascal(const std::string& text) {
     }
     if (c == '{') {
       size_t end = text.find('}', i + 1);
-      end = end == std::string::npos ? n : end + 1;
+      end = end == std::string_view::npos ? n : end + 1;
       countLines(i, end);
       i = end;
       continue;
     }
     if (c == '(' && i + 1 < n && text[i + 1] == '*') {
       size_t end = text.find("*)", i + 2);
-      end = end == std::string::npos ? n : end + 2;
+      end = end == std::string_view::npos ? n : end + 2;
       countLines(i, end);
       i = end;
       continue;
@@ -102,12 +102,12 @@ std::vector<TPasToken> TokenizePascal(const std::string& text) {
       t.TokenKind = TPasToken::Symbol;
       t.Len = 1;
       if (i + 1 < n) {
-        std::string two = text.substr(i, 2);
+        std::string_view two = text.substr(i, 2);
         if (two == ":=" || two == ".." || two == "<=" || two == ">=" || two == "<>") t.Len = 2;
       }
     }
     t.Text = text.substr(t.Pos, t.Len);
-    if (t.TokenKind == TPasToken::Identifier && t.Text[0] == '&') t.Text.erase(0, 1);
+    if (t.TokenKind == TPasToken::Identifier && t.Text[0] == '&') t.Text.remove_prefix(1);
     i += t.Len;
     tokens.push_back(std::move(t));
   }
@@ -119,7 +119,7 @@ TProjectSource ParseProjectSource(const std::string& text) {
   std::vector<TPasToken> tokens = TokenizePascal(text);
   size_t i = 0;
   if (i + 1 < tokens.size() && (Is(tokens[i], "program") || Is(tokens[i], "library") || Is(tokens[i], "package")))
-    project.ProgramName = tokens[i + 1].Text;
+    project.ProgramName = std::string(tokens[i + 1].Text);
   for (; i < tokens.size(); ++i)
     if (Is(tokens[i], "uses")) break;
   if (i == tokens.size()) return project;
@@ -132,19 +132,20 @@ TProjectSource ParseProjectSource(const std::string& text) {
       ++i;
       continue;
     }
-    unit.UnitName = tokens[i].Text;
+    unit.UnitName = std::string(tokens[i].Text);
     ++i;
     // Dotted unit names.
     while (i + 1 < tokens.size() && IsSym(tokens[i], ".") && tokens[i + 1].TokenKind == TPasToken::Identifier) {
-      unit.UnitName += "." + tokens[i + 1].Text;
+      unit.UnitName += ".";
+      unit.UnitName += tokens[i + 1].Text;
       i += 2;
     }
     size_t entryEnd = i < tokens.size() ? tokens[i - 1].Pos + tokens[i - 1].Len : text.size();
     if (i < tokens.size() && Is(tokens[i], "in") && i + 1 < tokens.size() &&
         tokens[i + 1].TokenKind == TPasToken::String) {
-      const std::string& quoted = tokens[i + 1].Text;
+      std::string_view quoted = tokens[i + 1].Text;
       if (quoted.size() >= 2 && quoted.front() == '\'' && quoted.back() == '\'') {
-        std::string name = quoted.substr(1, quoted.size() - 2);
+        std::string name(quoted.substr(1, quoted.size() - 2));
         size_t dq;
         while ((dq = name.find("''")) != std::string::npos) name.erase(dq, 1);
         unit.FileName = name;
@@ -171,10 +172,16 @@ TProjectSource ParseProjectSource(const std::string& text) {
   return project;
 }
 
-TUnitSource::TUnitSource(std::string text) : fText(std::move(text)) { Retokenize(); }
+TUnitSource::TUnitSource(std::string text)
+    : fText(std::make_unique<std::string>(std::move(text))), fTokens(TokenizePascal(*fText)) {}
+
+const std::string& TUnitSource::Text() const {
+  Flush();
+  return *fText;
+}
 
 std::string TUnitSource::UnitName() const {
-  if (fTokens.size() >= 2 && Is(fTokens[0], "unit")) return fTokens[1].Text;
+  if (fTokens.size() >= 2 && Is(fTokens[0], "unit")) return std::string(fTokens[1].Text);
   return {};
 }
 
@@ -208,27 +215,24 @@ bool TUnitSource::FindClass(const std::string& className, TClassBody& body) cons
   return false;
 }
 
-bool TUnitSource::HasClass(const std::string& className) const {
-  TClassBody body;
-  return FindClass(className, body);
-}
+bool TUnitSource::HasClass(const std::string& className) const { return ClassIndex(className).Found; }
 
 std::string TUnitSource::ClassParent(const std::string& className) const {
   for (size_t i = 0; i + 4 < fTokens.size(); ++i) {
     if (fTokens[i].TokenKind == TPasToken::Identifier && SameIdent(fTokens[i].Text, className) &&
         IsSym(fTokens[i + 1], "=") && Is(fTokens[i + 2], "class") && IsSym(fTokens[i + 3], "(") &&
         fTokens[i + 4].TokenKind == TPasToken::Identifier)
-      return fTokens[i + 4].Text;
+      return std::string(fTokens[i + 4].Text);
   }
   return {};
 }
 
 namespace {
 
-// Field identifiers named `name` in a class body: identifier lists that begin a
-// declaration (after `;`, the class header or a visibility word) and end with `:`.
-std::vector<size_t> FieldTokens(const std::vector<TPasToken>& t, size_t first, size_t end, const std::string& name) {
-  std::vector<size_t> found;
+// Field identifiers in a class body: identifier lists that begin a declaration (after
+// `;`, the class header or a visibility word) and end with `:`.
+template <typename Sink>
+void ForEachField(const std::vector<TPasToken>& t, size_t first, size_t end, Sink&& sink) {
   bool atStart = true;
   int parens = 0;
   for (size_t i = first; i < end; ++i) {
@@ -249,140 +253,233 @@ std::vector<size_t> FieldTokens(const std::vector<TPasToken>& t, size_t first, s
         if (j < end && IsSym(t[j], ",")) ++j;
         else break;
       }
-      if (j < end && IsSym(t[j], ":")) {
-        for (size_t k : idents)
-          if (SameIdent(t[k].Text, name)) found.push_back(k);
-      }
+      if (j < end && IsSym(t[j], ":"))
+        for (size_t k : idents) sink(k);
       atStart = false;
       i = j;
       continue;
     }
     atStart = IsSym(t[i], ";");
   }
-  return found;
 }
 
-// The name token of `procedure Name` / `function Name` declarations in a class body.
-std::vector<size_t> MethodDeclTokens(const std::vector<TPasToken>& t, size_t first, size_t end,
-                                     const std::string& name) {
-  std::vector<size_t> found;
+// The name token of each `procedure Name` / `function Name` declaration in a class body.
+template <typename Sink>
+void ForEachMethodDecl(const std::vector<TPasToken>& t, size_t first, size_t end, Sink&& sink) {
   for (size_t i = first; i + 1 < end; ++i) {
     if ((Is(t[i], "procedure") || Is(t[i], "function")) && t[i + 1].TokenKind == TPasToken::Identifier &&
-        SameIdent(t[i + 1].Text, name) && i + 2 < t.size() && (IsSym(t[i + 2], "(") || IsSym(t[i + 2], ";") ||
-                                                                IsSym(t[i + 2], ":")))
-      found.push_back(i + 1);
+        i + 2 < t.size() && (IsSym(t[i + 2], "(") || IsSym(t[i + 2], ";") || IsSym(t[i + 2], ":")))
+      sink(i + 1);
   }
-  return found;
+}
+
+// The words the class index reads the declarations by: a rename to or from one of them
+// changes what is declared, and the index is found again.
+bool IsDeclarationWord(std::string_view name) {
+  static const char* const words[] = {"class",    "of",          "record",     "end",     "procedure", "function",
+                                      "property", "constructor", "destructor", "private", "protected", "public",
+                                      "published", "strict",     "var"};
+  return std::any_of(std::begin(words), std::end(words), [&](const char* w) { return SameIdent(name, w); });
+}
+
+// Moves a token's entry in a name index from its old name to its new one, in text order.
+void MoveEntry(std::unordered_map<std::string, std::vector<size_t>>& index, size_t token, std::string_view from,
+               std::string_view to) {
+  auto it = index.find(LowerCase(from));
+  if (it == index.end()) return;
+  auto at = std::find(it->second.begin(), it->second.end(), token);
+  if (at == it->second.end()) return;
+  it->second.erase(at);
+  if (it->second.empty()) index.erase(it);
+  std::vector<size_t>& now = index[LowerCase(to)];
+  now.insert(std::upper_bound(now.begin(), now.end(), token), token);
+}
+
+const std::vector<size_t>* Named(const std::unordered_map<std::string, std::vector<size_t>>& index,
+                                 const std::string& name) {
+  auto it = index.find(LowerCase(name));
+  return it == index.end() || it->second.empty() ? nullptr : &it->second;
 }
 
 }  // namespace
 
+const TUnitSource::TClassIndex& TUnitSource::ClassIndex(const std::string& className) const {
+  const std::string key = LowerCase(className);
+  if (auto it = fClasses.find(key); it != fClasses.end()) return it->second;
+  TClassIndex index;
+  index.Found = FindClass(className, index.Body);
+  if (index.Found) {
+    const std::vector<TPasToken>& t = fTokens;
+    ForEachField(t, index.Body.First, index.Body.End, [&](size_t k) { index.Fields[LowerCase(t[k].Text)].push_back(k); });
+    ForEachMethodDecl(t, index.Body.First, index.Body.End,
+                      [&](size_t k) { index.Methods[LowerCase(t[k].Text)].push_back(k); });
+    // Implementation headers: procedure TForm1.Name
+    for (size_t i = 0; i + 3 < t.size(); ++i)
+      if ((Is(t[i], "procedure") || Is(t[i], "function")) && t[i + 1].TokenKind == TPasToken::Identifier &&
+          SameIdent(t[i + 1].Text, className) && IsSym(t[i + 2], ".") && t[i + 3].TokenKind == TPasToken::Identifier)
+        index.Headers[LowerCase(t[i + 3].Text)].push_back(i + 3);
+  }
+  return fClasses.emplace(key, std::move(index)).first->second;
+}
+
 bool TUnitSource::HasField(const std::string& className, const std::string& field) const {
-  TClassBody body;
-  return FindClass(className, body) && !FieldTokens(fTokens, body.First, body.End, field).empty();
+  return Named(ClassIndex(className).Fields, field) != nullptr;
 }
 
 bool TUnitSource::HasMethod(const std::string& className, const std::string& method) const {
-  TClassBody body;
-  return FindClass(className, body) && !MethodDeclTokens(fTokens, body.First, body.End, method).empty();
+  return Named(ClassIndex(className).Methods, method) != nullptr;
 }
 
-void TUnitSource::Replace(const std::vector<size_t>& tokenIndexes, const std::string& newName) {
-  std::vector<size_t> sorted = tokenIndexes;
-  std::sort(sorted.begin(), sorted.end());
-  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
-    const TPasToken& t = fTokens[*it];
-    // An escaped identifier (&Begin) keeps its escape.
-    size_t escape = t.Len > 0 && fText[t.Pos] == '&' ? 1 : 0;
-    fText.replace(t.Pos + escape, t.Len - escape, newName);
+void TUnitSource::SetIdent(size_t token, const std::string& name) {
+  const std::string_view old = fTokens[token].Text;
+  bool keep = !IsDeclarationWord(old) && !IsDeclarationWord(name);
+  for (const auto& [cls, index] : fClasses)
+    if (SameIdent(cls, old) || SameIdent(cls, name)) keep = false;
+  if (!keep) fClasses.clear();
+  for (auto& [cls, index] : fClasses) {
+    MoveEntry(index.Fields, token, old, name);
+    MoveEntry(index.Methods, token, old, name);
+    MoveEntry(index.Headers, token, old, name);
   }
-  Retokenize();
+  fNames.push_back(name);
+  fTokens[token].Text = fNames.back();
+  fEdited.push_back(token);
+}
+
+std::string TUnitSource::EditedText(const std::vector<TEdit>& edits) const {
+  const std::string& old = *fText;
+  size_t size = old.size();
+  for (const TEdit& e : edits) size = size - (fTokens[e.Token].Len - e.Skip) + e.Name.size();
+  std::string text;
+  text.reserve(size);
+  size_t from = 0;
+  for (const TEdit& e : edits) {
+    const TPasToken& t = fTokens[e.Token];
+    text.append(old, from, t.Pos + e.Skip - from);
+    text.append(e.Name);
+    from = t.Pos + t.Len;
+  }
+  text.append(old, from, std::string::npos);
+  return text;
+}
+
+void TUnitSource::Commit(std::string text, const std::vector<TEdit>& edits) const {
+  auto edited = std::make_unique<std::string>(std::move(text));
+  size_t shift = 0;  // bytes added before the token, modulo 2^N: removals wrap around
+  auto edit = edits.begin();
+  for (size_t i = 0; i < fTokens.size(); ++i) {
+    TPasToken& t = fTokens[i];
+    t.Pos += shift;
+    if (edit != edits.end() && edit->Token == i) {
+      const size_t len = edit->Skip + edit->Name.size();
+      shift += len - t.Len;
+      t.Len = len;
+      ++edit;
+    }
+    // The view as the tokenizer makes it: an escaped identifier's without its '&'.
+    const size_t escape = t.TokenKind == TPasToken::Identifier && t.Len > 0 && (*edited)[t.Pos] == '&' ? 1 : 0;
+    t.Text = std::string_view(*edited).substr(t.Pos + escape, t.Len - escape);
+  }
+  fText = std::move(edited);
+}
+
+void TUnitSource::Flush() const {
+  if (fEdited.empty()) return;
+  std::sort(fEdited.begin(), fEdited.end());
+  fEdited.erase(std::unique(fEdited.begin(), fEdited.end()), fEdited.end());
+  std::vector<TEdit> edits;
+  edits.reserve(fEdited.size());
+  for (size_t k : fEdited) {
+    const TPasToken& t = fTokens[k];
+    edits.push_back({k, t.Len > 0 && (*fText)[t.Pos] == '&' ? size_t{1} : size_t{0}, t.Text});
+  }
+  Commit(EditedText(edits), edits);
+  fNames.clear();
+  fEdited.clear();
 }
 
 std::vector<TUnitSource::TChangedLine> TUnitSource::RenameReferences(
     const std::string& className, const std::string& formVariable,
     const std::vector<std::pair<std::string, std::string>>& renames, bool apply, bool qualifiedOnly) {
+  Flush();
   TClassBody body;
   const bool hasClass = !className.empty() && FindClass(className, body);
-  // Edits from the end, so earlier offsets stay valid.
-  std::vector<std::pair<const TPasToken*, const std::string*>> edits;
+  // The new name of each old one (the first pair naming it), by its lower-case name.
+  std::unordered_map<std::string, const std::string*> renamed;
+  for (const auto& [from, to] : renames) renamed.emplace(LowerCase(from), &to);
+  std::vector<TEdit> edits;
   for (size_t i = 0; i < fTokens.size(); ++i) {
     if (hasClass && i >= body.First && i <= body.End) continue;
     const TPasToken& t = fTokens[i];
     if (t.TokenKind != TPasToken::Identifier) continue;
-    auto rename = std::find_if(renames.begin(), renames.end(), [&](const auto& r) { return SameIdent(r.first, t.Text); });
-    if (rename == renames.end()) continue;
+    auto rename = renamed.find(LowerCase(t.Text));
+    if (rename == renamed.end()) continue;
     if (i > 0 && IsSym(fTokens[i - 1], ".")) {
       // Only a qualifier naming the form itself: another object's member keeps its name.
       if (i < 2 || fTokens[i - 2].TokenKind != TPasToken::Identifier) continue;
-      const std::string& qualifier = fTokens[i - 2].Text;
+      std::string_view qualifier = fTokens[i - 2].Text;
       const bool isForm = !formVariable.empty() && SameIdent(qualifier, formVariable);
       if (!isForm && (qualifiedOnly || !SameIdent(qualifier, "Self"))) continue;
     } else if (qualifiedOnly) {
       continue;
     }
-    edits.emplace_back(&t, &rename->second);
+    // The whole token, its escape too.
+    edits.push_back({i, 0, *rename->second});
   }
-  std::string text = fText;
-  for (auto it = edits.rbegin(); it != edits.rend(); ++it) text.replace(it->first->Pos, it->first->Len, *it->second);
+  if (edits.empty()) return {};
+  const std::string& old = *fText;
+  std::string text = EditedText(edits);
 
   // The lines touched, before and after; offsets of the new text shift by each edit.
   std::vector<TChangedLine> changed;
   long shift = 0;
-  for (const auto& [token, to] : edits) {
-    size_t before = token->Pos;
+  auto lineOf = [](const std::string& s, size_t at) {
+    size_t start = s.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t end = s.find('\n', at);
+    std::string line = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  };
+  for (const TEdit& e : edits) {
+    const TPasToken& token = fTokens[e.Token];
+    size_t before = token.Pos;
     size_t after = static_cast<size_t>(static_cast<long>(before) + shift);
-    shift += static_cast<long>(to->size()) - static_cast<long>(token->Len);
-    if (!changed.empty() && changed.back().Line == token->Line) {
+    shift += static_cast<long>(e.Name.size()) - static_cast<long>(token.Len);
+    if (!changed.empty() && changed.back().Line == token.Line) {
       size_t start = text.rfind('\n', after);
       start = start == std::string::npos ? 0 : start + 1;
       size_t end = text.find('\n', after);
       changed.back().After = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
       continue;
     }
-    auto lineOf = [](const std::string& s, size_t at) {
-      size_t start = s.rfind('\n', at);
-      start = start == std::string::npos ? 0 : start + 1;
-      size_t end = s.find('\n', at);
-      std::string line = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    };
-    changed.push_back({token->Line, lineOf(fText, before), lineOf(text, after)});
+    changed.push_back({token.Line, lineOf(old, before), lineOf(text, after)});
   }
   for (TChangedLine& line : changed)
     if (!line.After.empty() && line.After.back() == '\r') line.After.pop_back();
-  if (apply && !edits.empty()) {
-    fText = std::move(text);
-    Retokenize();
+  if (apply) {
+    Commit(std::move(text), edits);
+    // Any identifier outside the form class may have changed, another class's members too.
+    fClasses.clear();
   }
   return changed;
 }
 
 bool TUnitSource::RenameField(const std::string& className, const std::string& oldName, const std::string& newName) {
-  TClassBody body;
-  if (!FindClass(className, body)) return false;
-  std::vector<size_t> found = FieldTokens(fTokens, body.First, body.End, oldName);
-  if (found.empty()) return false;
-  Replace({found.front()}, newName);
+  const std::vector<size_t>* found = Named(ClassIndex(className).Fields, oldName);
+  if (!found) return false;
+  SetIdent(found->front(), newName);
   return true;
 }
 
 bool TUnitSource::RenameMethod(const std::string& className, const std::string& oldName, const std::string& newName) {
-  TClassBody body;
-  if (!FindClass(className, body)) return false;
-  std::vector<size_t> found = MethodDeclTokens(fTokens, body.First, body.End, oldName);
-  if (found.empty()) return false;
-  std::vector<size_t> edits = {found.front()};
-  // Implementation header: procedure TForm1.Name
-  for (size_t i = 0; i + 3 < fTokens.size(); ++i) {
-    if ((Is(fTokens[i], "procedure") || Is(fTokens[i], "function")) &&
-        fTokens[i + 1].TokenKind == TPasToken::Identifier && SameIdent(fTokens[i + 1].Text, className) &&
-        IsSym(fTokens[i + 2], ".") && fTokens[i + 3].TokenKind == TPasToken::Identifier &&
-        SameIdent(fTokens[i + 3].Text, oldName))
-      edits.push_back(i + 3);
-  }
-  Replace(edits, newName);
+  const TClassIndex& index = ClassIndex(className);
+  const std::vector<size_t>* found = Named(index.Methods, oldName);
+  if (!found) return false;
+  std::vector<size_t> edits = {found->front()};
+  if (const std::vector<size_t>* headers = Named(index.Headers, oldName))
+    edits.insert(edits.end(), headers->begin(), headers->end());
+  for (size_t k : edits) SetIdent(k, newName);
   return true;
 }
 

@@ -5,25 +5,33 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zorv {
 
 struct TPasToken {
-  enum Kind { Identifier, Number, String, Symbol };
+  enum Kind : unsigned char { Identifier, Number, String, Symbol };
   Kind TokenKind = Symbol;
+  int Line = 1;
   size_t Pos = 0;  // byte offset in the text
   size_t Len = 0;
-  int Line = 1;
-  std::string Text;  // the token's bytes; symbols of two characters (":=", "..") are one token
+  // The token's bytes, a view into the text it was read from (an escaped identifier's
+  // without its '&'); symbols of two characters (":=", "..") are one token.
+  std::string_view Text;
 };
 
 // Tokens of a source text; comments ({ }, (* *), //) and compiler directives are skipped.
-std::vector<TPasToken> TokenizePascal(const std::string& text);
+// The tokens' texts are views into text: valid as long as it is, unchanged.
+std::vector<TPasToken> TokenizePascal(std::string_view text);
+std::vector<TPasToken> TokenizePascal(std::string&& text) = delete;  // the views would outlive it
 
 // Identifiers compare without regard to the case of letters a to z.
-bool SameIdent(const std::string& a, const std::string& b);
+bool SameIdent(std::string_view a, std::string_view b);
 
 // One unit of a project's uses clause: `Unit1 in 'Unit1.pas' {Form1}`.
 struct TProjectUnit {
@@ -39,11 +47,14 @@ struct TProjectSource {
 };
 TProjectSource ParseProjectSource(const std::string& text);
 
-// A unit's source text with the designer's edits.
+// A unit's source text with the designer's edits. The text is tokenized once: a rename
+// of a field or a method changes its tokens' names and is written into the text when the
+// text is next asked for, so a run of renames costs one pass over the text, not one each.
 class TUnitSource {
 public:
   explicit TUnitSource(std::string text);
-  const std::string& Text() const { return fText; }
+  // The text with every edit made so far.
+  const std::string& Text() const;
 
   std::string UnitName() const;
   // Parent class of `ClassName = class(Parent)`; empty when the class is not declared.
@@ -81,12 +92,35 @@ private:
     size_t First = 0;  // token index after the class header
     size_t End = 0;    // token index of the closing `end`
   };
+  // A class's declaration and the tokens that name its members, by lower-case name, each
+  // list in the order of the text: found once, kept as renames change the names.
+  struct TClassIndex {
+    bool Found = false;
+    TClassBody Body;
+    std::unordered_map<std::string, std::vector<size_t>> Fields, Methods, Headers;
+  };
+  // A new name for the bytes of a token from Skip on (an escaped identifier keeps its '&').
+  struct TEdit {
+    size_t Token = 0;
+    size_t Skip = 0;
+    std::string_view Name;
+  };
   bool FindClass(const std::string& className, TClassBody& body) const;
-  void Replace(const std::vector<size_t>& tokenIndexes, const std::string& newName);
-  void Retokenize() { fTokens = TokenizePascal(fText); }
+  const TClassIndex& ClassIndex(const std::string& className) const;
+  // Gives a token a new name now; the text follows at the next Flush.
+  void SetIdent(size_t token, const std::string& name);
+  void Flush() const;
+  // The text with the edits (in token order) made, in one pass.
+  std::string EditedText(const std::vector<TEdit>& edits) const;
+  // Takes that text, moving the tokens to their places in it.
+  void Commit(std::string text, const std::vector<TEdit>& edits) const;
 
-  std::string fText;
-  std::vector<TPasToken> fTokens;
+  // On the heap, so that the tokens' views stay valid when the source is moved.
+  mutable std::unique_ptr<std::string> fText;
+  mutable std::vector<TPasToken> fTokens;
+  mutable std::deque<std::string> fNames;  // the new names of edited tokens, which their views show
+  mutable std::vector<size_t> fEdited;     // tokens renamed since the last Flush
+  mutable std::unordered_map<std::string, TClassIndex> fClasses;  // by lower-case class name
 };
 
 }  // namespace zorv
