@@ -475,8 +475,11 @@ std::vector<TComponent*> TDesignedForm::Components() const {
 
 bool TDesignedForm::Contains(const TComponent* component) const {
   if (!component || !fRoot) return false;
-  std::vector<TComponent*> all = Components();
-  return std::find(all.begin(), all.end(), component) != all.end();
+  // The form's components are those its root owns, directly or through their owners: up
+  // the owner chain rather than listing them all (a rename asks for each proposal).
+  for (const TComponent* c = component; c; c = c->Owner())
+    if (c == fRoot) return true;
+  return false;
 }
 
 // Objects the file writes `inherited`, and every object inside an `inline` frame, stand for
