@@ -41,6 +41,8 @@ private:
   void RunModal(TCustomForm& form);
   int MessageBox(const TMessageBoxRequest& request);
   void TimerNotice(TTimer* timer, bool destroyed);
+  // False when the gesture changes nothing a user would act on (a box ticked already).
+  bool SendEvents(const TGesture& gesture);
 
   TQtWidgetSet& fWidgetSet;
   std::map<std::string, TModalHandler> fModalHandlers;  // keys in upper case

@@ -187,11 +187,21 @@ protected:
   void Notification(TComponent* component, TOperation operation) override;
 
 private:
+  // Which buttons are enabled follows the dataset's state and place: the peer is told.
   class TNavLink : public TDataLink {
   public:
+    explicit TNavLink(TDBNavigator* navigator) : fNavigator(navigator) {}
     ~TNavLink() override { SetDataSource(nullptr); }
+
+  protected:
+    void ActiveChanged() override { fNavigator->Changed(TPeerChange::Enabled); }
+    void EditingChanged() override { fNavigator->Changed(TPeerChange::Enabled); }
+    void DataSetChanged() override { fNavigator->Changed(TPeerChange::Enabled); }
+
+  private:
+    TDBNavigator* fNavigator;
   };
-  TNavLink fLink;
+  TNavLink fLink{this};
   TNavButtonSet fVisible = 0x3FF;
   bool fConfirmDelete = true;
 };

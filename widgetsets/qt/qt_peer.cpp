@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QPalette>
 #include <exception>
 
@@ -76,6 +77,41 @@ TQtPeer::TQtPeer(TControl* control, QWidget* widget) : TControlPeer(control), fW
   LiveQtPeers().insert(control);
   widget->setObjectName(QStr(control->Name()));
   widget->setAttribute(Qt::WA_Hover);
+  // A click the widget does not take stays its own: it is no click on the parent control.
+  widget->setAttribute(Qt::WA_NoMousePropagation);
+  fMouse.Peer = this;
+  widget->installEventFilter(&fMouse);
+}
+
+// The mouse entering, moving over and leaving the widget; on a plain widget, its
+// clicks. A click ends where the release is taken, so it reaches no parent as well.
+bool TQtPeer::TMouse::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Peer->Widget()) return false;
+  TControl* control = Peer->Control();
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (event->type()) {
+    case QEvent::Enter: Peer->Deliver([control] { UserInput::MouseOver(control); }); return false;
+    case QEvent::Leave: Peer->Deliver([control] { UserInput::MouseOff(control); }); return false;
+    default: break;
+  }
+  if (!PlainClicks) return false;
+  switch (event->type()) {
+    case QEvent::MouseMove: {
+      QPoint at = mouse->position().toPoint();
+      Peer->Deliver([control, at] { control->MouseMove(0, at.x(), at.y()); });
+      return false;
+    }
+    case QEvent::MouseButtonPress: return mouse->button() == Qt::LeftButton;
+    case QEvent::MouseButtonRelease:
+      if (mouse->button() != Qt::LeftButton) return false;
+      Peer->Deliver([control] { UserInput::Click(control); });
+      return true;
+    case QEvent::MouseButtonDblClick:
+      if (mouse->button() != Qt::LeftButton) return false;
+      Peer->Deliver([control] { UserInput::DblClick(control); });
+      return true;
+    default: return false;
+  }
 }
 
 TQtPeer::~TQtPeer() {
@@ -162,4 +198,19 @@ void TQtPeer::Deliver(const std::function<void()>& input) {
   TQtWidgetSet* ws = QtWidgetSet();
   // A refused input leaves the widget showing what the model holds.
   if (ws != nullptr && !ws->DeliverInput(Control(), input)) ReadAll();
+}
+
+void TQtTableModel::Reset() {
+  if (fCommitting > 0) {
+    QMetaObject::invokeMethod(this, [this] { Reset(); }, Qt::QueuedConnection);
+    return;
+  }
+  beginResetModel();
+  endResetModel();
+}
+
+void TQtTableModel::Commit(const std::function<void()>& input) {
+  ++fCommitting;
+  fPeer->Deliver(input);
+  --fCommitting;
 }

@@ -4,9 +4,11 @@
 // their controls show and the input they take.
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -32,6 +34,22 @@ public:
   void Update(TPeerChange change, const TPeerProperty* property) override;
   // Reads all of the control's state once, after the peer is made.
   virtual void ReadAll();
+  // Whether clicks on the widget are the control's own (TakePlainClicks).
+  bool PlainClicks() const { return fMouse.PlainClicks; }
+  // Changes the widget as the model's echo (a current line put in place before a key is
+  // sent to it): its signals meanwhile are no input.
+  void Quietly(const std::function<void()>& change) {
+    TReadScope reading(*this);
+    change();
+  }
+  // Whether the focused widget handles that key itself (a memo's Enter, a hot-key
+  // control's combinations), so the form does not take it as its own key.
+  virtual bool WantsKey(const QWidget* pressedIn, uint16_t key, unsigned shift) const {
+    (void)pressedIn;
+    (void)key;
+    (void)shift;
+    return false;
+  }
 
 protected:
   virtual void ReadBounds();
@@ -45,9 +63,14 @@ protected:
   virtual void ReadColor();
   void ReadParent();
 
-  // Runs the input the user gave as the message loop does: what a handler raises is
-  // reported through the application's exception handling, never thrown through Qt.
+  // Runs the input the user gave as the message loop does (TQtWidgetSet::DeliverInput);
+  // an input the model refused leaves the widget showing the model's state again.
   void Deliver(const std::function<void()>& input);
+  friend class TQtTableModel;
+  // A widget that is no button, edit or list of its own (a label, a panel, an image):
+  // a click and a double click on it are the control's (every widget hands the mouse
+  // entering and leaving it to the model).
+  void TakePlainClicks() { fMouse.PlainClicks = true; }
   // The peer is writing its widget: the widget's own signals are the model's echo then.
   bool Reading() const { return fReading > 0; }
   struct TReadScope {
@@ -57,8 +80,36 @@ protected:
   };
 
 private:
+  struct TMouse : QObject {
+    TQtPeer* Peer = nullptr;
+    bool PlainClicks = false;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+  } fMouse;
   QPointer<QWidget> fWidget;
   int fReading = 0;
+};
+
+// Whether a key pressed in that widget is pressed in an editor of one of the view's
+// cells (which takes Enter and Esc to end the edit).
+inline bool EditsACell(const QWidget* view, const QWidget* pressedIn) {
+  return pressedIn != view && view->isAncestorOf(pressedIn);
+}
+// The rows of a grid-like control (a value list, a data grid) as Qt's views read them,
+// from the control when asked; a cell the user edits goes to the model through the
+// peer (Deliver). The rows shown anew (Reset) wait while a cell's editor commits, since
+// the view still holds that editor.
+class TQtTableModel : public QAbstractTableModel {
+public:
+  explicit TQtTableModel(TQtPeer* peer) : fPeer(peer) {}
+  void Reset();
+
+protected:
+  // The cell's new text, given to the model.
+  void Commit(const std::function<void()>& input);
+
+private:
+  TQtPeer* fPeer;
+  int fCommitting = 0;
 };
 
 // The controls that have a Qt peer now.

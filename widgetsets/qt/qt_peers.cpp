@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTabBar>
 #include <QTableView>
 
@@ -38,6 +39,9 @@
 #include "vcl/valedit.h"
 
 namespace {
+
+// The place of each item's button in a radio group, for whoever sends it input.
+constexpr const char* kItemProperty = "zorvItem";
 
 template <class P>
 TPeerFactory Factory() {
@@ -83,12 +87,25 @@ void FillBackground(QWidget* widget, int color, QPalette::ColorRole role = QPale
   widget->setAutoFillBackground(true);
 }
 
+// Check boxes and radio buttons take a click anywhere on them, as the platform's do
+// (Qt's only on the mark and the text).
+template <class B>
+class TWholeButton : public B {
+public:
+  using B::B;
+
+protected:
+  bool hitButton(const QPoint& at) const override { return this->rect().contains(at); }
+};
+
 // ---- Containers ----
 
 // Any windowed control no class here knows: a plain widget in its colour.
 class TContainerPeer : public TQtPeer {
 public:
-  explicit TContainerPeer(TControl* control) : TQtPeer(control, new QWidget(ParentWidgetFor(control))) {}
+  explicit TContainerPeer(TControl* control) : TQtPeer(control, new QWidget(ParentWidgetFor(control))) {
+    TakePlainClicks();
+  }
 
 protected:
   void ReadColor() override { FillBackground(Widget(), Control()->Color()); }
@@ -159,6 +176,9 @@ public:
   explicit TPanelPeer(TControl* control) : TQtPeer(control, new QFrame(ParentWidgetFor(control))) {
     fCaption = new QLabel(Widget());
     fCaption->lower();
+    // The caption is drawn on the panel: the mouse is the panel's.
+    fCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    TakePlainClicks();
   }
 
 protected:
@@ -185,7 +205,9 @@ private:
 
 class TGroupBoxPeer : public TQtPeer {
 public:
-  explicit TGroupBoxPeer(TControl* control) : TQtPeer(control, new QGroupBox(ParentWidgetFor(control))) {}
+  explicit TGroupBoxPeer(TControl* control) : TQtPeer(control, new QGroupBox(ParentWidgetFor(control))) {
+    TakePlainClicks();
+  }
 
 protected:
   void ReadText() override { static_cast<QGroupBox*>(Widget())->setTitle(QStr(Control()->Caption())); }
@@ -216,7 +238,8 @@ protected:
     for (QAbstractButton* button : fGroup->buttons()) delete button;
     TStrings* items = Group()->Items();
     for (int i = 0; i < items->Count(); ++i) {
-      auto* button = new QRadioButton(QStr(items->Strings(i)), Widget());
+      auto* button = new TWholeButton<QRadioButton>(QStr(items->Strings(i)), Widget());
+      button->setProperty(kItemProperty, i);
       fGroup->addButton(button, i);
       button->show();
     }
@@ -290,7 +313,8 @@ protected:
       TTabSheet* page = Pages()->Pages(i);
       if (!page->TabVisible()) continue;
       fShown.push_back(page);
-      fTabs->addTab(QStr(page->Caption()));
+      int tab = fTabs->addTab(QStr(page->Caption()));
+      fTabs->setTabData(tab, QVariant::fromValue(static_cast<void*>(page)));
     }
     ReadValue(nullptr);
   }
@@ -301,7 +325,10 @@ protected:
   }
   void Update(TPeerChange change, const TPeerProperty* property) override {
     // A sheet added, removed or renamed reaches the tabs as the page control's items.
-    if (change == TPeerChange::Other) ReadItems(nullptr);
+    if (change == TPeerChange::Other) {
+      TReadScope reading(*this);
+      ReadItems(nullptr);
+    }
     TQtPeer::Update(change, property);
   }
 
@@ -327,10 +354,10 @@ protected:
 
 class TLabelPeer : public TQtPeer {
 public:
+  // The mouse entering, moving over and leaving the label (the links turn blue), its clicks.
   explicit TLabelPeer(TControl* control) : TQtPeer(control, new QLabel(ParentWidgetFor(control))) {
     Widget()->setMouseTracking(true);
-    Widget()->installEventFilter(&fMouse);
-    fMouse.Peer = this;
+    TakePlainClicks();
   }
 
 protected:
@@ -352,37 +379,13 @@ protected:
     Text()->setTextFormat(Qt::PlainText);
     ReadColor();
   }
-
-private:
-  // The mouse entering, moving over and leaving the label (the links turn blue).
-  struct TMouse : QObject {
-    TLabelPeer* Peer = nullptr;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      (void)watched;
-      TControl* control = Peer->Control();
-      switch (event->type()) {
-        case QEvent::Enter: Peer->Deliver([control] { UserInput::MouseOver(control); }); break;
-        case QEvent::Leave: Peer->Deliver([control] { UserInput::MouseOff(control); }); break;
-        case QEvent::MouseMove: {
-          QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-          Peer->Deliver([control, at] { control->MouseMove(0, at.x(), at.y()); });
-          break;
-        }
-        case QEvent::MouseButtonRelease:
-          if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            Peer->Deliver([control] { UserInput::Click(control); });
-          break;
-        case QEvent::MouseButtonDblClick: Peer->Deliver([control] { UserInput::DblClick(control); }); break;
-        default: break;
-      }
-      return false;
-    }
-  } fMouse;
 };
 
 class TImagePeer : public TQtPeer {
 public:
-  explicit TImagePeer(TControl* control) : TQtPeer(control, new QLabel(ParentWidgetFor(control))) {}
+  explicit TImagePeer(TControl* control) : TQtPeer(control, new QLabel(ParentWidgetFor(control))) {
+    TakePlainClicks();
+  }
 
 protected:
   TImage* Image() const { return static_cast<TImage*>(Control()); }
@@ -486,7 +489,7 @@ private:
 // what the model holds.
 class TCheckBoxPeer : public TQtPeer {
 public:
-  explicit TCheckBoxPeer(TControl* control) : TQtPeer(control, new QCheckBox(ParentWidgetFor(control))) {
+  explicit TCheckBoxPeer(TControl* control) : TQtPeer(control, new TWholeButton<QCheckBox>(ParentWidgetFor(control))) {
     QObject::connect(Box(), &QCheckBox::clicked, [this] {
       if (Reading()) return;
       TControl* control = Control();
@@ -555,6 +558,10 @@ public:
 
 protected:
   QPlainTextEdit* Text() const { return static_cast<QPlainTextEdit*>(Widget()); }
+  bool WantsKey(const QWidget* pressedIn, uint16_t key, unsigned shift) const override {
+    (void)pressedIn;
+    return key == VK_RETURN && shift == 0 && static_cast<TCustomMemo*>(Control())->WantReturns();
+  }
   void ReadText() override {
     QString text = QStr(Control()->Text()).replace("\r\n", "\n");
     if (Text()->toPlainText() != text) Text()->setPlainText(text);
@@ -688,6 +695,13 @@ public:
     fKeys.Peer = this;
   }
 
+  // Every combination pressed in it is its value, not the form's shortcut.
+  bool WantsKey(const QWidget* pressedIn, uint16_t key, unsigned shift) const override {
+    (void)pressedIn;
+    (void)shift;
+    return key != VK_RETURN && key != VK_ESCAPE;
+  }
+
 protected:
   void ReadValue(const TPeerProperty* property) override {
     (void)property;
@@ -723,9 +737,9 @@ private:
 
 // A value list: its key and value columns under their titles; a cell the user edits
 // and a row deleted (Ctrl+Del) go to the model, which may refuse them.
-class TValueListModel : public QAbstractTableModel {
+class TValueListModel : public TQtTableModel {
 public:
-  explicit TValueListModel(TValueListEditor* list) : fList(list) {}
+  TValueListModel(TQtPeer* peer, TValueListEditor* list) : TQtTableModel(peer), fList(list) {}
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : fList->Strings()->Count(); }
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
   QVariant data(const QModelIndex& index, int role) const override {
@@ -745,15 +759,10 @@ public:
     TValueListEditor* list = fList;
     int col = index.column(), row = index.row() + fList->FixedRows();
     std::string text = StdStr(value.toString());
-    Deliver([list, col, row, text] { UserInput::EditCell(list, col, row, text); });
+    Commit([list, col, row, text] { UserInput::EditCell(list, col, row, text); });
     emit dataChanged(index, index);
     return true;
   }
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-  std::function<void(const std::function<void()>&)> Deliver;
 
 private:
   TValueListEditor* fList;
@@ -762,9 +771,8 @@ private:
 class TValueListPeer : public TQtPeer {
 public:
   explicit TValueListPeer(TControl* control) : TQtPeer(control, new QTableView(ParentWidgetFor(control))) {
-    fModel = new TValueListModel(List());
+    fModel = new TValueListModel(this, List());
     fModel->setParent(Widget());
-    fModel->Deliver = [this](const std::function<void()>& input) { Deliver(input); };
     View()->setModel(fModel);
     View()->verticalHeader()->hide();
     View()->horizontalHeader()->setStretchLastSection(true);
@@ -772,6 +780,19 @@ public:
     View()->setSelectionMode(QAbstractItemView::SingleSelection);
     View()->installEventFilter(&fKeys);
     fKeys.Peer = this;
+    QObject::connect(View()->selectionModel(), &QItemSelectionModel::currentChanged,
+                     [this](const QModelIndex& current, const QModelIndex&) {
+                       if (Reading() || !current.isValid()) return;
+                       TValueListEditor* list = List();
+                       int col = current.column(), row = current.row() + list->FixedRows();
+                       if (list->Col() == col && list->Row() == row) return;
+                       Deliver([list, col, row] { UserInput::SelectCell(list, col, row); });
+                     });
+  }
+  // Ctrl+Del deletes a row; Enter and Esc end the edit of a cell.
+  bool WantsKey(const QWidget* pressedIn, uint16_t key, unsigned shift) const override {
+    if (key == 0x2E && shift == ssCtrl) return true;
+    return (key == VK_RETURN || key == VK_ESCAPE) && EditsACell(View(), pressedIn);
   }
 
 protected:

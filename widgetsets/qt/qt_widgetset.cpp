@@ -70,6 +70,12 @@ public:
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) return false;
     if (event->type() == QEvent::FocusIn) {
+      // The model's focus follows the user's moves only (a click, Tab); where Qt puts the
+      // focus itself (a window shown or activated) the model keeps its own.
+      Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+          reason != Qt::ShortcutFocusReason)
+        return false;
       auto* control = dynamic_cast<TWinControl*>(ControlOfWidget(widget));
       TCustomForm* form = FormOfWindow(widget);
       if (control != nullptr && form != nullptr && control != form && form->ActiveControl() != control &&
@@ -86,9 +92,7 @@ public:
     if (!formKey) return false;
     TCustomForm* form = FormOfWindow(widget);
     if (form == nullptr) return false;
-    TControl* focused = ControlOfWidget(widget);
-    if (auto* memo = dynamic_cast<TCustomMemo*>(focused); memo != nullptr && vk == VK_RETURN && memo->WantReturns())
-      return false;
+    if (TQtPeer* peer = QtPeerOf(ControlOfWidget(widget)); peer != nullptr && peer->WantsKey(widget, vk, shift)) return false;
     Run(form, [&] { UserInput::PressKey(form, vk, shift); });
     return true;
   }

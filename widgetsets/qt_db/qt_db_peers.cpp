@@ -25,9 +25,9 @@ TPeerFactory Factory() {
 
 // The rows the grid shows, read from the grid (and so from its dataset) when Qt asks;
 // an edit the user makes goes to the grid, which puts its dataset in edit mode.
-class TGridModel : public QAbstractTableModel {
+class TGridModel : public TQtTableModel {
 public:
-  explicit TGridModel(TDBGrid* grid) : fGrid(grid) {}
+  TGridModel(TQtPeer* peer, TDBGrid* grid) : TQtTableModel(peer), fGrid(grid) {}
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : fGrid->DataRowCount(); }
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : fGrid->DataColCount(); }
   QVariant data(const QModelIndex& index, int role) const override {
@@ -44,11 +44,6 @@ public:
     return flags;
   }
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-  std::function<void(const std::function<void()>&)> Deliver;
 
 private:
   TDBGrid* fGrid;
@@ -59,7 +54,7 @@ bool TGridModel::setData(const QModelIndex& index, const QVariant& value, int ro
   TDBGrid* grid = fGrid;
   int col = index.column(), record = index.row();
   std::string text = StdStr(value.toString());
-  Deliver([grid, col, record, text] { UserInput::EditCell(grid, col, record + 1, text); });
+  Commit([grid, col, record, text] { UserInput::EditCell(grid, col, record + 1, text); });
   emit dataChanged(index, index);
   return true;
 }
@@ -67,9 +62,8 @@ bool TGridModel::setData(const QModelIndex& index, const QVariant& value, int ro
 class TDBGridPeer : public TQtPeer {
 public:
   explicit TDBGridPeer(TControl* control) : TQtPeer(control, new QTableView(ParentWidgetFor(control))) {
-    fModel = new TGridModel(Grid());
+    fModel = new TGridModel(this, Grid());
     fModel->setParent(Widget());
-    fModel->Deliver = [this](const std::function<void()>& input) { Deliver(input); };
     View()->setModel(fModel);
     View()->verticalHeader()->hide();
     View()->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -83,6 +77,12 @@ public:
                        Deliver([grid, record] { UserInput::PickRow(grid, record + 1); });
                        Update(TPeerChange::Value, nullptr);
                      });
+  }
+
+  // Enter and Esc end the edit of a cell.
+  bool WantsKey(const QWidget* pressedIn, uint16_t key, unsigned shift) const override {
+    (void)shift;
+    return (key == VK_RETURN || key == VK_ESCAPE) && EditsACell(View(), pressedIn);
   }
 
 protected:
@@ -139,6 +139,7 @@ public:
       auto* button = new QToolButton(Widget());
       button->setText(QString::fromUtf8(kSymbols[b]));
       button->setToolTip(QStr(NavigateButtonNames()[b]));
+      button->setProperty("zorvButton", b);
       auto which = static_cast<TNavigateBtn>(b);
       QObject::connect(button, &QToolButton::clicked, [this, which] {
         TDBNavigator* navigator = Navigator();
