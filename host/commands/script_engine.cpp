@@ -234,34 +234,9 @@ void PushStrings(lua_State* L, const std::vector<std::string>& texts) {
 
 // ---------------------------------------------------------------- the sandbox
 
-// The standard functions that would load binary chunks take text only: a binary chunk
-// can break the interpreter.
-int TextOnlyLoad(lua_State* L) {
-  const int mode = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
-  // Keep an environment argument only when given: an explicit nil means "no _ENV".
-  if (lua_gettop(L) < mode) lua_settop(L, mode);
-  lua_pushliteral(L, "t");
-  lua_replace(L, mode);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  // load returns the error of a reader that raised: the time limit's must go on.
-  if (StateOf(L).TimedOut) {
-    lua_pushstring(L, (ScriptWhere(L) + StateOf(L).TimeoutMessage()).c_str());
-    return lua_error(L);
-  }
-  return lua_gettop(L);
-}
-
-int TextOnlyDofile(lua_State* L) {
-  const char* file = luaL_optstring(L, 1, nullptr);
-  lua_settop(L, 1);
-  if (luaL_loadfilex(L, file, "t") != LUA_OK) return lua_error(L);
-  lua_call(L, 0, LUA_MULTRET);
-  return lua_gettop(L) - 1;
-}
-
-// pcall and xpcall cannot catch the time limit: once it is reached, it ends the script.
+// Calls the function it wraps (upvalue 1) with the arguments on the stack. Nothing the
+// wrapped function does can catch the time limit (pcall, xpcall, load's reader errors):
+// once it is reached, it ends the script.
 int TimedCall(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
@@ -271,6 +246,26 @@ int TimedCall(lua_State* L) {
     return lua_error(L);
   }
   return lua_gettop(L);
+}
+
+// The standard functions that would load binary chunks take text only: a binary chunk
+// can break the interpreter.
+int TextOnlyLoad(lua_State* L) {
+  const int mode = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+  // Keep an environment argument only when given: an explicit nil means "no _ENV".
+  if (lua_gettop(L) < mode) lua_settop(L, mode);
+  lua_pushliteral(L, "t");
+  lua_replace(L, mode);
+  // load returns the error of a reader that raised: the time limit's must go on.
+  return TimedCall(L);
+}
+
+int TextOnlyDofile(lua_State* L) {
+  const char* file = luaL_optstring(L, 1, nullptr);
+  lua_settop(L, 1);
+  if (luaL_loadfilex(L, file, "t") != LUA_OK) return lua_error(L);
+  lua_call(L, 0, LUA_MULTRET);
+  return lua_gettop(L) - 1;
 }
 
 // io.open of a file on /proc for writing (the process's own memory among them) gives
