@@ -332,6 +332,12 @@ public:
   static bool PublishMethod(const char* name, M method);
 
 private:
+  // A property through a getter and a setter (null: read-only), its values turned into
+  // Variants and back by Values (rtl_detail::PlainValue, rtl_detail::OrdinalValue).
+  template <class Values, class V, class S>
+  TPropInfo& Accessors(const std::string& name, TPropKind kind, Variant defaultValue, V (T::*getter)() const,
+                       S setter);
+
   TMetaClass& fMeta;
 };
 

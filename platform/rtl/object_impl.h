@@ -43,6 +43,19 @@ struct EventOf<R (C::*)(A...)> {
   using Type = std::function<R(A...)>;
 };
 
+// How a property's values of the C++ type V become Variants and back: as the type is
+// (PlainValue), or as an ordinal (OrdinalValue: enums and the bit masks of sets).
+template <class V>
+struct PlainValue {
+  static Variant To(const V& value) { return ToVariant<V>(value); }
+  static V From(const Variant& value) { return FromVariant<V>(value); }
+};
+template <class V>
+struct OrdinalValue {
+  static Variant To(V value) { return Variant(static_cast<int>(value)); }
+  static V From(const Variant& value) { return static_cast<V>(value.AsInteger()); }
+};
+
 template <class T>
 T* Self(TObject* object) { return static_cast<T*>(object); }
 template <class T>
@@ -79,31 +92,31 @@ TMetaClass* TClassBuilder<T>::Build(const char* name, void (*describe)(TClassBui
 }
 
 template <class T>
+template <class Values, class V, class S>
+TPropInfo& TClassBuilder<T>::Accessors(const std::string& name, TPropKind kind, Variant defaultValue,
+                                       V (T::*getter)() const, S setter) {
+  TPropInfo info;
+  info.Name = name;
+  info.Kind = kind;
+  info.Default = std::move(defaultValue);
+  info.Get = [getter](const TObject* o) { return Values::To((rtl_detail::Self<T>(o)->*getter)()); };
+  if (setter)
+    info.Set = [setter](TObject* o, const Variant& v) { (rtl_detail::Self<T>(o)->*setter)(Values::From(v)); };
+  return fMeta.AddProperty(std::move(info));
+}
+
+template <class T>
 template <class V>
 TPropInfo& TClassBuilder<T>::Property(const std::string& name, V (T::*getter)() const, void (T::*setter)(V),
                                       Variant defaultValue) {
-  TPropInfo info;
-  info.Name = name;
-  info.Kind = rtl_detail::KindOf<V>();
-  info.Default = std::move(defaultValue);
-  info.Get = [getter](const TObject* o) { return rtl_detail::ToVariant<V>((rtl_detail::Self<T>(o)->*getter)()); };
-  if (setter)
-    info.Set = [setter](TObject* o, const Variant& v) { (rtl_detail::Self<T>(o)->*setter)(rtl_detail::FromVariant<V>(v)); };
-  return fMeta.AddProperty(std::move(info));
+  return Accessors<rtl_detail::PlainValue<V>>(name, rtl_detail::KindOf<V>(), std::move(defaultValue), getter, setter);
 }
 
 template <class T>
 template <class V>
 TPropInfo& TClassBuilder<T>::Property(const std::string& name, V (T::*getter)() const,
                                       void (T::*setter)(const V&), Variant defaultValue) {
-  TPropInfo info;
-  info.Name = name;
-  info.Kind = rtl_detail::KindOf<V>();
-  info.Default = std::move(defaultValue);
-  info.Get = [getter](const TObject* o) { return rtl_detail::ToVariant<V>((rtl_detail::Self<T>(o)->*getter)()); };
-  if (setter)
-    info.Set = [setter](TObject* o, const Variant& v) { (rtl_detail::Self<T>(o)->*setter)(rtl_detail::FromVariant<V>(v)); };
-  return fMeta.AddProperty(std::move(info));
+  return Accessors<rtl_detail::PlainValue<V>>(name, rtl_detail::KindOf<V>(), std::move(defaultValue), getter, setter);
 }
 
 template <class T>
@@ -122,29 +135,19 @@ template <class T>
 template <class E>
 TPropInfo& TClassBuilder<T>::Enum(const std::string& name, E (T::*getter)() const, void (T::*setter)(E),
                                   std::vector<std::string> names, E defaultValue) {
-  TPropInfo info;
-  info.Name = name;
-  info.Kind = TPropKind::Enumeration;
+  TPropInfo& info = Accessors<rtl_detail::OrdinalValue<E>>(name, TPropKind::Enumeration,
+                                                           Variant(static_cast<int>(defaultValue)), getter, setter);
   info.EnumNames = std::move(names);
-  info.Default = Variant(static_cast<int>(defaultValue));
-  info.Get = [getter](const TObject* o) { return Variant(static_cast<int>((rtl_detail::Self<T>(o)->*getter)())); };
-  if (setter)
-    info.Set = [setter](TObject* o, const Variant& v) { (rtl_detail::Self<T>(o)->*setter)(static_cast<E>(v.AsInteger())); };
-  return fMeta.AddProperty(std::move(info));
+  return info;
 }
 
 template <class T>
 TPropInfo& TClassBuilder<T>::Set(const std::string& name, unsigned (T::*getter)() const, void (T::*setter)(unsigned),
                                  std::vector<std::string> names, unsigned defaultMask) {
-  TPropInfo info;
-  info.Name = name;
-  info.Kind = TPropKind::Set;
+  TPropInfo& info = Accessors<rtl_detail::OrdinalValue<unsigned>>(name, TPropKind::Set,
+                                                                  Variant(static_cast<int>(defaultMask)), getter, setter);
   info.EnumNames = std::move(names);
-  info.Default = Variant(static_cast<int>(defaultMask));
-  info.Get = [getter](const TObject* o) { return Variant(static_cast<int>((rtl_detail::Self<T>(o)->*getter)())); };
-  if (setter)
-    info.Set = [setter](TObject* o, const Variant& v) { (rtl_detail::Self<T>(o)->*setter)(static_cast<unsigned>(v.AsInteger())); };
-  return fMeta.AddProperty(std::move(info));
+  return info;
 }
 
 template <class T>
