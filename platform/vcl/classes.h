@@ -45,6 +45,25 @@ void FireEvent(const F& handler, Args&&... args) {
   copy(std::forward<Args>(args)...);
 }
 
+// A part of a component streamed with it (its font, its size limits, a bitmap, a
+// picture): the component is its owner for streaming and names, and hears of each change
+// through OnChange. A C++ base only: each part's metaclass stays a child of TPersistent,
+// as on the platform.
+class TOwnedPersistent : public TPersistent {
+public:
+  TPersistent* GetOwner() const override { return fOwner; }
+  void SetOwner(TPersistent* owner) { fOwner = owner; }
+
+  TNotifyEvent OnChange;
+
+protected:
+  TOwnedPersistent() = default;
+  void Changed() { FireEvent(OnChange, this); }
+
+private:
+  TPersistent* fOwner = nullptr;
+};
+
 // Component state flags (csLoading, csDesigning, ...), as a bit mask.
 enum TComponentStateFlag : unsigned {
   csLoading = 1u << 0,

@@ -90,7 +90,7 @@ enum TControlStyleFlag : unsigned {
 using TControlStyle = unsigned;
 
 // Limits of a control's size; 0 is no limit.
-class TSizeConstraints : public TPersistent {
+class TSizeConstraints : public TOwnedPersistent {
   RTL_DECLARE_CLASS(TSizeConstraints, TPersistent)
 public:
   TSizeConstraints() = default;
@@ -106,17 +106,12 @@ public:
   // Fits a size within the limits.
   void Apply(int& width, int& height) const;
   void Assign(const TPersistent* source) override;
-  TPersistent* GetOwner() const override { return fOwner; }
-  void SetOwner(TPersistent* owner) { fOwner = owner; }
-  TNotifyEvent OnChange;
 
 private:
-  void Changed() { FireEvent(OnChange, this); }
   int fMinWidth = 0;
   int fMaxWidth = 0;
   int fMinHeight = 0;
   int fMaxHeight = 0;
-  TPersistent* fOwner = nullptr;
 };
 
 class TControl : public TComponent {

@@ -161,8 +161,6 @@ RTL_IMPLEMENT_CLASS(TFont) {
       .Default = Variant();  // always written with the rest of the font
 }
 
-void TFont::Changed() { FireEvent(OnChange, this); }
-
 void TFont::SetName(const std::string& name) {
   if (name == fName) return;
   fName = name;
@@ -367,7 +365,7 @@ TPicture::TPicture() : fBitmap(std::make_unique<TBitmap>()) {
   fBitmap->SetOwner(this);
   fBitmap->OnChange = [this](TObject*) {
     fData.clear();
-    FireEvent(OnChange, this);
+    Changed();
   };
 }
 
@@ -383,7 +381,7 @@ void TPicture::SetData(const std::string& data) {
   }
   fBitmap->OnChange = keep;
   fData = data;
-  FireEvent(OnChange, this);
+  Changed();
 }
 
 void TPicture::Assign(const TPersistent* source) {

@@ -90,7 +90,7 @@ enum class TFontPitch { fpDefault, fpVariable, fpFixed };
 // Pixels per inch of the screen the sizes are computed for.
 constexpr int ScreenPixelsPerInch = 96;
 
-class TFont : public TPersistent {
+class TFont : public TOwnedPersistent {
   RTL_DECLARE_CLASS(TFont, TPersistent)
 public:
   TFont() = default;
@@ -115,28 +115,21 @@ public:
 
   void Assign(const TPersistent* source) override;
   bool SameAs(const TFont& other) const;
-  TPersistent* GetOwner() const override { return fOwner; }
-  void SetOwner(TPersistent* owner) { fOwner = owner; }
-
-  TNotifyEvent OnChange;
 
 private:
-  void Changed();
-
   std::string fName = "MS Sans Serif";
   int fHeight = -11;
   TFontStyles fStyle = 0;
   TColor fColor = clWindowText;
   int fCharset = DEFAULT_CHARSET;
   TFontPitch fPitch = TFontPitch::fpDefault;
-  TPersistent* fOwner = nullptr;
 };
 
 // A picture of Width x Height pixels (0x00RRGGBB each), empty when either is 0. Form
 // files store a bitmap's content as binary data ("Data" / "Bitmap"): it is kept as
 // read, and decoded when it is a Windows bitmap, so the pixels can be compared. Data
 // that does not decode is kept too and written back unchanged.
-class TBitmap : public TPersistent {
+class TBitmap : public TOwnedPersistent {
   RTL_DECLARE_CLASS(TBitmap, TPersistent)
 public:
   TBitmap() = default;
@@ -163,24 +156,17 @@ public:
   void Clear();
 
   void Assign(const TPersistent* source) override;
-  TPersistent* GetOwner() const override { return fOwner; }
-  void SetOwner(TPersistent* owner) { fOwner = owner; }
-
-  TNotifyEvent OnChange;
 
 private:
-  void Changed() { FireEvent(OnChange, this); }
-
   int fWidth = 0;
   int fHeight = 0;
   std::vector<uint32_t> fPixels;
   std::string fData;
-  TPersistent* fOwner = nullptr;
 };
 
 // A picture of an image control: a bitmap (form files store it as the graphic's class
 // name followed by its data, kept as read).
-class TPicture : public TPersistent {
+class TPicture : public TOwnedPersistent {
   RTL_DECLARE_CLASS(TPicture, TPersistent)
 public:
   TPicture();
@@ -191,13 +177,8 @@ public:
   std::string GetData() const { return fData; }
   void SetData(const std::string& data);
   void Assign(const TPersistent* source) override;
-  TPersistent* GetOwner() const override { return fOwner; }
-  void SetOwner(TPersistent* owner) { fOwner = owner; }
-
-  TNotifyEvent OnChange;
 
 private:
   std::unique_ptr<TBitmap> fBitmap;
   std::string fData;
-  TPersistent* fOwner = nullptr;
 };
