@@ -61,16 +61,8 @@ RTL_IMPLEMENT_CLASS(TCheckListBox) {
   b.Property<bool>("AllowGrayed", &TCheckListBox::AllowGrayed, &TCheckListBox::SetAllowGrayed, Variant(false));
   publish::Anchors(b);
   publish::Color(b, clWindow);
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  b.Property<int>("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex, Variant(-1));
-  b.SubObject<TStrings>("Items", &TCustomListControl::Items);
-  publish::ParentColor(b, false);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
-  publish::ShowHint(b);
-  b.Property<bool>("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted, Variant(false));
+  publish::ListPropertiesFromConstraintsToItems(b);
+  publish::ListPropertiesFromParentColorToSorted(b);
   publish::TabOrder(b);
   publish::TabStop(b, true);
   publish::Visible(b);

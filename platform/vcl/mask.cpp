@@ -150,30 +150,7 @@ void TCustomMaskEdit::Change() {
 }
 
 RTL_IMPLEMENT_CLASS(TMaskEdit) {
-  publish::Align(b);
-  publish::Anchors(b);
-  b.Property<bool>("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, Variant(true));
-  publish::AutoSize(b, true);
-  b.Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, EditCharCaseNames(), ecNormal);
-  publish::Color(b, clWindow);
+  publish::EditPropertiesToColor(b);
   b.Property<std::string>("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask, Variant(""));
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  b.Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
-  publish::ParentColor(b, false);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
-  b.Property<std::string>("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar, Variant(""));
-  b.Property<bool>("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, Variant(false));
-  publish::ShowHint(b);
-  publish::TabOrder(b);
-  publish::TabStop(b, true);
-  publish::Text(b);
-  publish::Visible(b);
-  b.Event<TNotifyEvent>("OnChange", &TCustomEdit::OnChange);
-  publish::ClickEvents(b);
-  publish::FocusEvents(b);
-  publish::KeyEvents(b);
-  publish::MouseEvents(b);
+  publish::EditPropertiesFromConstraints(b);
 }

@@ -70,6 +70,14 @@ int WrappedLineCount(const std::string& text, int width, const TFont* font) {
   return lines;
 }
 
+// Points the focus control of a label (or of a static text) at control, asking to hear
+// when it is destroyed.
+void SetFocusControlOf(TComponent* label, TWinControl*& focusControl, TWinControl* control) {
+  if (focusControl != nullptr) focusControl->RemoveFreeNotification(label);
+  focusControl = control;
+  if (control != nullptr) control->FreeNotification(label);
+}
+
 }  // namespace
 
 // ---- TCustomLabel -------------------------------------------------------------------
@@ -84,11 +92,7 @@ TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
 
 TCustomLabel::~TCustomLabel() { Destroying(); }
 
-void TCustomLabel::SetFocusControl(TWinControl* control) {
-  if (fFocusControl != nullptr) fFocusControl->RemoveFreeNotification(this);
-  fFocusControl = control;
-  if (control != nullptr) control->FreeNotification(this);
-}
+void TCustomLabel::SetFocusControl(TWinControl* control) { SetFocusControlOf(this, fFocusControl, control); }
 
 void TCustomLabel::Notification(TComponent* component, TOperation operation) {
   TGraphicControl::Notification(component, operation);
@@ -186,11 +190,7 @@ TCustomStaticText::TCustomStaticText(TComponent* owner) : TWinControl(owner) {
 
 TCustomStaticText::~TCustomStaticText() { Destroying(); }
 
-void TCustomStaticText::SetFocusControl(TWinControl* control) {
-  if (fFocusControl != nullptr) fFocusControl->RemoveFreeNotification(this);
-  fFocusControl = control;
-  if (control != nullptr) control->FreeNotification(this);
-}
+void TCustomStaticText::SetFocusControl(TWinControl* control) { SetFocusControlOf(this, fFocusControl, control); }
 
 void TCustomStaticText::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
@@ -270,31 +270,8 @@ void TCustomEdit::Change() {
 }
 
 RTL_IMPLEMENT_CLASS(TEdit) {
-  publish::Align(b);
-  publish::Anchors(b);
-  b.Property<bool>("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, Variant(true));
-  publish::AutoSize(b, true);
-  b.Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, EditCharCaseNames(), ecNormal);
-  publish::Color(b, clWindow);
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  b.Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
-  publish::ParentColor(b, false);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
-  b.Property<std::string>("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar, Variant(""));
-  b.Property<bool>("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, Variant(false));
-  publish::ShowHint(b);
-  publish::TabOrder(b);
-  publish::TabStop(b, true);
-  publish::Text(b);
-  publish::Visible(b);
-  b.Event<TNotifyEvent>("OnChange", &TCustomEdit::OnChange);
-  publish::ClickEvents(b);
-  publish::FocusEvents(b);
-  publish::KeyEvents(b);
-  publish::MouseEvents(b);
+  publish::EditPropertiesToColor(b);
+  publish::EditPropertiesFromConstraints(b);
 }
 
 // ---- TCustomMemo --------------------------------------------------------------------
@@ -547,16 +524,8 @@ RTL_IMPLEMENT_CLASS(TComboBox) {
   publish::Anchors(b);
   publish::Color(b, clWindow);
   b.Property<int>("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount, Variant(8));
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  b.Property<int>("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex, Variant(-1));
-  b.SubObject<TStrings>("Items", &TCustomListControl::Items);
-  publish::ParentColor(b, false);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
-  publish::ShowHint(b);
-  b.Property<bool>("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted, Variant(false));
+  publish::ListPropertiesFromConstraintsToItems(b);
+  publish::ListPropertiesFromParentColorToSorted(b);
   b.Enum<TComboBoxStyle>("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle, ComboBoxStyleNames(),
                          csDropDown);
   publish::TabOrder(b);
@@ -584,17 +553,9 @@ RTL_IMPLEMENT_CLASS(TListBox) {
   publish::Align(b);
   publish::Anchors(b);
   publish::Color(b, clWindow);
-  publish::Constraints(b);
-  publish::Enabled(b);
-  publish::Font(b);
-  b.Property<int>("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex, Variant(-1));
-  b.SubObject<TStrings>("Items", &TCustomListControl::Items);
+  publish::ListPropertiesFromConstraintsToItems(b);
   b.Property<bool>("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect, Variant(false));
-  publish::ParentColor(b, false);
-  publish::ParentFont(b);
-  publish::ParentShowHint(b);
-  publish::ShowHint(b);
-  b.Property<bool>("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted, Variant(false));
+  publish::ListPropertiesFromParentColorToSorted(b);
   publish::TabOrder(b);
   publish::TabStop(b, true);
   publish::Visible(b);

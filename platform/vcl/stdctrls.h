@@ -345,6 +345,65 @@ TPropInfo& Alignment(TClassBuilder<T>& b, TAlignment defaultValue) {
   return b.template Enum<TAlignment>("Alignment", &T::Alignment, &T::SetAlignment, AlignmentNames(), defaultValue);
 }
 
+// The published properties of an edit (TEdit, TMaskEdit), in two runs so a class can put
+// its own between them: up to Color, then from Constraints on.
+template <class T>
+void EditPropertiesToColor(TClassBuilder<T>& b) {
+  Align(b);
+  Anchors(b);
+  b.template Property<bool>("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect, Variant(true));
+  AutoSize(b, true);
+  b.template Enum<TEditCharCase>("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase, EditCharCaseNames(),
+                                 ecNormal);
+  Color(b, clWindow);
+}
+
+template <class T>
+void EditPropertiesFromConstraints(TClassBuilder<T>& b) {
+  Constraints(b);
+  Enabled(b);
+  Font(b);
+  b.template Property<int>("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength, Variant(0));
+  ParentColor(b, false);
+  ParentFont(b);
+  ParentShowHint(b);
+  b.template Property<std::string>("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar,
+                                   Variant(""));
+  b.template Property<bool>("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, Variant(false));
+  ShowHint(b);
+  TabOrder(b);
+  TabStop(b, true);
+  Text(b);
+  Visible(b);
+  b.template Event<TNotifyEvent>("OnChange", &TCustomEdit::OnChange);
+  ClickEvents(b);
+  FocusEvents(b);
+  KeyEvents(b);
+  MouseEvents(b);
+}
+
+// Two runs of what a list control (TListBox, TCheckListBox, TComboBox) publishes, in
+// name order: from Constraints to Items, and from ParentColor to Sorted; each class puts
+// its own properties around them.
+template <class T>
+void ListPropertiesFromConstraintsToItems(TClassBuilder<T>& b) {
+  Constraints(b);
+  Enabled(b);
+  Font(b);
+  b.template Property<int>("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex,
+                           Variant(-1));
+  b.template SubObject<TStrings>("Items", &TCustomListControl::Items);
+}
+
+template <class T>
+void ListPropertiesFromParentColorToSorted(TClassBuilder<T>& b) {
+  ParentColor(b, false);
+  ParentFont(b);
+  ParentShowHint(b);
+  ShowHint(b);
+  b.template Property<bool>("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted, Variant(false));
+}
+
 // The published properties of a memo (TMemo, TRichEdit), in two runs so a class can put
 // its own between them in name order: up to ParentShowHint, then from ReadOnly on.
 template <class T>
