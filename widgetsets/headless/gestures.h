@@ -16,76 +16,46 @@
 #include <string>
 
 #include "headless/headless.h"
-
-class TObject;
-class TComponent;
-class TControl;
-class TCustomEdit;
-class TCustomComboBox;
-class TCustomRadioGroup;
-class TCustomListBox;
-class TCustomCheckBox;
-class TCheckListBox;
-class TPageControl;
-class TTabSheet;
-class TCustomGrid;
-class TValueListEditor;
-class TCustomForm;
-class THotKey;
-class TMenuItem;
-class TMenu;
+#include "vcl/user_input.h"
 
 namespace gesture {
 
-// Runs the model calls of one input as the message loop does.
+// The one path's inputs (vcl/user_input.h says what each does), each delivered through
+// UserInput's function of the same name (RequireUsable through RequireReachable,
+// SwitchPage through SelectPage); a refusal raises EHeadlessError with its message.
 void Dispatch(TObject* sender, const std::function<void()>& action);
-// Raises EHeadlessError ("<gesture>: <name> is disabled" ...) unless a user can reach
-// the control. A control outside any form is reachable when it is visible and enabled.
 void RequireUsable(const TControl* control, const std::string& gesture);
-// Moves the focus to a windowed control that takes it, as a click or a Tab does.
 void FocusIfPossible(TControl* control);
-
-// A click (a check box toggles, a button sets its form's modal result ...).
 void Click(TControl* control);
 void DblClick(TControl* control);
-// Replaces the text of an edit (or of a combo box's edit) as typed.
 void TypeText(TCustomEdit* edit, const std::string& text);
 void TypeText(TCustomComboBox* combo, const std::string& text);
-// Chooses an item by index or by its text (EHeadlessError when there is none).
 void Choose(TCustomComboBox* combo, int index);
-void Choose(TCustomComboBox* combo, const std::string& item);
 void Choose(TCustomRadioGroup* group, int index);
-void Choose(TCustomRadioGroup* group, const std::string& item);
 void Choose(TCustomListBox* list, int index);
-// Ticks or unticks: clicks the box when its state differs.
 void Tick(TCustomCheckBox* box, bool ticked = true);
 void TickLine(TCheckListBox* list, int index, bool ticked = true);
-void TickLine(TCheckListBox* list, const std::string& line, bool ticked = true);
-// Clicks the tab of a page.
 void SwitchPage(TPageControl* pages, TTabSheet* page);
-void SwitchPage(TPageControl* pages, int index);
-// Moves to a cell of a grid (OnSelectCell may refuse: EHeadlessError).
 void SelectCell(TCustomGrid* grid, int col, int row);
-// Edits a cell of a value list (column 1: the value, column 0: the key), or the value
-// of the row of a key; deletes a row (Ctrl+Del).
 void EditCell(TValueListEditor* list, int col, int row, const std::string& text);
-void EditValue(TValueListEditor* list, const std::string& key, const std::string& text);
 void DeleteRow(TValueListEditor* list, int row);
-// Keys pressed on a shown form.
-void PressEnter(TCustomForm* form);
-void PressEsc(TCustomForm* form);
 void PressKey(TCustomForm* form, uint16_t key, unsigned shift = 0);
-// A key combination pressed in a hot-key control.
 void PressHotKey(THotKey* control, uint16_t key, unsigned shift);
-// The mouse moves onto a control (and over it), and off it.
 void MouseOver(TControl* control);
 void MouseOff(TControl* control);
-// The window's close button.
 void CloseWindow(TCustomForm* form);
-// A click on a menu item (it and its parents enabled and visible).
 void ClickMenu(TMenuItem* item);
-// A shortcut pressed while the menu's window is active: clicks the item that has it
-// (EHeadlessError when no enabled, visible item has it).
 void PressShortCut(TMenu* menu, uint16_t shortCut);
+
+// What a script names that a window system would not (EHeadlessError when the control
+// has no such item, line, page or key): an item or a line by its text, a page by its
+// index, the value of the row of a key; Enter and Esc on a shown form.
+void Choose(TCustomComboBox* combo, const std::string& item);
+void Choose(TCustomRadioGroup* group, const std::string& item);
+void TickLine(TCheckListBox* list, const std::string& line, bool ticked = true);
+void SwitchPage(TPageControl* pages, int index);
+void EditValue(TValueListEditor* list, const std::string& key, const std::string& text);
+void PressEnter(TCustomForm* form);
+void PressEsc(TCustomForm* form);
 
 }  // namespace gesture
