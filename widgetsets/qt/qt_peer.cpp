@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPalette>
 #include <exception>
@@ -213,4 +215,33 @@ void TQtTableModel::Commit(const std::function<void()>& input) {
   ++fCommitting;
   fPeer->Deliver(input);
   --fCommitting;
+}
+
+TQtTablePeer::TQtTablePeer(TControl* control) : TQtPeer(control, new QTableView(ParentWidgetFor(control))) {}
+
+QTableView* TQtTablePeer::View() const { return static_cast<QTableView*>(Widget()); }
+
+void TQtTablePeer::SetModel(TQtTableModel* model) {
+  fModel = model;
+  model->setParent(Widget());
+  View()->setModel(model);
+  View()->verticalHeader()->hide();
+  QObject::connect(View()->selectionModel(), &QItemSelectionModel::currentChanged,
+                   [this](const QModelIndex& current, const QModelIndex&) {
+                     if (!Reading() && current.isValid()) CurrentMoved(current.row(), current.column());
+                   });
+}
+
+bool TQtTablePeer::WantsKey(const QWidget* pressedIn, uint16_t key, unsigned shift) const {
+  (void)shift;
+  return (key == VK_RETURN || key == VK_ESCAPE) && EditsACell(View(), pressedIn);
+}
+
+void TQtTablePeer::Update(TPeerChange change, const TPeerProperty* property) {
+  // The dataset or the list changed as a whole: the rows are read anew.
+  if (change == TPeerChange::Other) {
+    TReadScope reading(*this);
+    ReadItems(nullptr);
+  }
+  TQtPeer::Update(change, property);
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QTableView>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -111,6 +112,37 @@ private:
   TQtPeer* fPeer;
   int fCommitting = 0;
 };
+
+// A grid-like control shown by a table view over its rows (a TQtTableModel): the cell the
+// user moves to goes to the model (CurrentMoved), a change of the whole (Other) shows
+// the rows anew, and Enter and Esc in a cell's editor end the edit.
+class TQtTablePeer : public TQtPeer {
+public:
+  explicit TQtTablePeer(TControl* control);
+  bool WantsKey(const QWidget* pressedIn, uint16_t key, unsigned shift) const override;
+
+protected:
+  QTableView* View() const;
+  // Called once from the derived peer's constructor: the view shows the model's rows.
+  void SetModel(TQtTableModel* model);
+  TQtTableModel* Model() const { return fModel; }
+  // The user made that cell of the view current.
+  virtual void CurrentMoved(int row, int col) = 0;
+  void Update(TPeerChange change, const TPeerProperty* property) override;
+
+private:
+  TQtTableModel* fModel = nullptr;
+};
+
+// The factory of a peer class, for RegisterPeerClass: the peer reads its control whole.
+template <class P>
+TPeerFactory QtPeerFactory() {
+  return [](TControl* control) -> std::unique_ptr<TControlPeer> {
+    auto peer = std::make_unique<P>(control);
+    peer->ReadAll();
+    return peer;
+  };
+}
 
 // The controls that have a Qt peer now.
 std::set<TControl*>& LiveQtPeers();

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -42,15 +43,6 @@ namespace {
 
 // The place of each item's button in a radio group, for whoever sends it input.
 constexpr const char* kItemProperty = "zorvItem";
-
-template <class P>
-TPeerFactory Factory() {
-  return [](TControl* control) -> std::unique_ptr<TControlPeer> {
-    auto peer = std::make_unique<P>(control);
-    peer->ReadAll();
-    return peer;
-  };
-}
 
 Qt::Alignment QtAlignment(TAlignment alignment) {
   switch (alignment) {
@@ -350,7 +342,82 @@ protected:
   }
 };
 
+// A scroll box: its controls on an area that scrolls once they reach past the box (the
+// scroll bars show then). The model gives the box no border, as the package's dialogs
+// set it (BorderStyle = bsNone).
+class TScrollBoxPeer : public TQtPeer {
+public:
+  explicit TScrollBoxPeer(TControl* control) : TQtPeer(control, new QScrollArea(ParentWidgetFor(control))) {
+    fContent = new QWidget;
+    Area()->setFrameStyle(QFrame::NoFrame);
+    Area()->setWidget(fContent);
+    fContent->installEventFilter(&fFit);
+    fFit.Peer = this;
+    TakePlainClicks();
+  }
+  ~TScrollBoxPeer() override { fContent->removeEventFilter(&fFit); }
+  QWidget* ChildParent() const override { return fContent; }
+
+protected:
+  QScrollArea* Area() const { return static_cast<QScrollArea*>(Widget()); }
+  void ReadBounds() override {
+    TQtPeer::ReadBounds();
+    Fit();
+  }
+  void ReadColor() override { FillBackground(fContent, Control()->Color()); }
+
+private:
+  // The area holds the box's client size and every control on it.
+  void Fit() {
+    QRect extent = fContent->childrenRect();
+    fContent->resize(std::max(Control()->Width(), extent.right() + 1), std::max(Control()->Height(), extent.bottom() + 1));
+  }
+  // A control put on the area, moved or resized there: the area fits again.
+  struct TFit : QObject {
+    TScrollBoxPeer* Peer = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      switch (event->type()) {
+        case QEvent::ChildAdded:
+          if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) child->installEventFilter(this);
+          Peer->Fit();
+          break;
+        case QEvent::Move:
+        case QEvent::Resize:
+          if (watched != Peer->fContent) Peer->Fit();
+          break;
+        default: break;
+      }
+      return false;
+    }
+  } fFit;
+  QWidget* fContent;
+};
+
 // ---- Texts and images ----
+
+// A static text: a caption in a window of its own, with its border and alignment.
+class TStaticTextPeer : public TQtPeer {
+public:
+  explicit TStaticTextPeer(TControl* control) : TQtPeer(control, new QLabel(ParentWidgetFor(control))) {
+    Text()->setTextFormat(Qt::PlainText);
+    TakePlainClicks();
+  }
+
+protected:
+  TCustomStaticText* Model() const { return static_cast<TCustomStaticText*>(Control()); }
+  QLabel* Text() const { return static_cast<QLabel*>(Widget()); }
+  void ReadText() override { Text()->setText(WithoutAccelerator(Model()->Caption())); }
+  void ReadColor() override { FillBackground(Widget(), Model()->Color()); }
+  void ReadStyle(const TPeerProperty* property) override {
+    (void)property;
+    Text()->setAlignment(QtAlignment(Model()->Alignment()) | Qt::AlignTop);
+    switch (Model()->BorderStyle()) {
+      case sbsSingle: Text()->setFrameStyle(QFrame::Box | QFrame::Plain); break;
+      case sbsSunken: Text()->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
+      case sbsNone: Text()->setFrameStyle(QFrame::NoFrame); break;
+    }
+  }
+};
 
 class TLabelPeer : public TQtPeer {
 public:
@@ -768,36 +835,30 @@ private:
   TValueListEditor* fList;
 };
 
-class TValueListPeer : public TQtPeer {
+class TValueListPeer : public TQtTablePeer {
 public:
-  explicit TValueListPeer(TControl* control) : TQtPeer(control, new QTableView(ParentWidgetFor(control))) {
+  explicit TValueListPeer(TControl* control) : TQtTablePeer(control) {
     fModel = new TValueListModel(this, List());
-    fModel->setParent(Widget());
-    View()->setModel(fModel);
-    View()->verticalHeader()->hide();
+    SetModel(fModel);
     View()->horizontalHeader()->setStretchLastSection(true);
     View()->setSelectionBehavior(QAbstractItemView::SelectRows);
     View()->setSelectionMode(QAbstractItemView::SingleSelection);
     View()->installEventFilter(&fKeys);
     fKeys.Peer = this;
-    QObject::connect(View()->selectionModel(), &QItemSelectionModel::currentChanged,
-                     [this](const QModelIndex& current, const QModelIndex&) {
-                       if (Reading() || !current.isValid()) return;
-                       TValueListEditor* list = List();
-                       int col = current.column(), row = current.row() + list->FixedRows();
-                       if (list->Col() == col && list->Row() == row) return;
-                       Deliver([list, col, row] { UserInput::SelectCell(list, col, row); });
-                     });
   }
-  // Ctrl+Del deletes a row; Enter and Esc end the edit of a cell.
+  // Ctrl+Del deletes a row.
   bool WantsKey(const QWidget* pressedIn, uint16_t key, unsigned shift) const override {
-    if (key == 0x2E && shift == ssCtrl) return true;
-    return (key == VK_RETURN || key == VK_ESCAPE) && EditsACell(View(), pressedIn);
+    return (key == 0x2E && shift == ssCtrl) || TQtTablePeer::WantsKey(pressedIn, key, shift);
   }
 
 protected:
   TValueListEditor* List() const { return static_cast<TValueListEditor*>(Control()); }
-  QTableView* View() const { return static_cast<QTableView*>(Widget()); }
+  void CurrentMoved(int line, int col) override {
+    TValueListEditor* list = List();
+    int row = line + list->FixedRows();
+    if (list->Col() == col && list->Row() == row) return;
+    Deliver([list, col, row] { UserInput::SelectCell(list, col, row); });
+  }
   void ReadItems(const TPeerProperty* property) override {
     (void)property;
     fModel->Reset();
@@ -808,13 +869,6 @@ protected:
     (void)property;
     View()->verticalHeader()->setDefaultSectionSize(List()->DefaultRowHeight());
     ReadItems(nullptr);
-  }
-  void Update(TPeerChange change, const TPeerProperty* property) override {
-    if (change == TPeerChange::Other) {
-      TReadScope reading(*this);
-      ReadItems(nullptr);
-    }
-    TQtPeer::Update(change, property);
   }
 
 private:
@@ -840,24 +894,26 @@ private:
 }  // namespace
 
 void RegisterQtPeers(TWidgetSet& widgetset) {
-  widgetset.RegisterContainerPeer(Factory<TContainerPeer>());
-  widgetset.RegisterPeerClass(TCustomForm::StaticClass(), Factory<TFormPeer>());
-  widgetset.RegisterPeerClass(TCustomPanel::StaticClass(), Factory<TPanelPeer>());
-  widgetset.RegisterPeerClass(TCustomGroupBox::StaticClass(), Factory<TGroupBoxPeer>());
-  widgetset.RegisterPeerClass(TCustomRadioGroup::StaticClass(), Factory<TRadioGroupPeer>());
-  widgetset.RegisterPeerClass(TPageControl::StaticClass(), Factory<TPageControlPeer>());
-  widgetset.RegisterPeerClass(TTabSheet::StaticClass(), Factory<TTabSheetPeer>());
-  widgetset.RegisterPeerClass(TCustomLabel::StaticClass(), Factory<TLabelPeer>());
-  widgetset.RegisterPeerClass(TImage::StaticClass(), Factory<TImagePeer>());
-  widgetset.RegisterPeerClass(TProgressBar::StaticClass(), Factory<TProgressBarPeer>());
-  widgetset.RegisterPeerClass(TButton::StaticClass(), Factory<TButtonPeer>());
-  widgetset.RegisterPeerClass(TBitBtn::StaticClass(), Factory<TBitBtnPeer>());
-  widgetset.RegisterPeerClass(TCustomCheckBox::StaticClass(), Factory<TCheckBoxPeer>());
-  widgetset.RegisterPeerClass(TCustomEdit::StaticClass(), Factory<TEditPeer>());
-  widgetset.RegisterPeerClass(TCustomMemo::StaticClass(), Factory<TMemoPeer>());
-  widgetset.RegisterPeerClass(TCustomComboBox::StaticClass(), Factory<TComboBoxPeer>());
-  widgetset.RegisterPeerClass(TCustomListBox::StaticClass(), Factory<TListBoxPeer>());
-  widgetset.RegisterPeerClass(TCheckListBox::StaticClass(), Factory<TCheckListBoxPeer>());
-  widgetset.RegisterPeerClass(THotKey::StaticClass(), Factory<THotKeyPeer>());
-  widgetset.RegisterPeerClass(TValueListEditor::StaticClass(), Factory<TValueListPeer>());
+  widgetset.RegisterContainerPeer(QtPeerFactory<TContainerPeer>());
+  widgetset.RegisterPeerClass(TCustomForm::StaticClass(), QtPeerFactory<TFormPeer>());
+  widgetset.RegisterPeerClass(TCustomPanel::StaticClass(), QtPeerFactory<TPanelPeer>());
+  widgetset.RegisterPeerClass(TCustomGroupBox::StaticClass(), QtPeerFactory<TGroupBoxPeer>());
+  widgetset.RegisterPeerClass(TCustomRadioGroup::StaticClass(), QtPeerFactory<TRadioGroupPeer>());
+  widgetset.RegisterPeerClass(TPageControl::StaticClass(), QtPeerFactory<TPageControlPeer>());
+  widgetset.RegisterPeerClass(TTabSheet::StaticClass(), QtPeerFactory<TTabSheetPeer>());
+  widgetset.RegisterPeerClass(TScrollBox::StaticClass(), QtPeerFactory<TScrollBoxPeer>());
+  widgetset.RegisterPeerClass(TCustomLabel::StaticClass(), QtPeerFactory<TLabelPeer>());
+  widgetset.RegisterPeerClass(TCustomStaticText::StaticClass(), QtPeerFactory<TStaticTextPeer>());
+  widgetset.RegisterPeerClass(TImage::StaticClass(), QtPeerFactory<TImagePeer>());
+  widgetset.RegisterPeerClass(TProgressBar::StaticClass(), QtPeerFactory<TProgressBarPeer>());
+  widgetset.RegisterPeerClass(TButton::StaticClass(), QtPeerFactory<TButtonPeer>());
+  widgetset.RegisterPeerClass(TBitBtn::StaticClass(), QtPeerFactory<TBitBtnPeer>());
+  widgetset.RegisterPeerClass(TCustomCheckBox::StaticClass(), QtPeerFactory<TCheckBoxPeer>());
+  widgetset.RegisterPeerClass(TCustomEdit::StaticClass(), QtPeerFactory<TEditPeer>());
+  widgetset.RegisterPeerClass(TCustomMemo::StaticClass(), QtPeerFactory<TMemoPeer>());
+  widgetset.RegisterPeerClass(TCustomComboBox::StaticClass(), QtPeerFactory<TComboBoxPeer>());
+  widgetset.RegisterPeerClass(TCustomListBox::StaticClass(), QtPeerFactory<TListBoxPeer>());
+  widgetset.RegisterPeerClass(TCheckListBox::StaticClass(), QtPeerFactory<TCheckListBoxPeer>());
+  widgetset.RegisterPeerClass(THotKey::StaticClass(), QtPeerFactory<THotKeyPeer>());
+  widgetset.RegisterPeerClass(TValueListEditor::StaticClass(), QtPeerFactory<TValueListPeer>());
 }

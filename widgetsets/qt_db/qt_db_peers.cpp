@@ -14,15 +14,6 @@
 
 namespace {
 
-template <class P>
-TPeerFactory Factory() {
-  return [](TControl* control) -> std::unique_ptr<TControlPeer> {
-    auto peer = std::make_unique<P>(control);
-    peer->ReadAll();
-    return peer;
-  };
-}
-
 // The rows the grid shows, read from the grid (and so from its dataset) when Qt asks;
 // an edit the user makes goes to the grid, which puts its dataset in edit mode.
 class TGridModel : public TQtTableModel {
@@ -59,35 +50,25 @@ bool TGridModel::setData(const QModelIndex& index, const QVariant& value, int ro
   return true;
 }
 
-class TDBGridPeer : public TQtPeer {
+class TDBGridPeer : public TQtTablePeer {
 public:
-  explicit TDBGridPeer(TControl* control) : TQtPeer(control, new QTableView(ParentWidgetFor(control))) {
+  explicit TDBGridPeer(TControl* control) : TQtTablePeer(control) {
     fModel = new TGridModel(this, Grid());
-    fModel->setParent(Widget());
-    View()->setModel(fModel);
-    View()->verticalHeader()->hide();
+    SetModel(fModel);
     View()->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
-    QObject::connect(View()->selectionModel(), &QItemSelectionModel::currentChanged,
-                     [this](const QModelIndex& current, const QModelIndex&) {
-                       if (Reading() || !current.isValid()) return;
-                       TDBGrid* grid = Grid();
-                       int record = current.row();
-                       if (grid->CurrentRecord() == record) return;
-                       Deliver([grid, record] { UserInput::PickRow(grid, record + 1); });
-                       Update(TPeerChange::Value, nullptr);
-                     });
-  }
-
-  // Enter and Esc end the edit of a cell.
-  bool WantsKey(const QWidget* pressedIn, uint16_t key, unsigned shift) const override {
-    (void)shift;
-    return (key == VK_RETURN || key == VK_ESCAPE) && EditsACell(View(), pressedIn);
   }
 
 protected:
   TDBGrid* Grid() const { return static_cast<TDBGrid*>(Control()); }
-  QTableView* View() const { return static_cast<QTableView*>(Widget()); }
+  // A row picked moves the dataset to its record.
+  void CurrentMoved(int record, int col) override {
+    (void)col;
+    TDBGrid* grid = Grid();
+    if (grid->CurrentRecord() == record) return;
+    Deliver([grid, record] { UserInput::PickRow(grid, record + 1); });
+    Update(TPeerChange::Value, nullptr);
+  }
   void ReadItems(const TPeerProperty* property) override {
     (void)property;
     fModel->Reset();
@@ -115,14 +96,6 @@ protected:
     View()->verticalHeader()->setDefaultSectionSize(Grid()->DefaultRowHeight());
     View()->horizontalHeader()->setFixedHeight(Grid()->DefaultRowHeight() + 2);
     ReadItems(nullptr);
-  }
-  // The dataset moved, changed or closed: the grid shows it anew.
-  void Update(TPeerChange change, const TPeerProperty* property) override {
-    if (change == TPeerChange::Other) {
-      TReadScope reading(*this);
-      ReadItems(nullptr);
-    }
-    TQtPeer::Update(change, property);
   }
 
 private:
@@ -186,6 +159,6 @@ private:
 }  // namespace
 
 void RegisterQtDataPeers(TWidgetSet& widgetset) {
-  widgetset.RegisterPeerClass(TDBGrid::StaticClass(), Factory<TDBGridPeer>());
-  widgetset.RegisterPeerClass(TDBNavigator::StaticClass(), Factory<TDBNavigatorPeer>());
+  widgetset.RegisterPeerClass(TDBGrid::StaticClass(), QtPeerFactory<TDBGridPeer>());
+  widgetset.RegisterPeerClass(TDBNavigator::StaticClass(), QtPeerFactory<TDBNavigatorPeer>());
 }
