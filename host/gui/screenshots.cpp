@@ -1,6 +1,7 @@
 // zorv_screenshots OUT_DIR [PROJECT.dpr]: the IDE with its packages on real (offscreen)
 // windows, each "&ZORV" command run on the example project and every dialog it opens
-// drawn to OUT_DIR/<form>.png, then left with Esc: nothing is saved.
+// drawn to OUT_DIR/<form>.png, then left with Esc: nothing is saved. The template the
+// dialogs inherit, which no command opens, is shown from its class.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "host/gui/ide_window.h"
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
         ++failures;
       }
       if (form.IsModal() && form.ModalResult() == mrNone) form.PressKey(VK_ESCAPE);
+      // A form without a cancel button (the template) is left all the same.
+      if (form.IsModal() && form.ModalResult() == mrNone) form.SetModalResult(mrCancel);
     });
 
     zorv::TIdeOptions options;
@@ -165,6 +169,15 @@ int main(int argc, char** argv) {
         }
         std::cout << command.Item << "\n";
         item->Click();
+      }
+      // The template every dialog of the package inherits: no command opens it, so it
+      // is made from its class and shown as the dialogs are.
+      if (TClass tpl = GetClass("TF_ZORV_Tpl_Modal")) {
+        std::unique_ptr<TObject> form(tpl->Create(nullptr));
+        if (auto* shown = dynamic_cast<TCustomForm*>(form.get())) shown->ShowModal();
+      } else {
+        std::cerr << "zorv_screenshots: the package has no class TF_ZORV_Tpl_Modal\n";
+        ++failures;
       }
     } catch (const Exception& e) {
       std::cerr << "zorv_screenshots: " << e.Message() << "\n";
