@@ -4,6 +4,7 @@
 // reports (--dry-run, --check).
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "host/commands/cli.h"
 #include "host/commands/commands.h"
 #include "host/ide/designed_form.h"
+#include "host/ide/form_qualifiers.h"
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
 #include "host/ide/pascal_source.h"
@@ -207,17 +209,55 @@ TFormResult RenameForm(TFormBatch& batch, TFormEditor* editor, const TNamingRule
   return result;
 }
 
-// The references to the renamed components in code: the form's own unit, and
-// `FormVariable.Name` in every other open unit and the project.
+// Every component root owns, at any depth (a frame placed on a form owns its own).
+void ForEachOwned(TComponent* root, const std::function<void(TComponent*)>& visit) {
+  for (int i = 0; i < root->ComponentCount(); ++i) {
+    visit(root->Components(i));
+    ForEachOwned(root->Components(i), visit);
+  }
+}
+
+// What stands for the form in the code of the batch's units: its variable, its class and
+// the classes of the batch's forms inheriting it, and the components of the batch's
+// forms that are one (a frame placed on a form).
+TFormQualifiers QualifiersOf(TFormBatch& batch, TComponent* root) {
+  TFormQualifiers form;
+  form.Variable = root->Name();
+  form.Classes.push_back(root->ClassName());
+  TClass cls = root->ClassType();
+  for (TFormEditor* other : batch.Forms()) {
+    TComponent* otherRoot = other->Form()->Root();
+    if (otherRoot != root && otherRoot->ClassType() != cls && otherRoot->ClassType()->InheritsFrom(cls))
+      form.Classes.push_back(otherRoot->ClassName());
+    ForEachOwned(otherRoot, [&](TComponent* c) {
+      if (c->ClassType()->InheritsFrom(cls)) form.Holders.push_back(c->Name());
+    });
+  }
+  return form;
+}
+
+// The class whose methods name the form's components unqualified in module: the form's
+// own, or a form's class inheriting it (its inherited components). Empty for other units.
+std::string OwnClassIn(TFormBatch& batch, TFormEditor* editor, TModule* module) {
+  TComponent* root = editor->Form()->Root();
+  if (module == editor->Module()) return root->ClassName();
+  for (TFormEditor* other : batch.Forms())
+    if (other->Module() == module && other->Form()->Root()->ClassType()->InheritsFrom(root->ClassType()))
+      return other->Form()->Root()->ClassName();
+  return {};
+}
+
+// The references to the renamed components in code: the form's own unit and the units of
+// the forms inheriting it, and `Form.Name` in every other open unit and the project,
+// where Form is what stands for the form (QualifiersOf).
 void RenameCode(TFormBatch& batch, TFormEditor* editor, const std::vector<std::pair<std::string, std::string>>& renames) {
   if (renames.empty()) return;
-  TComponent* root = editor->Form()->Root();
+  const TFormQualifiers form = QualifiersOf(batch, editor->Form()->Root());
   for (TModule* module : batch.Ide().Modules()) {
     if (!module->Source()) continue;
-    const bool own = module == editor->Module();
+    const std::string ownClass = OwnClassIn(batch, editor, module);
     TUnitSource& unit = module->Source()->Unit();
-    for (const auto& line :
-         unit.RenameReferences(own ? root->ClassName() : "", root->Name(), renames, !batch.OnlyLooking(), !own))
+    for (const auto& line : unit.RenameReferences(ownClass, form, renames, !batch.OnlyLooking(), ownClass.empty()))
       batch.CodeChange(module->Source()->GetFileName(), line.Line, Trim(line.Before) + "  ->  " + Trim(line.After),
                        {{"before", Trim(line.Before)}, {"after", Trim(line.After)}});
   }

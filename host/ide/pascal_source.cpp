@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/ide/form_qualifiers.h"
+
 #include "rtl/text.h"
 
 namespace zorv {
@@ -399,7 +401,7 @@ void TUnitSource::Flush() const {
 }
 
 std::vector<TUnitSource::TChangedLine> TUnitSource::RenameReferences(
-    const std::string& className, const std::string& formVariable,
+    const std::string& className, const TFormQualifiers& form,
     const std::vector<std::pair<std::string, std::string>>& renames, bool apply, bool qualifiedOnly) {
   Flush();
   TClassBody body;
@@ -407,6 +409,9 @@ std::vector<TUnitSource::TChangedLine> TUnitSource::RenameReferences(
   // The new name of each old one (the first pair naming it), by its lower-case name.
   std::unordered_map<std::string, const std::string*> renamed;
   for (const auto& [from, to] : renames) renamed.emplace(LowerCase(from), &to);
+  std::vector<std::string> formNames = NamesDeclaredOf(fTokens, form.Classes);
+  formNames.insert(formNames.end(), form.Holders.begin(), form.Holders.end());
+  if (!form.Variable.empty()) formNames.push_back(form.Variable);
   std::vector<TEdit> edits;
   for (size_t i = 0; i < fTokens.size(); ++i) {
     if (hasClass && i >= body.First && i <= body.End) continue;
@@ -415,11 +420,9 @@ std::vector<TUnitSource::TChangedLine> TUnitSource::RenameReferences(
     auto rename = renamed.find(LowerCase(t.Text));
     if (rename == renamed.end()) continue;
     if (i > 0 && IsSym(fTokens[i - 1], ".")) {
-      // Only a qualifier naming the form itself: another object's member keeps its name.
-      if (i < 2 || fTokens[i - 2].TokenKind != TPasToken::Identifier) continue;
-      std::string_view qualifier = fTokens[i - 2].Text;
-      const bool isForm = !formVariable.empty() && SameIdent(qualifier, formVariable);
-      if (!isForm && (qualifiedOnly || !SameIdent(qualifier, "Self"))) continue;
+      // Only a qualifier standing for the form itself: another object's member keeps its name.
+      const bool isSelf = i >= 2 && Is(fTokens[i - 2], "Self");
+      if (!StandsForForm(fTokens, i - 1, formNames, form.Classes) && (qualifiedOnly || !isSelf)) continue;
     } else if (qualifiedOnly) {
       continue;
     }

@@ -14,6 +14,8 @@
 
 namespace zorv {
 
+struct TFormQualifiers;
+
 struct TPasToken {
   enum Kind : unsigned char { Identifier, Number, String, Symbol };
   Kind TokenKind = Symbol;
@@ -78,12 +80,13 @@ public:
     std::string After;
   };
   // Renames the references to the form's components in the code: identifiers outside
-  // strings and comments, standing alone or after `Self.` or `FormVariable.`, outside
-  // the form class's declaration (its fields and methods are the designer's to rename).
-  // renames: old → new names, applied at once (an old name is never renamed twice).
-  // qualifiedOnly: only `FormVariable.Name` (another unit naming the form's components).
+  // strings and comments, standing alone or after `Self.` or after what stands for the
+  // form (form_qualifiers.h: its variable, a name declared of its class, a cast),
+  // outside the form class's declaration (its fields and methods are the designer's to
+  // rename). renames: old → new names, applied at once (an old name is never renamed
+  // twice). qualifiedOnly: only `Form.Name` (another unit naming the form's components).
   // Returns each line changed; with apply false the text stays as it was.
-  std::vector<TChangedLine> RenameReferences(const std::string& className, const std::string& formVariable,
+  std::vector<TChangedLine> RenameReferences(const std::string& className, const TFormQualifiers& form,
                                              const std::vector<std::pair<std::string, std::string>>& renames,
                                              bool apply, bool qualifiedOnly = false);
 

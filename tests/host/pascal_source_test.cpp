@@ -3,6 +3,10 @@
 
 #include "host/ide/pascal_source.h"
 
+#include <string>
+
+#include "host/ide/form_qualifiers.h"
+
 using namespace zorv;
 
 TEST(ProjectSource, UsesClauseGivesUnitsFilesAndForms) {
@@ -64,4 +68,44 @@ TEST(UnitSource, AnEscapedIdentifierKeepsItsEscape) {
   TUnitSource u("unit U;\ninterface\ntype\n  TF = class(TForm)\n    &Label: TLabel;\n  end;\nimplementation\nend.\n");
   ASSERT_TRUE(u.RenameField("TF", "Label", "lblX"));
   EXPECT_NE(u.Text().find("    &lblX: TLabel;"), std::string::npos) << u.Text();
+}
+
+// Another unit reaches the form's Edit1 through whatever stands for the form: its variable,
+// names declared of its class or of a class inheriting it, a frame's instances, casts.
+// Each row: a statement as written and as the rename leaves it.
+TEST(UnitSource, ReferencesFollowWhatStandsForTheForm) {
+  struct Row {
+    const char* Before;
+    const char* After;
+  };
+  const Row rows[] = {
+      {"Form1.Edit1.Clear;", "Form1.edtNome.Clear;"},                // the form's variable
+      {"F.Edit1.Clear;", "F.edtNome.Clear;"},                        // a const parameter
+      {"B.Edit1.Clear;", "B.edtNome.Clear;"},                        // the second of a list
+      {"Tela.Edit1.Clear;", "Tela.edtNome.Clear;"},                  // a unit-qualified type
+      {"X.Campo.Edit1.Clear;", "X.Campo.edtNome.Clear;"},            // a field of an inheriting class
+      {"X.Principal.Edit1.Clear;", "X.Principal.edtNome.Clear;"},    // a property
+      {"Atual.Edit1.Clear;", "Atual.edtNome.Clear;"},                // a function's result
+      {"FrameBusca1.Edit1.Clear;", "FrameBusca1.edtNome.Clear;"},    // a holder the caller knows
+      {"TForm1(Sender).Edit1.Clear;", "TForm1(Sender).edtNome.Clear;"},
+      {"TForm1(Lista[I]).Edit1.Clear;", "TForm1(Lista[I]).edtNome.Clear;"},
+      {"(Sender as TForm2).Edit1.Clear;", "(Sender as TForm2).edtNome.Clear;"},
+      {"Outro.Edit1.Clear;", "Outro.Edit1.Clear;"},                  // another class's object
+      {"TForm3(Sender).Edit1.Clear;", "TForm3(Sender).Edit1.Clear;"},
+      {"Edit1.Clear;", "Edit1.Clear;"},                              // unqualified, in another unit
+      {"Self.Edit1.Clear;", "Self.Edit1.Clear;"},
+      {"Rotulo(F).Edit1.Clear;", "Rotulo(F).Edit1.Clear;"},          // a call's result, not a cast
+  };
+  auto unit = [&](bool after) {
+    std::string text =
+        "unit U2;\ninterface\nuses UMain;\ntype\n  TOutro = class\n    Campo: TForm2;\n"
+        "    property Principal: TForm1 read FP;\n  end;\nfunction Atual(N: Integer): TForm1;\n"
+        "implementation\nprocedure P(const F: TForm1; A, B: TForm1; Outro: TForm3; Tela: UMain.TForm1);\nbegin\n";
+    for (const Row& row : rows) text += std::string("  ") + (after ? row.After : row.Before) + "\n";
+    return text + "end;\nend.\n";
+  };
+  TUnitSource u(unit(false));
+  const TFormQualifiers form{"Form1", {"TForm1", "TForm2"}, {"FrameBusca1"}};
+  u.RenameReferences("", form, {{"Edit1", "edtNome"}}, true, true);
+  EXPECT_EQ(u.Text(), unit(true));
 }
