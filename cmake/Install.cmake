@@ -37,9 +37,9 @@ install(CODE "
   message(STATUS \"Put in place, each whole: \${count} files in \${dir}\")")
 
 # The table files hold the user's settings, names, snippets and texts. An install over an
-# earlier one replaces a table only when it is as that install shipped it (a copy of each
-# shipped table is kept in .shipped/); a table the user changed is kept, and the new
-# shipped one put beside it as NAME.new. A table that is not whole (a part of one, without
+# earlier one replaces a table only when it is as that install or this one shipped it (a
+# copy of each shipped table is kept in .shipped/); a table the user changed is kept, and
+# the new shipped one put beside it as NAME.new. A table that is not whole (a part of one, without
 # the closing DATAPACKET tag every table ends with) is no change of the user's: it is kept
 # as NAME.unreadable and replaced.
 install(CODE "
@@ -77,8 +77,14 @@ foreach(table ${zorv_tables})
       if(NOT whole)
         message(STATUS \"Replaced \${dest}, which was not a whole table; it is kept as \${dest}.unreadable\")
         zorv_install_copy(\"\${dest}\" \"\${dest}.unreadable\")
-      elseif(NOT now STREQUAL before)
-        set(replace FALSE)
+      else()
+        # The table as this install ships it is no change of the user's either: an
+        # install killed after putting a table in place but before keeping its copy in
+        # .shipped/ leaves exactly that.
+        file(SHA256 \"${table}\" incoming)
+        if(NOT now STREQUAL before AND NOT now STREQUAL incoming)
+          set(replace FALSE)
+        endif()
       endif()
     endif()
     file(MAKE_DIRECTORY \"\${dir}\")

@@ -36,6 +36,12 @@ cmp -s "$lib/ZORVIDEx_Nom.xml" "$lib/.shipped/ZORVIDEx_Nom.xml" || fail "a torn 
 [ ! -e "$lib/ZORVIDEx_Nom.xml.new" ] || fail "a torn table was taken for a changed one"
 [ -f "$lib/ZORVIDEx_Nom.xml.unreadable" ] || fail "the torn table was not kept aside"
 
+# The moment between putting a table in place and keeping its shipped copy, which a kill
+# rarely hits: the table, as this install ships it, is no change of the user's.
+rm "$lib/.shipped/ZORVIDEx_msg.xml"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ ! -e "$lib/ZORVIDEx_msg.xml.new" ] || fail "a table as shipped, without its shipped copy, was taken for a changed one"
+
 # Installs killed at any moment leave every file whole: the next install finds no table
 # changed, and zorv runs.
 kills=$work/kills
