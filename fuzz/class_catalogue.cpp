@@ -10,9 +10,11 @@
 #include "rtl/text.h"
 
 namespace zorv {
-// The standard catalogue is compiled into the host; the fuzz target reads only its input.
+// The catalogues are compiled into the host; the fuzz target reads only its input.
 extern const char* const kStandardCatalogueText;
 const char* const kStandardCatalogueText = "";
+extern const char* const kLclCatalogueText;
+const char* const kLclCatalogueText = "";
 }  // namespace zorv
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -334,12 +334,47 @@ TClass TClassCatalogue::InstallClass(const TCatalogueClassDef& def, std::vector<
   return cls;
 }
 
+TClass TClassCatalogue::InstallClassInto(const TCatalogueClassDef& def, std::vector<std::string>& path,
+                                         TLibraryClasses& library) const {
+  if (TClass made = library.Find(def.Name)) return made;
+  TClass registered = GetClass(def.Name);
+  if (registered && !registered->IsSynthesized()) return registered;  // the library's own C++ class
+  for (const auto& p : path)
+    if (SameText(p, def.Name)) Fail(def.Source, def.Line, "the parents of " + def.Name + " form a cycle");
+  path.push_back(def.Name);
+  TClass parent = library.Find(def.Parent);
+  if (const TCatalogueClassDef* parentDef = Find(def.Parent)) parent = InstallClassInto(*parentDef, path, library);
+  if (!parent) parent = GetClass(def.Parent);
+  path.pop_back();
+  if (!parent) Fail(def.Source, def.Line, "the parent " + def.Parent + " of " + def.Name + " is not known");
+  auto cls = std::make_unique<TMetaClass>(def.Name, parent);
+  cls->MarkSynthesized();
+  for (const auto& p : def.Properties)
+    if (!cls->FindProperty(p.Name)) AddProperty(*cls, p, def.Source);
+  if (def.OwnsChildren) RegisterDfmChildOwnerClass(cls.get());
+  TClass made = cls.get();
+  library.fByName[LowerCase(def.Name)] = std::move(cls);
+  library.fOrder.push_back(made);
+  return made;
+}
+
+void TClassCatalogue::InstallInto(TLibraryClasses& library) const {
+  std::vector<std::string> path;
+  for (const auto& def : fClasses) InstallClassInto(def, path, library);
+}
+
+TClass TLibraryClasses::Find(const std::string& name) const {
+  auto it = fByName.find(LowerCase(name));
+  return it == fByName.end() ? nullptr : it->second.get();
+}
+
 void TClassCatalogue::Install() const {
   std::vector<std::string> path;
   for (const auto& def : fClasses) InstallClass(def, path);
 }
 
 extern const char* const kStandardCatalogueText;
+extern const char* const kLclCatalogueText;
 
 void TClassCatalogue::InstallStandard() {
   static std::once_flag once;
@@ -354,6 +389,19 @@ void TClassCatalogue::InstallStandard() {
         if (!file.empty()) InstallUserFile(file);
     }
   });
+}
+
+const TLibraryClasses& TClassCatalogue::LclClasses() {
+  // Made once and kept to the end of the process, like the registry's classes.
+  static const TLibraryClasses* lcl = [] {
+    InstallStandard();
+    auto* library = new TLibraryClasses();
+    TClassCatalogue catalogue;
+    catalogue.LoadText(kLclCatalogueText, "lcl_classes.txt");
+    catalogue.InstallInto(*library);
+    return library;
+  }();
+  return *lcl;
 }
 
 void TClassCatalogue::InstallUserFile(const std::string& fileName) {

@@ -6,6 +6,8 @@
 // host/catalogue/classes.txt.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,22 @@ struct TCatalogueClassDef {
   bool OwnsChildren = false;  // "owns-children" after the parent
 };
 
+// The classes of one component library that stand before the registry's in the forms of
+// its projects (the LCL's in a Lazarus project): synthesized over the registry's classes
+// but never registered, so that no other form sees them.
+class TLibraryClasses {
+public:
+  // The library's class of that name (case-blind); null when it has none.
+  TClass Find(const std::string& name) const;
+  // Its classes in the catalogue's order.
+  const std::vector<TClass>& Classes() const { return fOrder; }
+
+private:
+  friend class TClassCatalogue;
+  std::map<std::string, std::unique_ptr<TMetaClass>> fByName;  // lower-case names
+  std::vector<TClass> fOrder;
+};
+
 class TClassCatalogue {
 public:
   // Reads a catalogue text; raises EReadError naming the source and the line on a
@@ -44,6 +62,11 @@ public:
   // and adds the listed properties that a synthesized class does not have yet. Raises
   // EReadError when a parent is neither registered nor in the catalogue.
   void Install() const;
+  // Makes every class of the catalogue that no library implements in C++ a class of
+  // library (parents from the catalogue, then from library, then from the registry),
+  // registering none.
+  // Raises EReadError as Install does.
+  void InstallInto(TLibraryClasses& library) const;
 
   const std::vector<TCatalogueClassDef>& Classes() const { return fClasses; }
   const TCatalogueClassDef* Find(const std::string& name) const;
@@ -53,9 +76,14 @@ public:
   static void InstallStandard();
   // Adds a user's catalogue file to the installed classes.
   static void InstallUserFile(const std::string& fileName);
+  // The LCL's classes (host/ide/catalogue/lcl_classes.txt, compiled in) over the standard
+  // catalogue, made once: what a Lazarus project's forms look up first.
+  static const TLibraryClasses& LclClasses();
 
 private:
   TClass InstallClass(const TCatalogueClassDef& def, std::vector<std::string>& path) const;
+  TClass InstallClassInto(const TCatalogueClassDef& def, std::vector<std::string>& path,
+                          TLibraryClasses& library) const;
   std::vector<TCatalogueClassDef> fClasses;
 };
 

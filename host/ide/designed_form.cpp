@@ -28,7 +28,7 @@ bool SameText(const std::string& a, const std::string& b) { return SameIdent(a, 
 // Names of the guessed classes that own the components nested in them in this file: a
 // class no library or catalogue knows whose instances hold children of a name that
 // appears more than once in the file (a grid's detail level under each grid).
-std::set<std::string> ChildOwningGuesses(const TDfmObject& root) {
+std::set<std::string> ChildOwningGuesses(const TDfmObject& root, const TFormLoadContext& context) {
   std::map<std::string, int> uses;
   std::function<void(const TDfmObject&)> count = [&](const TDfmObject& obj) {
     for (const auto& child : obj.Children) {
@@ -41,7 +41,8 @@ std::set<std::string> ChildOwningGuesses(const TDfmObject& root) {
   std::set<std::string> owning;
   std::function<void(const TDfmObject&)> find = [&](const TDfmObject& obj) {
     for (const auto& child : obj.Children) {
-      TClass known = GetClass(child->ClassName);
+      TClass known = context.FindLibraryClass ? context.FindLibraryClass(child->ClassName) : nullptr;
+      if (!known) known = GetClass(child->ClassName);
       bool guess = !known || IsGuessedClass(known);
       if (guess)
         for (const auto& inner : child->Children)
@@ -325,10 +326,11 @@ TDfmReadOptions DesignReadOptions(const TDfmSyntax& syntax, const TFormLoadConte
       if (TClass cls = findFormClass(name)) return cls;
     return ClassForFormObject(name);
   };
+  options.FindLibraryClass = context.FindLibraryClass;
   options.FindGlobalComponent = context.FindGlobalComponent;
   options.IsGuessedClass = IsGuessedClass;
   if (syntax.Root) {
-    std::set<std::string> owning = ChildOwningGuesses(*syntax.Root);
+    std::set<std::string> owning = ChildOwningGuesses(*syntax.Root, context);
     if (!owning.empty())
       options.OwnsChildren = [owning](TClass cls) { return IsGuessedClass(cls) && owning.count(LowerCase(cls->ClassName())); };
   }

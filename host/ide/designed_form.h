@@ -33,6 +33,9 @@ namespace zorv {
 
 // What loading a form needs from the IDE.
 struct TFormLoadContext {
+  // The classes of the form's component library that stand before the registry's (the
+  // LCL's for a Lazarus form); unset or null for the registry's.
+  std::function<TClass(const std::string& className)> FindLibraryClass;
   // Classes of the project's forms and frames (not in the class registry); null when unknown.
   std::function<TClass(const std::string& className)> FindFormClass;
   // A component of another open module ("DM", "dsCustomers"); null when not open.

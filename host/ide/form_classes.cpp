@@ -32,6 +32,8 @@ std::vector<std::string> UsedUnits(const std::string& text) {
 }  // namespace
 
 TClass TFormClasses::Resolve(const std::string& name, const std::string& fromPas, int depth) {
+  if (IsLazarus(fromPas))
+    if (TClass lcl = TClassCatalogue::LclClasses().Find(name)) return lcl;
   TClass known = GetClass(name);
   // A guess made for a name on another form gives way to a unit declaring it.
   if (known && !IsGuessedClass(known)) return known;
@@ -97,7 +99,7 @@ std::vector<std::string> TFormClasses::FormFiles(TClass cls) const {
 
 TFormLoadContext TFormClasses::Context(const std::string& fromPas) { return Context(fromPas, nullptr); }
 
-TFormLoadContext TFormClasses::Context(const std::string& fromPas, TClass cls) {
+TFormLoadContext TFormClasses::Context(const std::string& fromPas, TClass cls, const std::string& formFile) {
   std::vector<std::string> units;
   if (!fromPas.empty()) units.push_back(fromPas);
   for (TClass c = cls; c; c = c->ClassParent())
@@ -105,6 +107,8 @@ TFormLoadContext TFormClasses::Context(const std::string& fromPas, TClass cls) {
         !unit.empty() && std::find(units.begin(), units.end(), unit) == units.end())
       units.push_back(unit);
   TFormLoadContext context;
+  if (IsLazarus(fromPas) || IsLazarus(formFile))
+    context.FindLibraryClass = [](const std::string& name) { return TClassCatalogue::LclClasses().Find(name); };
   context.FindFormClass = [this, units](const std::string& name) -> TClass {
     TClass found = nullptr;
     for (const std::string& unit : units) {
@@ -118,6 +122,24 @@ TFormLoadContext TFormClasses::Context(const std::string& fromPas, TClass cls) {
     return fIde->FindGlobalComponent(module, name, fromPas);
   };
   return context;
+}
+
+bool TFormClasses::IsLazarus(const std::string& file) {
+  if (file.empty()) return false;
+  if (auto it = fLazarus.find(file); it != fLazarus.end()) return it->second;
+  auto extension = [](const std::string& f) { return LowerCase(fs::path(f).extension().string()); };
+  const std::string ext = extension(file);
+  bool lazarus = ext == ".lfm" || ext == ".lpr" || ext == ".lpi" || ext == ".pp";
+  if (ext == ".pas") {
+    for (TModule* project : fIde->ProjectsOf(file)) lazarus = lazarus || extension(project->GetFileName()) == ".lpr";
+    try {
+      lazarus = lazarus || extension(FormOfUnit(file)) == ".lfm";
+    } catch (const Exception&) {
+      // A unit that cannot be read names no form; its projects decided.
+    }
+  }
+  fLazarus[file] = lazarus;
+  return lazarus;
 }
 
 const TUnitSource& TFormClasses::Source(const std::string& pas) {

@@ -44,10 +44,16 @@ public:
   TFormLoadContext Context(const std::string& fromPas);
   // The same for a form of class cls: what its ancestors' form files name is looked up in
   // their own units after fromPas (a descendant's unit need not use the units of the
-  // frames its ancestor places).
-  TFormLoadContext Context(const std::string& fromPas, TClass cls);
+  // frames its ancestor places). formFile: the form's file, when it has no unit.
+  TFormLoadContext Context(const std::string& fromPas, TClass cls, const std::string& formFile = {});
+  // Whether the file is a Lazarus one, whose forms name the LCL's classes: a .lfm, .lpr,
+  // .lpi or .pp, or a .pas whose form is a .lfm or that a Lazarus program lists.
+  bool IsLazarus(const std::string& file);
   // A project opened or closed: which units a name is looked up in may have changed.
-  void ProjectsChanged() { fResolved.clear(); }
+  void ProjectsChanged() {
+    fResolved.clear();
+    fLazarus.clear();
+  }
 
 private:
   struct TInfo {
@@ -73,6 +79,7 @@ private:
   std::map<TKey, TClass> fResolved;
   std::vector<std::unique_ptr<TMetaClass>> fUnitless;
   std::map<std::string, TUnitSource> fSources;
+  std::map<std::string, bool> fLazarus;  // IsLazarus, by file
 };
 
 }  // namespace zorv

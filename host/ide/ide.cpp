@@ -386,7 +386,7 @@ TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) 
       std::vector<std::string> ancestors = fClasses->FormFiles(rootClass);
       std::erase_if(ancestors, [&](const std::string& f) { return SameFile(f, dfmFile); });
       auto form = std::make_unique<TDesignedForm>(dfmFile, bytes, rootClass, ancestors,
-                                                    fClasses->Context(pasFile, rootClass));
+                                                    fClasses->Context(pasFile, rootClass, dfmFile));
       module->AddEditor(new TFormEditor(module, std::move(form)));
     } catch (const Exception& e) {
       if (pasFile.empty()) throw;

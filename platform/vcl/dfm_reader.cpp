@@ -178,7 +178,8 @@ private:
   static std::string PathOf(const std::string& name) { return name.empty() ? std::string("component") : name; }
 
   TClass LookupClass(const TDfmObject& obj) {
-    TClass cls = GetClass(obj.ClassName);
+    TClass cls = fOptions.FindLibraryClass ? fOptions.FindLibraryClass(obj.ClassName) : nullptr;
+    if (cls == nullptr) cls = GetClass(obj.ClassName);
     // A class guessed for the name on another form gives way to what this form's unit knows.
     if ((cls == nullptr || Guessed(cls)) && fOptions.FindClass)
       if (TClass found = fOptions.FindClass(obj.ClassName)) cls = found;

@@ -3,8 +3,9 @@
 // The root is an existing component (a form whose class has a resource, or a form the
 // host builds for designing). Reading a form file into it:
 //   - sets the root's name and properties from the top object;
-//   - creates each nested `object` by its class name (class registry, synthesized classes
-//     included, then TDfmReadOptions::FindClass), owned by the root (or by the enclosing
+//   - creates each nested `object` by its class name (TDfmReadOptions::FindLibraryClass,
+//     then the class registry, synthesized classes included, then
+//     TDfmReadOptions::FindClass), owned by the root (or by the enclosing
 //     object's component when that one owns what is nested in it: a frame instance
 //     (`inline`), a class registered with RegisterDfmChildOwnerClass), marks it loading, names it, stores it into the root's
 //     published field of that name, and calls SetParentComponent with the enclosing
@@ -52,6 +53,9 @@ struct TDfmReadOptions {
   // Resolves a reference to a component of another module ("DM", "Table1"); null when
   // unknown. Unset: such references stay unresolved.
   std::function<TComponent*(const std::string& module, const std::string& name)> FindGlobalComponent;
+  // Consulted before the registry: the classes of the form's own component library where
+  // they differ from the registry's (a Lazarus form's); null when it has none of the name.
+  std::function<TClass(const std::string& className)> FindLibraryClass;
   // Consulted for a class the registry does not know (the host synthesizes it); null
   // when unknown.
   std::function<TClass(const std::string& className)> FindClass;

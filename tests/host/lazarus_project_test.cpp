@@ -1,12 +1,17 @@
 // A Lazarus project (tests/fixtures/lazarus: a .lpi, its .lpr, a unit with its .lfm form
 // holding a live connection, transaction and query, data-aware controls and anchor
-// references) through the batch commands as a Delphi project goes through them.
+// references) through the batch commands as a Delphi project goes through them; the
+// LCL's classes for Lazarus forms only.
 #include "host_fixture.h"
 
 #include <filesystem>
 #include <vector>
 
 #include "host/commands/form_batch.h"
+#include "host/ide/class_catalogue.h"
+#include "host/ide/designed_form.h"
+#include "host/ide/modules.h"
+#include "rtl/typinfo.h"
 #include "tests/support/zorv_command.h"
 
 using namespace zorv_test;
@@ -115,4 +120,76 @@ TEST_F(LazarusProject, RenameSavesTheStandardNamesWithEveryReferenceFollowing) {
     EXPECT_TRUE(Has(form, kept)) << kept;
   EXPECT_TRUE(Has(Project.Read("Contatos.pas"), "    edt_Edit1: TEdit;\n"));
   for (const char* f : {"agenda.lpi", "agenda.lpr"}) EXPECT_EQ(Project.Read(f), Original(f)) << f;
+}
+
+namespace {
+
+const char* const kSameForm =
+    "object Form1: TForm1\n"
+    "  object SpinEdit1: TSpinEdit\n    Value = 3\n  end\n"
+    "  object SQLite3Connection1: TSQLite3Connection\n    Connected = True\n  end\n"
+    "  object SQLQuery1: TSQLQuery\n    Active = True\n    Database = SQLite3Connection1\n  end\n"
+    "  object DataSource1: TDataSource\n    DataSet = SQLQuery1\n  end\n"
+    "  object DBDateEdit1: TDBDateEdit\n    DataField = 'nascimento'\n    DataSource = DataSource1\n  end\n"
+    "end\n";
+
+std::string UnitText(const char* formExtension) {
+  return std::string("unit Unit1;\ninterface\nuses Forms;\ntype\n  TForm1 = class(TForm)\n  end;\n"
+                     "var\n  Form1: TForm1;\nimplementation\n{$R *") +
+         formExtension + "}\nend.\n";
+}
+
+std::string ChainOf(zorv::TModule& module, const std::string& name) {
+  TComponent* c = module.Form()->Form()->Root()->FindComponent(name);
+  if (c == nullptr) return "(none)";
+  std::string chain;
+  for (const std::string& cls : zorv::ParentChain(c->ClassType())) chain += (chain.empty() ? "" : " < ") + cls;
+  return zorv::IsGuessedClass(c->ClassType()) ? "guessed" : chain;
+}
+
+}  // namespace
+
+// One form's text, read as a Lazarus form (.lfm) and as a Delphi form (.dfm) in one
+// session: the LCL's catalogue gives the Lazarus one the LCL's and SQLdb's classes, the
+// Delphi one keeps the host's catalogue (its unknown classes guessed), and the LCL's
+// classes are never registered.
+TEST(LclCatalogue, ALazarusFormTakesTheLclsClassesAndADelphiFormKeepsTheHostsOnes) {
+  TempFolder folder{"zorv-lcl"};
+  for (const char* ext : {".lfm", ".dfm"}) {
+    const fs::path dir = folder.Path() / (ext + 1);
+    fs::create_directories(dir);
+    Spit(dir / "Unit1.pas", UnitText(ext));
+    Spit(dir / (std::string("Unit1") + ext), kSameForm);
+  }
+  std::vector<std::string> messages;
+  zorv::TIdeOptions options;
+  options.OnMessage = [&](const std::string& m) { messages.push_back(m); };
+  zorv::TIdeSession session(options);
+  // The Delphi form first: the classes guessed for it give way to the LCL's afterwards.
+  zorv::TModule& delphi = session.Ide().Open((folder.Path() / "dfm" / "Unit1.pas").string());
+  zorv::TModule& lazarus = session.Ide().Open((folder.Path() / "lfm" / "Unit1.lfm").string());
+  ASSERT_NE(lazarus.Form(), nullptr);
+  ASSERT_NE(delphi.Form(), nullptr);
+  struct TCase {
+    const char* Component;
+    const char* Lazarus;  // the start of its class chain in each
+    const char* Delphi;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {"SpinEdit1", "TSpinEdit < TCustomSpinEdit < TCustomFloatSpinEdit < TCustomEdit < TWinControl", "guessed"},
+           {"SQLQuery1", "TSQLQuery < TCustomSQLQuery < TCustomBufDataset < TDBDataset < TDataSet",
+            "TSQLQuery < TCustomSQLDataSet < TDataSet"},
+           {"SQLite3Connection1", "TSQLite3Connection < TSQLConnection < TDatabase < TCustomConnection", "guessed"},
+           {"DBDateEdit1", "TDBDateEdit < TDateEdit < TCustomEditButton", "guessed"}}) {
+    EXPECT_EQ(ChainOf(lazarus, c.Component).rfind(c.Lazarus, 0), 0u)
+        << c.Component << ": " << ChainOf(lazarus, c.Component);
+    EXPECT_EQ(ChainOf(delphi, c.Component).rfind(c.Delphi, 0), 0u) << c.Component << ": " << ChainOf(delphi, c.Component);
+  }
+  // The Lazarus form's references are the components themselves, so a rename follows them.
+  TComponent* root = lazarus.Form()->Form()->Root();
+  EXPECT_EQ(GetObjectProp(root->FindComponent("DBDateEdit1"), "DataSource"), root->FindComponent("DataSource1"));
+  EXPECT_EQ(GetObjectProp(root->FindComponent("SQLQuery1"), "Database"), root->FindComponent("SQLite3Connection1"));
+  for (const char* name : {"TSpinEdit", "TSQLite3Connection", "TDBDateEdit", "TCustomSQLQuery"})
+    EXPECT_TRUE(GetClass(name) == nullptr || zorv::IsGuessedClass(GetClass(name))) << name;
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }

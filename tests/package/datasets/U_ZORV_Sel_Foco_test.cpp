@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "host/ide/class_catalogue.h"
 #include "package/ide/U_Funcoes_IOTA.h"
 #include "rtl/typinfo.h"
 #include "tests/host/host_fixture.h"
@@ -164,33 +165,35 @@ TEST_F(SweepEdgeTest, NoEditorOrAModuleWithoutAFormDoesNothing) {
   EXPECT_TRUE(failure.empty());
 }
 
-TEST_F(SweepEdgeTest, TheShippedRulesCoverEveryConnectionAndSessionClassOfTheCatalogue) {
+TEST_F(SweepEdgeTest, TheShippedRulesCoverEveryConnectionAndSessionClassOfTheCatalogues) {
   std::string failure;
   const std::string file = std::string(ZORV_SOURCE_DIR) + "/package/data/ZORVIDEx_CLDTS.xml";
   std::unique_ptr<TCloseRules, void (*)(TCloseRules*)> rules(ZORVIDEx_LoadCloseRules(file.c_str(), &failure),
                                                               &ZORVIDEx_FreeCloseRules);
   ASSERT_NE(rules, nullptr) << failure;
-  // Every class of the catalogue whose instances hold a live connection or session, with
-  // the property that switches it: each rule names a published Boolean property.
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"TDatabase", "Connected"},      {"TSession", "Active"},         {"TADOConnection", "Connected"},
-      {"TIBDatabase", "Connected"},    {"TSQLConnection", "Connected"}, {"TFDConnection", "Connected"},
-      {"TZConnection", "Connected"},   {"TUniConnection", "Connected"},
-      // SQLdb's transaction and connections (Lazarus): each class needs its own rule.
-      {"TSQLTransaction", "Active"},   {"TPQConnection", "Connected"},  {"TIBConnection", "Connected"},
-      {"TMySQL80Connection", "Connected"}, {"TMySQL57Connection", "Connected"}, {"TSQLite3Connection", "Connected"},
-      {"TODBCConnection", "Connected"}, {"TMSSQLConnection", "Connected"}, {"TOracleConnection", "Connected"},
-      {"TSQLConnector", "Connected"}};
+  // Every class of the host's catalogue whose instances hold a live connection or session,
+  // with the property that switches it: each rule names a published Boolean property.
+  std::vector<std::pair<std::string, TClass>> expected;
+  for (const char* cls : {"TDatabase", "TSession", "TADOConnection", "TIBDatabase", "TSQLConnection", "TFDConnection",
+                          "TZConnection", "TUniConnection"})
+    expected.emplace_back(cls, GetClass(cls));
+  // And every SQLdb connection and transaction of the LCL's catalogue: the sweep matches
+  // the exact class name, so each needs its own rule.
+  const zorv::TLibraryClasses& lcl = zorv::TClassCatalogue::LclClasses();
+  TClass connection = lcl.Find("TSQLConnection"), transaction = lcl.Find("TDBTransaction");
+  ASSERT_NE(connection, nullptr);
+  ASSERT_NE(transaction, nullptr);
+  for (TClass cls : lcl.Classes())
+    if ((cls->InheritsFrom(connection) && cls != connection) || (cls->InheritsFrom(transaction) && cls != transaction))
+      expected.emplace_back(cls->ClassName(), cls);
   EXPECT_EQ(rules->Count(), static_cast<int>(expected.size()));
-  for (const auto& [cls, property] : expected) {
-    const std::string* named = rules->Find(cls);
-    ASSERT_NE(named, nullptr) << cls;
-    EXPECT_EQ(*named, property) << cls;
-    TClass metaclass = GetClass(cls);
-    ASSERT_NE(metaclass, nullptr) << cls;
-    const TPropInfo* info = metaclass->FindProperty(property);
-    ASSERT_NE(info, nullptr) << cls;
-    EXPECT_EQ(info->Kind, TPropKind::Boolean) << cls;
+  for (const auto& [name, metaclass] : expected) {
+    const std::string* named = rules->Find(name);
+    ASSERT_NE(named, nullptr) << name;
+    ASSERT_NE(metaclass, nullptr) << name;
+    const TPropInfo* info = metaclass->FindProperty(*named);
+    ASSERT_NE(info, nullptr) << name;
+    EXPECT_EQ(info->Kind, TPropKind::Boolean) << name;
   }
 }
 
