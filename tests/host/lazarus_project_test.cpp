@@ -193,3 +193,16 @@ TEST(LclCatalogue, ALazarusFormTakesTheLclsClassesAndADelphiFormKeepsTheHostsOne
     EXPECT_TRUE(GetClass(name) == nullptr || zorv::IsGuessedClass(GetClass(name))) << name;
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
+
+// Every class of the LCL's catalogue can stand in a form: it reaches a component class of
+// the library that makes instances (an abstract parent would fail the form's read).
+TEST(LclCatalogue, EveryClassMakesComponentsOfItsOwnName) {
+  const zorv::TLibraryClasses& lcl = zorv::TClassCatalogue::LclClasses();
+  ASSERT_FALSE(lcl.Classes().empty());
+  for (TClass cls : lcl.Classes()) {
+    ASSERT_TRUE(cls->InheritsFrom(TComponent::StaticClass())) << cls->ClassName();
+    ASSERT_TRUE(cls->CanCreate()) << cls->ClassName();
+    std::unique_ptr<TObject> made(cls->Create(nullptr));
+    EXPECT_EQ(made->ClassName(), cls->ClassName());
+  }
+}
