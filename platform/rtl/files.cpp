@@ -92,7 +92,11 @@ bool TFileReader::Open(const std::string& path, std::string* error) {
   fPath = path;
   fKey = key;
   fInfo = info;
-  fHash = filestore::kHashSeed;
+  const filestore::THashState fresh;
+  fHash = fresh.Value;
+  fHashPending = fresh.Pending;
+  fHashPendingBytes = fresh.PendingBytes;
+  fHashLength = fresh.Length;
   fRead = 0;
   filestore::NoteRead(fKey, fInfo, false, 0);
   return true;
@@ -118,10 +122,15 @@ bool TFileReader::ReadMore(std::string& into, size_t count) {
       throw EReadError("Cannot read file \"" + fPath + "\". " + fReason);
     }
     into.resize(start + static_cast<size_t>(n));
-    fHash = filestore::Hash(into.data() + start, static_cast<size_t>(n), fHash);
+    filestore::THashState hash{fHash, fHashPending, fHashPendingBytes, fHashLength};
+    filestore::HashMore(hash, into.data() + start, static_cast<size_t>(n));
+    fHash = hash.Value;
+    fHashPending = hash.Pending;
+    fHashPendingBytes = hash.PendingBytes;
+    fHashLength = hash.Length;
     fRead += static_cast<uint64_t>(n);
     // Read to its end: what a later save checks the file against.
-    if (n == 0 && fRead == fSize) filestore::NoteRead(fKey, fInfo, true, fHash);
+    if (n == 0 && fRead == fSize) filestore::NoteRead(fKey, fInfo, true, filestore::HashValue(hash));
     return n > 0;
   }
 }
@@ -136,7 +145,8 @@ bool TryReadFileBytes(const std::string& path, std::string& bytes, std::string* 
   const size_t expected = static_cast<size_t>(reader.Size()) + 1;
   data.reserve(expected);
   try {
-    while (reader.ReadMore(data, data.size() < expected ? expected - data.size() : std::max<size_t>(data.size(), 4096))) {
+    while (
+        reader.ReadMore(data, data.size() < expected ? expected - data.size() : std::max<size_t>(data.size(), 4096))) {
     }
   } catch (const EReadError&) {
     if (error) *error = reader.ReadFailure();

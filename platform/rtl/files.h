@@ -42,7 +42,8 @@ private:
   // What the file was when opened, and the hash of what was read of it so far.
   std::string fKey;
   struct stat fInfo {};
-  uint64_t fHash = 0;
+  uint64_t fHash = 0, fHashPending = 0, fHashLength = 0;  // filestore::THashState, fed piece by piece
+  unsigned fHashPendingBytes = 0;
   uint64_t fRead = 0;
   // The bytes a live save transaction holds for the file (save_transaction.h).
   std::shared_ptr<const std::string> fMemory;

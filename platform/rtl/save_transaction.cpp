@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -31,13 +32,45 @@ const char* const kSaveFolderName = ".zorv-save";
 
 namespace filestore {
 
-uint64_t Hash(const char* data, size_t size, uint64_t seed) {
-  uint64_t hash = seed;
-  for (size_t i = 0; i < size; ++i) {
-    hash ^= static_cast<unsigned char>(data[i]);
-    hash *= 1099511628211ull;
+namespace {
+
+uint64_t Mix(uint64_t value, uint64_t word) {
+  value = (value ^ word) * 0xFF51AFD7ED558CCDull;
+  return value ^ (value >> 32);
+}
+
+}  // namespace
+
+void HashMore(THashState& state, const char* data, size_t size) {
+  state.Length += size;
+  size_t i = 0;
+  while (state.PendingBytes > 0 && i < size) {
+    state.Pending |= static_cast<uint64_t>(static_cast<unsigned char>(data[i++])) << (8 * state.PendingBytes);
+    if (++state.PendingBytes == 8) {
+      state.Value = Mix(state.Value, state.Pending);
+      state.Pending = 0;
+      state.PendingBytes = 0;
+    }
   }
-  return hash;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&word, data + i, 8);
+    } else {
+      for (int b = 0; b < 8; ++b) word |= static_cast<uint64_t>(static_cast<unsigned char>(data[i + b])) << (8 * b);
+    }
+    state.Value = Mix(state.Value, word);
+  }
+  for (; i < size; ++i)
+    state.Pending |= static_cast<uint64_t>(static_cast<unsigned char>(data[i])) << (8 * state.PendingBytes++);
+}
+
+uint64_t HashValue(const THashState& state) { return Mix(Mix(state.Value, state.Pending), state.Length); }
+
+uint64_t Hash(const char* data, size_t size) {
+  THashState state;
+  HashMore(state, data, size);
+  return HashValue(state);
 }
 
 std::string FolderOf(const std::string& path) {

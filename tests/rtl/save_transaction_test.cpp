@@ -181,6 +181,35 @@ TEST_F(SaveTransaction, RefusesAFileChangedOnDiskSinceItWasRead) {
   EXPECT_EQ(ReadFileBytes(P("a.dfm")), "mine, over what I read");
 }
 
+// The file read in pieces of any size is known by what was read: the same bytes written
+// again are still that file, other bytes of the same length are not.
+TEST_F(SaveTransaction, KnowsAFileReadInPiecesOfAnySize) {
+  const std::string text = "object Form1: TForm1\n  Caption = 'read in pieces'\nend\n";
+  for (size_t piece : {1u, 3u, 7u, 8u, 13u, 4096u}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    Put("a.dfm", text);
+    TFileReader reader;
+    ASSERT_TRUE(reader.Open(P("a.dfm")));
+    std::string read;
+    while (reader.ReadMore(read, piece)) {
+    }
+    ASSERT_EQ(read, text);
+    Put("a.dfm", text);
+    EXPECT_NO_THROW(WriteFileAtomically(P("a.dfm"), "mine"));
+
+    Put("a.dfm", text);
+    TFileReader again;
+    ASSERT_TRUE(again.Open(P("a.dfm")));
+    read.clear();
+    while (again.ReadMore(read, piece)) {
+    }
+    std::string other = text;
+    other[other.size() - 5] = 'X';
+    Put("a.dfm", other);
+    EXPECT_THROW(WriteFileAtomically(P("a.dfm"), "mine"), EFCreateError);
+  }
+}
+
 // Another user's file in a folder anyone may write: a new file would be the saver's.
 TEST_F(SaveTransaction, RefusesAnotherUsersFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user's here";

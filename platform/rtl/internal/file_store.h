@@ -15,9 +15,18 @@
 
 namespace filestore {
 
-// FNV-1a over bytes, continuing from seed.
-constexpr uint64_t kHashSeed = 1469598103934665603ull;
-uint64_t Hash(const char* data, size_t size, uint64_t seed = kHashSeed);
+// A hash of a file's bytes to see that it changed, a word of eight bytes at a time (a
+// byte at a time cost a tenth of opening a large table). Fed in pieces of any size, it
+// gives what one piece of them all gives.
+struct THashState {
+  uint64_t Value = 0x9E3779B97F4A7C15ull;
+  uint64_t Pending = 0;       // the bytes not yet a whole word, the first lowest
+  unsigned PendingBytes = 0;  // 0 to 7
+  uint64_t Length = 0;
+};
+void HashMore(THashState& state, const char* data, size_t size);
+uint64_t HashValue(const THashState& state);
+uint64_t Hash(const char* data, size_t size);
 
 // The folder of a local path ("." for a bare name).
 std::string FolderOf(const std::string& path);
