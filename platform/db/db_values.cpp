@@ -147,27 +147,71 @@ std::string FormatPacketTime(double value) {
 
 std::string FormatPacketDateTime(double value) { return FormatPacketDate(value) + "T" + FormatPacketTime(value); }
 
+namespace {
+
+// Writes value as width digits, with leading zeros (value from 0 to 10^width - 1).
+char* PutDigits(char* at, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return at + width;
+}
+
+// YYYY-MM-DD; a year beyond four digits as printf writes it.
+void AppendDate(std::string& out, const TDateParts& p) {
+  if (p.Year < 0 || p.Year > 9999) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
+    out += buffer;
+    return;
+  }
+  char buffer[10];
+  char* at = PutDigits(buffer, p.Year, 4);
+  *at++ = '-';
+  at = PutDigits(at, p.Month, 2);
+  *at++ = '-';
+  at = PutDigits(at, p.Day, 2);
+  out.append(buffer, at);
+}
+
+// HH:MM:SS, and .mmm when there are milliseconds.
+void AppendTime(std::string& out, const TDateParts& p) {
+  char buffer[12];
+  char* at = PutDigits(buffer, p.Hour, 2);
+  *at++ = ':';
+  at = PutDigits(at, p.Minute, 2);
+  *at++ = ':';
+  at = PutDigits(at, p.Second, 2);
+  if (p.Millisecond != 0) {
+    *at++ = '.';
+    at = PutDigits(at, p.Millisecond, 3);
+  }
+  out.append(buffer, at);
+}
+
+}  // namespace
+
 std::string FormatDate(double value) {
-  TDateParts p = DecodeDateTime(value);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
-  return buffer;
+  std::string out;
+  AppendDate(out, DecodeDateTime(value));
+  return out;
 }
 
 std::string FormatTime(double value) {
-  TDateParts p = DecodeDateTime(value);
-  char buffer[24];
-  if (p.Millisecond != 0)
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d", p.Hour, p.Minute, p.Second, p.Millisecond);
-  else
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", p.Hour, p.Minute, p.Second);
-  return buffer;
+  std::string out;
+  AppendTime(out, DecodeDateTime(value));
+  return out;
 }
 
 std::string FormatDateTime(double value) {
-  TDateParts p = DecodeDateTime(value);
-  if (p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.Millisecond == 0) return FormatDate(value);
-  return FormatDate(value) + " " + FormatTime(value);
+  const TDateParts p = DecodeDateTime(value);
+  std::string out;
+  AppendDate(out, p);
+  if (p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.Millisecond == 0) return out;
+  out += ' ';
+  AppendTime(out, p);
+  return out;
 }
 
 std::optional<double> ParseDateTimeText(std::string_view text) {

@@ -51,4 +51,22 @@ TEST(DateSerial, PartsThatNameNoDateAreRefused) {
     EXPECT_FALSE(zdb::TryEncodeDateTime(parts, value)) << parts.Year << "-" << parts.Month << "-" << parts.Day;
 }
 
+// The texts a date and time field shows: the date alone at midnight, milliseconds only
+// when there are some, four-digit years padded.
+TEST(DateSerial, FormatsAsTheFieldsShowThem) {
+  struct Case {
+    double serial;
+    const char *date, *time, *dateTime;
+  };
+  for (const Case& c :
+       {Case{0, "1899-12-30", "00:00:00", "1899-12-30"}, Case{-693593, "0001-01-01", "00:00:00", "0001-01-01"},
+        Case{2958465.5, "9999-12-31", "12:00:00", "9999-12-31 12:00:00"},
+        Case{45352.25 + 1.0 / 86400000 * 7, "2024-03-01", "06:00:00.007", "2024-03-01 06:00:00.007"},
+        Case{36585 + (23 * 3600 + 59 * 60 + 59) / 86400.0, "2000-02-29", "23:59:59", "2000-02-29 23:59:59"}}) {
+    EXPECT_EQ(zdb::FormatDate(c.serial), c.date) << c.serial;
+    EXPECT_EQ(zdb::FormatTime(c.serial), c.time) << c.serial;
+    EXPECT_EQ(zdb::FormatDateTime(c.serial), c.dateTime) << c.serial;
+  }
+}
+
 }  // namespace
