@@ -79,14 +79,40 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+namespace {
+
+// The real path of a folder, resolved once a process (a readlink for each step of the path
+// otherwise, for every file opened); empty when it cannot be resolved. A folder renamed
+// while the process runs keeps the name it had when first resolved.
+std::string RealFolder(const std::string& folder) {
+  static std::mutex guard;
+  static std::map<std::string, std::string> known;
+  std::lock_guard<std::mutex> lock(guard);
+  if (auto it = known.find(folder); it != known.end()) return it->second;
+  char resolved[PATH_MAX];
+  std::string real = ::realpath(folder.c_str(), resolved) ? resolved : "";
+  if (!real.empty()) known.emplace(folder, real);
+  return real;
+}
+
+}  // namespace
+
 std::string FileKey(const std::string& localPath) {
+  const size_t slash = localPath.rfind('/');
+  const std::string name = localPath.substr(slash == std::string::npos ? 0 : slash + 1);
+  // A file that is no link (or not there yet): its folder's real path and its name.
+  if (!name.empty() && name != "." && name != "..") {
+    struct stat info;
+    const bool noLink = ::lstat(localPath.c_str(), &info) == 0 ? !S_ISLNK(info.st_mode) : errno == ENOENT;
+    const std::string folder = noLink ? RealFolder(FolderOf(localPath)) : "";
+    if (!folder.empty()) return (folder == "/" ? "" : folder) + "/" + name;
+  }
+  // A link (or a name that cannot be examined): resolved whole, as it stands now.
   char resolved[PATH_MAX];
   if (::realpath(localPath.c_str(), resolved)) return resolved;
-  // A file not there yet: its folder's real path and its name.
   if (!::realpath(FolderOf(localPath).c_str(), resolved)) return {};
-  size_t slash = localPath.rfind('/');
   std::string folder = resolved;
-  return (folder == "/" ? "" : folder) + "/" + localPath.substr(slash == std::string::npos ? 0 : slash + 1);
+  return (folder == "/" ? "" : folder) + "/" + name;
 }
 
 }  // namespace filestore
