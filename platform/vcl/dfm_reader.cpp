@@ -560,7 +560,30 @@ TDfmReadResult ReadDfmFile(const std::string& path, TComponent* root, TDfmReadOp
   return ReadDfm(std::string_view(bytes), root, options);
 }
 
+namespace {
+
+std::string RootClassNameOf(std::string_view bytes);
+
+}  // namespace
+
 std::string DfmRootClassName(std::string_view bytes) {
+  // A text form names its root's class in its first lines: from those alone when they are
+  // plain ASCII, which every encoding reads alike (the lexer would otherwise look over the
+  // whole file for its code page), else, or when they do not tell, from the whole file.
+  constexpr size_t kHead = 4096;
+  if (bytes.size() > kHead) {
+    const size_t end = bytes.rfind('\n', kHead);
+    const std::string_view head = bytes.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    const bool ascii = std::all_of(head.begin(), head.end(), [](char c) { return c > 0 && c < 0x7F; });
+    if (!head.empty() && ascii && !IsBinaryDfm(bytes))
+      if (std::string name = RootClassNameOf(head); !name.empty()) return name;
+  }
+  return RootClassNameOf(bytes);
+}
+
+namespace {
+
+std::string RootClassNameOf(std::string_view bytes) {
   try {
     if (IsBinaryDfm(bytes)) {
       TDfmSyntax syntax = ParseBinaryDfm(bytes);
@@ -581,6 +604,8 @@ std::string DfmRootClassName(std::string_view bytes) {
     return "";
   }
 }
+
+}  // namespace
 
 void NotifyLoaded(const std::vector<TComponent*>& components) {
   // Parents first (the stream's order), so that a child container aligns after its parent

@@ -565,4 +565,28 @@ TEST(FormResources, LoadsTheAncestorsResourceFirstThenTheDescendants) {
   RegisterFormResource("TTestOkDialog", compiled);
 }
 
+// The root's class of a long form, read from its first lines where they tell, is the one
+// the whole file gives: a header past them, a first line beyond ASCII (a BOM, a Windows-1252
+// byte), an inherited root, a root without a class.
+TEST(DfmRootClass, ALongFormNamesItsClassAsTheWholeFileDoes) {
+  const std::string body = [] {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "  object Label" + std::to_string(i) + ": TLabel\n  end\n";
+    return text + "end\n";
+  }();
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* className;
+  } cases[] = {
+      {"plain", "object Form1: TForm1\n" + body, "TForm1"},
+      {"inherited", "inherited Form2: TForm2\n" + body, "TForm2"},
+      {"header past the first lines", std::string(5000, '\n') + "object Form3: TForm3\n" + body, "TForm3"},
+      {"a first line beyond ASCII", "object Form4: TForm4 \xE9\n" + body, "TForm4"},
+      {"BOM", "\xEF\xBB\xBFobject Form5: TForm5\n" + body, "TForm5"},
+      {"no class", "object Form6\n" + body, "Form6"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DfmRootClassName(c.text), c.className) << c.name;
+}
+
 }  // namespace
