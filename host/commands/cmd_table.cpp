@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/commands/cli.h"
 #include "db/client_dataset.h"
@@ -22,7 +23,7 @@ void AppendByteEscape(std::string& out, unsigned char byte) {
 // Appends one value as one line of text: backslashes, tabs and line breaks are written as
 // escapes, and so are the other control characters and the bytes that are no UTF-8 text
 // (a binary blob's), as \xNN, so a reader of the output never meets a raw byte of them.
-void AppendOneLine(std::string& out, const std::string& text) {
+void AppendOneLine(std::string& out, std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     // Runs of printable ASCII, most of a table's text, go in whole.
     const size_t plain = pos;
@@ -92,7 +93,11 @@ int ShowTable(const std::string& file, const std::string& filter, bool fieldsOnl
     line.clear();
     for (int i = 0; i < table->FieldCount(); ++i) {
       if (i > 0) line += '\t';
-      AppendOneLine(line, table->Fields()[i]->AsString());
+      // Text as it is stored, other values as their text.
+      const TField* field = table->Fields()[i];
+      std::string_view text;
+      if (field->StoredText(text)) AppendOneLine(line, text);
+      else AppendOneLine(line, field->AsString());
     }
     line += '\n';
     std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));

@@ -240,6 +240,14 @@ std::string TField::AsString() const {
   return {};
 }
 
+bool TField::StoredText(std::string_view& text) const {
+  const TCellKind kind = CellKindOf(fDataType);
+  uint32_t slot;
+  if ((kind != TCellKind::Text && kind != TCellKind::Blob) || !HasValue(slot)) return false;
+  text = Table()->Text(slot, fColumn);
+  return true;
+}
+
 void TField::SetAsString(const std::string& value) {
   TCellKind kind = CellKindOf(fDataType);
   if (kind == TCellKind::Text || kind == TCellKind::Blob) return StoreText(value);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/db_errors.h"
@@ -53,6 +54,9 @@ public:
   // Values of the current record (of the record being calculated while the calculate-
   // fields event runs). A record-less or closed dataset reads empty: "" and 0.
   virtual std::string AsString() const;
+  // The stored text of a text or blob field's value, without a copy (what AsString gives);
+  // false for a null value and for fields of other kinds. Valid until the record changes.
+  bool StoredText(std::string_view& text) const;
   virtual void SetAsString(const std::string& value);
   virtual int32_t AsInteger() const;
   virtual void SetAsInteger(int32_t value);
