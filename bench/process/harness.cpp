@@ -134,13 +134,16 @@ void TContext::Run(const TGroup& group) {
                     ratio.Versus.c_str());
     } else if (ratio.WorkFactor > 0) {
       const double growth = a.Wall / b.Wall;
-      std::snprintf(line, sizeof line, "%s: growth %s / %s = %.2fx time, %.2fx peak memory for %.0fx the work (%s)",
+      std::snprintf(line, sizeof line,
+                    "%s: growth %s / %s = %.2fx time (%.2fx CPU time), %.2fx peak memory for %.0fx the work (%s)",
                     group.Title.c_str(), ratio.Row.c_str(), ratio.Versus.c_str(), growth,
+                    b.Cpu > 0 ? a.Cpu / b.Cpu : 0.0,
                     static_cast<double>(a.PeakKiB) / static_cast<double>(b.PeakKiB), ratio.WorkFactor,
                     growth <= 1.2 * ratio.WorkFactor ? "linear" : "NOT linear");
     } else {
-      std::snprintf(line, sizeof line, "%s: %s = %.2fx %s in time, %.2fx in peak memory%s%s", group.Title.c_str(),
-                    ratio.Row.c_str(), a.Wall / b.Wall, ratio.Versus.c_str(),
+      std::snprintf(line, sizeof line, "%s: %s = %.2fx %s in time (%.2fx in CPU time), %.2fx in peak memory%s%s",
+                    group.Title.c_str(), ratio.Row.c_str(), a.Wall / b.Wall, ratio.Versus.c_str(),
+                    b.Cpu > 0 ? a.Cpu / b.Cpu : 0.0,
                     static_cast<double>(a.PeakKiB) / static_cast<double>(b.PeakKiB), ratio.Note.empty() ? "" : " - ",
                     ratio.Note.c_str());
     }
