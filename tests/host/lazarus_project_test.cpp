@@ -5,12 +5,14 @@
 #include "host_fixture.h"
 
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "host/commands/form_batch.h"
 #include "host/ide/class_catalogue.h"
 #include "host/ide/designed_form.h"
 #include "host/ide/modules.h"
+#include "rtl/text.h"
 #include "rtl/typinfo.h"
 #include "tests/support/zorv_command.h"
 
@@ -205,4 +207,82 @@ TEST(LclCatalogue, EveryClassMakesComponentsOfItsOwnName) {
     std::unique_ptr<TObject> made(cls->Create(nullptr));
     EXPECT_EQ(made->ClassName(), cls->ClassName());
   }
+}
+
+namespace {
+
+// The commands of a README sample block ("$ zorv ARGS  # comment") with the lines each
+// prints there; "..." stands for lines left out.
+struct TSampleCommand {
+  std::vector<std::string> Args;
+  std::vector<std::string> Lines;
+};
+
+std::vector<TSampleCommand> SampleCommands(const std::string& readme, const std::string& heading) {
+  std::vector<TSampleCommand> commands;
+  const size_t at = readme.find("\n" + heading + "\n");
+  if (at == std::string::npos) return commands;
+  std::istringstream in(readme.substr(at + heading.size() + 2));
+  std::string line;
+  bool inBlock = false;
+  while (std::getline(in, line)) {
+    const bool code = line.rfind("    ", 0) == 0;
+    if (inBlock && !code && !line.empty()) break;  // the block's end
+    if (!code) continue;
+    inBlock = true;
+    line = line.substr(4);
+    if (line.rfind("$ ", 0) == 0) {
+      if (line.rfind("$ zorv ", 0) != 0) continue;  // a shell step (cp, cd)
+      std::istringstream words(line.substr(7, line.find("  #") == std::string::npos ? std::string::npos
+                                                                                   : line.find("  #") - 7));
+      commands.push_back({});
+      for (std::string w; words >> w;) commands.back().Args.push_back(w);
+    } else if (!commands.empty()) {
+      commands.back().Lines.push_back(line);
+    }
+  }
+  return commands;
+}
+
+// Whether the sample's lines are the output's, in order: adjacent unless "..." parts them.
+std::string SampleMismatch(const std::vector<std::string>& sample, const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  size_t next = 0;
+  bool gap = false;
+  for (const std::string& want : sample) {
+    if (Trim(want) == "...") {
+      gap = true;
+      continue;
+    }
+    size_t found = next;
+    if (gap)
+      while (found < lines.size() && lines[found] != want) ++found;
+    if (found >= lines.size() || lines[found] != want) return "not printed there: " + want;
+    next = found + 1;
+    gap = false;
+  }
+  return gap || next == lines.size() ? "" : "printed after the sample's last line: " + lines[next];
+}
+
+}  // namespace
+
+// The README's Lazarus example, run as it says on a copy of examples/lazarus: each command
+// prints what the README shows of it.
+TEST(LazarusReadme, TheExampleShowsWhatItsCommandsPrint) {
+  const std::vector<TSampleCommand> commands =
+      SampleCommands(Slurp(fs::path(ZORV_SOURCE_DIR) / "README.md"), "### Lazarus projects");
+  ASSERT_GE(commands.size(), 4u);
+  ProjectCopy copy{fs::path(ZORV_SOURCE_DIR) / "examples/lazarus"};
+  const fs::path before = fs::current_path();
+  fs::current_path(copy.Dir);
+  for (const TSampleCommand& command : commands) {
+    const CommandRun run = Zorv(command.Args);
+    std::string shown;
+    for (const std::string& a : command.Args) shown += " " + a;
+    EXPECT_LE(run.Code, 1) << "zorv" << shown << "\n" << run.Err;
+    EXPECT_EQ(SampleMismatch(command.Lines, run.Out), "") << "zorv" << shown << "\n" << run.Out;
+  }
+  fs::current_path(before);
 }
