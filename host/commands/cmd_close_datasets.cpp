@@ -59,6 +59,7 @@ void NoteUnknownActive(TFormBatch& batch, TFormEditor& form) {
 
 void SweepForms(TFormBatch& batch, const SweepRoutines& routines, const TCloseRules* rules) {
   for (TFormEditor* form : batch.Forms()) {
+    batch.Begin(*form);
     NoteUnknownActive(batch, *form);
     TSweepReport report = [&](const TSweepChange& change) {
       const std::string where = ComponentName(change.Component) + "." + change.Property;
@@ -123,6 +124,7 @@ namespace {
        app.add_option("--catalogue", options->Catalogues, "A class catalogue file of your own (repeatable)");
        AddCodePageOption(app);
        AddFormatOption(app, options->Format);
+       AddJobsOption(app, options->Jobs);
        return [=] { return CloseDataSets(*files, *rules, *options, std::cout, std::cerr); };
      },
      "zorv close-datasets examples/Project1.dpr --check   # exit 1 when a form holds an open dataset"});

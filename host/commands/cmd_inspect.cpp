@@ -1,10 +1,12 @@
 // zorv inspect FILE...: opens projects, units and forms as modules and prints each module,
 // its file editors and its designed form's components with their classes, class chains,
 // parents and the published values that are not at their defaults.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
 #include "host/ide/class_catalogue.h"
+#include "host/commands/batch_jobs.h"
 #include "host/commands/cli.h"
 #include "host/commands/commands.h"
 #include "host/commands/form_batch.h"
@@ -12,6 +14,7 @@
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
 #include "host/commands/output_format.h"
+#include "rtl/file_locks.h"
 #include "vcl/controls.h"
 
 namespace fs = std::filesystem;
@@ -111,7 +114,7 @@ void PrintForm(std::ostream& out, TDesignedForm& form) {
 }  // namespace
 
 int Inspect(const std::vector<std::string>& files, const std::vector<std::string>& catalogues, std::ostream& out,
-            std::ostream& err, TOutputFormat format) {
+            std::ostream& err, TOutputFormat format, int jobs) {
   TIdeOptions options;
   options.CatalogueFiles = catalogues;
   // What the IDE reports while opening is a unit or form it could not open: a file that
@@ -122,18 +125,32 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
     else err << "zorv: " << m << "\n";
     status = 2;
   };
-  options.OnMessage = report;
+  std::unique_ptr<TBatchJobs> workers;
+  options.OnMessage = [&](const std::string& m) {
+    if (!workers || !workers->Hold(m)) report(m);
+  };
   TIdeSession session(options);
   TIde& ide = session.Ide();
-  for (const std::string& file : files) {
-    try {
-      ide.Open(file);
-    } catch (const Exception& e) {
-      report(e.Message());
-    }
-  }
+  // Only reads: the folders are locked shared from the first read to the end.
+  TFileLockScope locks(TLockMode::Shared);
+  TJobsOptions grouping;
+  grouping.Jobs = jobs;
+  workers = std::make_unique<TBatchJobs>(ide, grouping, out, err);
+  workers->Open(
+      files,
+      [&](const std::string& file) {
+        try {
+          ide.Open(file);
+        } catch (const Exception& e) {
+          report(e.Message());
+        }
+      },
+      report);
   TFormPlaces places;
   for (TModule* m : ide.Modules()) {
+    if (!workers->Prints(m)) continue;
+    workers->Begin(m->GetFileName());
+    const bool current = workers->IsCurrent(m);
     if (format != TOutputFormat::Text) {
       if (format == TOutputFormat::Json) {
         std::vector<std::string> editors;
@@ -142,7 +159,7 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
                    .Add("file", Shown(m->GetFileName()))
                    .Add("kind", "module")
                    .Add("project", m->IsProject())
-                   .Add("current", m == ide.Current())
+                   .Add("current", current)
                    .Add("files", editors)
                    .Text()
             << "\n";
@@ -150,8 +167,7 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
       if (m->Form() && m->Form()->Form()) PrintFormAs(format, out, *m->Form()->Form(), places);
       continue;
     }
-    out << Shown(m->GetFileName()) << (m->IsProject() ? " (project)" : " (unit)")
-        << (m == ide.Current() ? " current" : "") << "\n";
+    out << Shown(m->GetFileName()) << (m->IsProject() ? " (project)" : " (unit)") << (current ? " current" : "") << "\n";
     for (int i = 0; i < m->GetModuleFileCount(); ++i) {
       IPtr<IOTAEditor> editor = m->GetModuleFileEditor(i);
       bool isForm = static_cast<bool>(Supports<IOTAFormEditor>(editor));
@@ -163,6 +179,12 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
     }
     if (m->Form() && m->Form()->Form()) PrintForm(out, *m->Form()->Form());
   }
+  if (workers->Worker()) {
+    TJobTotals totals;
+    totals.Code = status;
+    workers->EndWorker(totals);
+  }
+  if (workers->Parent()) status = std::max(status, workers->Totals().Code);
   return status;
 }
 
@@ -177,7 +199,11 @@ namespace {
        app.add_option("--catalogue", *catalogues, "A class catalogue file of your own (repeatable)");
        AddCodePageOption(app);
        AddFormatOption(app, *format);
-       return [files, catalogues, format] { return Inspect(*files, *catalogues, std::cout, std::cerr, *format); };
+       auto jobs = std::make_shared<int>(1);
+       AddJobsOption(app, *jobs);
+       return [files, catalogues, format, jobs] {
+         return Inspect(*files, *catalogues, std::cout, std::cerr, *format, *jobs);
+       };
      },
      "zorv inspect examples/Project1.dpr   # modules, file editors, designed components and their values"});
 

@@ -288,8 +288,9 @@ bool IsForm(TFormEditor* editor, const std::string& name) {
 
 // The forms asked for (all when none is named), each after the forms it inherits from,
 // so that what their run changes has reached it (an inherited component follows its
-// ancestor's rename). A name no form answers to is a failure.
-std::vector<TFormEditor*> ChosenForms(TFormBatch& batch, const std::vector<std::string>& names) {
+// ancestor's rename). A name no form answers to is a failure. Each form comes with the
+// form whose turn placed it (itself, or the first heir of an ancestor placed before it).
+std::vector<std::pair<TFormEditor*, TFormEditor*>> ChosenForms(TFormBatch& batch, const std::vector<std::string>& names) {
   std::vector<TFormEditor*> forms;
   for (TFormEditor* form : batch.Forms())
     if (names.empty() || std::any_of(names.begin(), names.end(), [&](const auto& n) { return IsForm(form, n); }))
@@ -297,17 +298,17 @@ std::vector<TFormEditor*> ChosenForms(TFormBatch& batch, const std::vector<std::
   for (const std::string& name : names)
     if (std::none_of(forms.begin(), forms.end(), [&](TFormEditor* f) { return IsForm(f, name); }))
       batch.Failure("no form named " + name + " among the files given");
-  std::vector<TFormEditor*> ordered;
-  std::function<void(TFormEditor*)> place = [&](TFormEditor* form) {
-    if (std::find(ordered.begin(), ordered.end(), form) != ordered.end()) return;
+  std::vector<std::pair<TFormEditor*, TFormEditor*>> ordered;
+  std::function<void(TFormEditor*, TFormEditor*)> place = [&](TFormEditor* form, TFormEditor* turn) {
+    if (std::any_of(ordered.begin(), ordered.end(), [&](const auto& o) { return o.first == form; })) return;
     TClass cls = form->Form()->Root()->ClassType();
     for (TFormEditor* other : forms) {
       TClass ancestor = other->Form()->Root()->ClassType();
-      if (other != form && ancestor != cls && cls->InheritsFrom(ancestor)) place(other);
+      if (other != form && ancestor != cls && cls->InheritsFrom(ancestor)) place(other, turn);
     }
-    ordered.push_back(form);
+    ordered.emplace_back(form, turn);
   };
-  for (TFormEditor* form : forms) place(form);
+  for (TFormEditor* form : forms) place(form, form);
   return ordered;
 }
 
@@ -331,22 +332,26 @@ int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostr
     err << "zorv: " << failure << "\n";
     return 2;
   }
-  batch.Open(request.Files);
-  int refused = 0;
+  // The units naming a form's components go with it when the code follows; the forms
+  // asked for by name are worked on together.
+  TJobsOptions grouping;
+  grouping.CodeReferences = request.CodeReferences;
+  grouping.Together = !request.FormNames.empty();
+  batch.Open(request.Files, grouping);
   TRenamedInherited renamedInherited;
   {
     // Only renames until the batch ends: which forms each one reaches is found once.
     TIde::TRenameBatch renames(batch.Ide());
-    for (TFormEditor* editor : ChosenForms(batch, request.FormNames)) {
+    for (const auto& [editor, turn] : ChosenForms(batch, request.FormNames)) {
+      batch.Begin(*editor, turn);
       TFormResult result = RenameForm(batch, editor, rules, request, renamedInherited);
       if (request.CodeReferences) RenameCode(batch, editor, result.Renames);
-      refused += result.Refused;
+      batch.Refused(result.Refused);
     }
   }
-  if (refused && request.Batch.Format == TOutputFormat::Text) out << refused << " refused by the designer\n";
   const int code = batch.Finish();
   // Applied, yet a component refused its name: the form does not follow the standard.
-  if (code == 0 && refused && !batch.OnlyLooking()) return 1;
+  if (code == 0 && batch.RefusedCount() && !batch.OnlyLooking()) return 1;
   return code;
 }
 
@@ -374,6 +379,7 @@ namespace {
        app.add_option("--catalogue", request->Batch.Catalogues, "A class catalogue file of your own (repeatable)");
        AddCodePageOption(app);
        AddFormatOption(app, request->Batch.Format);
+       AddJobsOption(app, request->Batch.Jobs);
        AddDetails(app,
                   "Prints one line per proposal, FILE: CURRENT -> PROPOSED, in the order the naming dialog's summary lists\n"
                   "them, then a count; a name the designer refuses is marked (refused: REASON) and not applied.\n"

@@ -13,7 +13,7 @@ namespace zorv {
 // zorv inspect: opens the files and prints every module, its file editors and its
 // designed components. 0 when every file opened.
 int Inspect(const std::vector<std::string>& files, const std::vector<std::string>& catalogues, std::ostream& out,
-            std::ostream& err, TOutputFormat format = TOutputFormat::Text);
+            std::ostream& err, TOutputFormat format = TOutputFormat::Text, int jobs = 1);
 // zorv compile: opens the project (with the known packages when loadPackages), fires the
 // compile notifications and saves the modules that changed. 0 when compiled and saved.
 int CompileProject(const std::string& project, bool loadPackages, const std::vector<std::string>& catalogues,

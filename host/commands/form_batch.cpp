@@ -9,6 +9,7 @@
 #include "host/ide/designed_form.h"
 #include "host/ide/modules.h"
 #include "rtl/exceptions.h"
+#include "rtl/files.h"
 #include "rtl/save_transaction.h"
 #include "rtl/text.h"
 
@@ -90,24 +91,32 @@ bool IsProjectFile(const std::string& file) {
 
 }  // namespace
 
-void TFormBatch::Open(const std::vector<std::string>& files) {
+void TFormBatch::Open(const std::vector<std::string>& files, TJobsOptions grouping) {
   if (!fLocks)
     fLocks = std::make_unique<TFileLockScope>(!OnlyLooking() && fOptions.Save ? TLockMode::Exclusive : TLockMode::Shared);
-  for (const std::string& file : files) {
+  auto open = [this](const std::string& file) {
     if (!IsProjectFile(file)) {
       Failure(file + ": not a project, unit or form (.dpr, .pas, .dfm) nor a Lazarus one (.lpi, .lpr, .pp, .lfm)");
-      continue;
+      return;
     }
     try {
       Ide().Open(file);
     } catch (const Exception& e) {
       Failure(e.Message());
     }
-  }
+  };
+  grouping.Jobs = fOptions.Jobs;
+  fJobs = std::make_unique<TBatchJobs>(Ide(), grouping, fOut, fErr);
+  fJobs->Open(files, open, [this](const std::string& message) { Failure(message); });
+}
+
+void TFormBatch::Begin(TFormEditor& form, TFormEditor* trigger) {
+  if (fJobs) fJobs->Begin(form.Module()->GetFileName(), trigger ? trigger->Module()->GetFileName() : "");
 }
 
 std::vector<TFormEditor*> TFormBatch::Forms() const {
   std::vector<TFormEditor*> forms;
+  if (fJobs && fJobs->Parent()) return forms;  // the workers did them
   for (TModule* module : Ide().Modules())
     if (module->Form() && module->Form()->Form()) forms.push_back(module->Form());
   return forms;
@@ -170,6 +179,7 @@ void TFormBatch::CodeChange(const std::string& file, int line, const std::string
 }
 
 void TFormBatch::Message(const std::string& message) {
+  if (fJobs && fJobs->Hold(message)) return;
   if (fCatching)
     fCaught.push_back(message);
   else
@@ -190,19 +200,53 @@ void TFormBatch::Failure(const std::string& message) {
 
 int TFormBatch::Finish() {
   int saved = 0;
+  const bool worker = fJobs && fJobs->Worker();
   if (!OnlyLooking() && fOptions.Save) {
     TSaveTransaction transaction;
+    int attempts = 0;
     for (TModule* module : Ide().Modules()) {
       if (!module->Modified()) continue;
+      ++attempts;
       if (module->Save(false, true)) ++saved;  // a refusal is reported as a failure
     }
-    if (!transaction.Commit()) {
+    if (worker) {
+      // The parent writes them, with every other worker's, as one transaction.
+      TJobTotals totals = Totals(saved);
+      for (const std::string& file : transaction.Files()) totals.Saves.emplace_back(file, ReadFileBytes(file));
+      totals.SaveFailed = !transaction.Failures().empty() || saved < attempts;
+      fJobs->EndWorker(totals);
+    }
+    bool staged = true;
+    if (fJobs && fJobs->Parent()) {
+      const TJobTotals& totals = fJobs->Totals();
+      staged = !totals.SaveFailed;
+      for (const auto& [file, bytes] : totals.Saves) {
+        try {
+          WriteFileAtomically(file, bytes);
+        } catch (const Exception& e) {
+          Failure(e.Message());
+          staged = false;
+        }
+      }
+      saved += totals.Saved;
+    }
+    if (!staged || !transaction.Commit()) {
       for (const std::string& failure : transaction.Failures()) Failure(failure);
       if (saved) Failure("nothing was saved: every file is left as it was, since one could not be saved");
       saved = 0;
     }
   }
-  std::string count = std::to_string(fChanges) + " change(s) in " + std::to_string(fChangedForms.size()) + " form(s)";
+  if (worker) fJobs->EndWorker(Totals(saved));
+  int changedForms = static_cast<int>(fChangedForms.size());
+  if (fJobs && fJobs->Parent()) {
+    const TJobTotals& totals = fJobs->Totals();
+    fChanges += totals.Changes;
+    changedForms += totals.Forms;
+    fRefused += totals.Refused;
+    if (totals.Failed) fFailed = true;
+  }
+  if (fRefused && fOptions.Format == TOutputFormat::Text) fOut << fRefused << " refused by the designer\n";
+  std::string count = std::to_string(fChanges) + " change(s) in " + std::to_string(changedForms) + " form(s)";
   if (fOptions.Check)
     count += fChanges ? "; --check: the forms need to change, nothing written" : "; --check: nothing to change";
   else if (fOptions.DryRun)
@@ -213,7 +257,7 @@ int TFormBatch::Finish() {
     count += "; " + std::to_string(saved) + " module(s) saved";
   if (fOptions.Format == TOutputFormat::Json) {
     TJsonLine line;
-    line.Add("kind", "summary").Add("changes", fChanges).Add("forms", static_cast<int>(fChangedForms.size()));
+    line.Add("kind", "summary").Add("changes", fChanges).Add("forms", changedForms);
     line.Add("saved", saved).Add("text", count);
     fOut << line.Text() << "\n";
   } else {
@@ -222,6 +266,21 @@ int TFormBatch::Finish() {
   if (fFailed) return 2;
   if (fOptions.Check && fChanges > 0) return 1;
   return 0;
+}
+
+}  // namespace zorv
+
+namespace zorv {
+
+TJobTotals TFormBatch::Totals(int saved) const {
+  TJobTotals totals;
+  totals.Code = fFailed ? 2 : 0;
+  totals.Changes = fChanges;
+  totals.Forms = static_cast<int>(fChangedForms.size());
+  totals.Refused = fRefused;
+  totals.Saved = saved;
+  totals.Failed = fFailed;
+  return totals;
 }
 
 }  // namespace zorv

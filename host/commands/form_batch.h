@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/commands/batch_jobs.h"
 #include "host/commands/output_format.h"
 #include "host/ide/ide.h"
 #include "rtl/file_locks.h"
@@ -27,6 +28,8 @@ struct TFormBatchOptions {
   std::vector<std::string> Catalogues;
   bool Save = true;  // save the changed modules when not only looking
   TOutputFormat Format = TOutputFormat::Text;
+  // Workers at once (batch_jobs.h); 1: one process, as long as the forms fit in one job.
+  int Jobs = 1;
 };
 
 // What a line says, for the formats other than text: the object the line is about (its
@@ -57,10 +60,21 @@ public:
   // form of it that cannot be read, is reported and makes the exit code 2. From here to
   // the end of the batch the folders of the files read are locked: exclusively when the
   // batch saves, so no other zorv reads or writes them between this read and that save.
-  void Open(const std::vector<std::string>& files);
+  // With more than one job (TFormBatchOptions::Jobs), this process plans and starts the
+  // workers, and each worker returns from here with its own forms open: the command goes
+  // on as in one process; the parent returns with no form open once the workers ended
+  // (their output printed), and Finish adds up their counts and saves their changes.
+  // grouping: what joins forms into one group besides what they are (rename's needs).
+  void Open(const std::vector<std::string>& files, TJobsOptions grouping = {});
   // The form editors of the open modules, in the IDE's order.
   std::vector<TFormEditor*> Forms() const;
 
+  // What follows is about this form, worked on at the turn of trigger (a form renamed
+  // before the heirs that come first): so a run over workers prints it in its place.
+  void Begin(TFormEditor& form, TFormEditor* trigger = nullptr);
+  // Proposals the designer refused, for the line before the count (text format).
+  void Refused(int count) { fRefused += count; }
+  int RefusedCount() const { return fRefused; }
   // One change on a form: "FILE: text", counted.
   void Change(TFormEditor& form, const std::string& text, const TBatchDetail& detail = {});
   // A line about a form that is not a change (something passed over): "FILE: text".
@@ -84,6 +98,8 @@ public:
   int Finish();
 
 private:
+  // What this process did, for the parent of the workers.
+  TJobTotals Totals(int saved) const;
   void Emit(const char* kind, TFormEditor& form, const std::string& text, const TBatchDetail& detail);
 
   TFormBatchOptions fOptions;
@@ -97,6 +113,8 @@ private:
   bool fCatching = false;
   std::vector<std::string> fCaught;
   TFormPlaces fPlaces;
+  int fRefused = 0;
+  std::unique_ptr<TBatchJobs> fJobs;
 };
 
 }  // namespace zorv

@@ -347,8 +347,15 @@ TModule& TIde::OpenProject(const std::string& dprFile, const std::vector<std::st
     if (std::find(listing.begin(), listing.end(), module) == listing.end()) listing.push_back(module);
   }
   fClasses->ProjectsChanged();
-  for (const std::string& unit : units) {
-    if (Find(unit)) continue;
+  OpenProjectUnits(*module);
+  return *module;
+}
+
+void TIde::OpenProjectUnits(TModule& project) {
+  const std::string dprFile = project.GetFileName();
+  const std::string bytes = project.Source() ? project.Source()->Text() : std::string();
+  for (const std::string& unit : project.GetUnitFileNames()) {
+    if (Find(unit) || (fUnitFilter && !fUnitFilter(unit))) continue;
     try {
       OpenUnit(unit, FormOfUnit(unit));
     } catch (const Exception& e) {
@@ -362,7 +369,6 @@ TModule& TIde::OpenProject(const std::string& dprFile, const std::vector<std::st
                                             : ""));
     }
   }
-  return *module;
 }
 
 TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) {

@@ -85,6 +85,12 @@ public:
   // when the file cannot be read. A unit whose form cannot be read opens without it
   // (a designer message tells why).
   TModule& Open(const std::string& fileName);
+  // Which units a project opens from here on (its own opening and OpenProjectUnits):
+  // those the filter accepts; unset, all. A batch spread over workers opens a project
+  // without its units, then each worker only its own.
+  void SetUnitFilter(std::function<bool(const std::string& unitFile)> filter) { fUnitFilter = std::move(filter); }
+  // Opens the units the project lists that are not open yet (as opening it does).
+  void OpenProjectUnits(TModule& project);
   // Makes the module the current one.
   void Activate(TModule* module);
   // Closes one module (the current module becomes the last opened one still open).
@@ -179,6 +185,7 @@ private:
   void DestroyMainMenu();
 
   TIdeOptions fOptions;
+  std::function<bool(const std::string& unitFile)> fUnitFilter;
   std::vector<std::pair<int, IPtr<IOTAIDENotifier>>> fNotifiers;
   int fNextNotifier = 0;
   std::vector<IPtr<IOTAModule>> fModules;  // holds them
