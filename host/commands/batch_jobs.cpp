@@ -22,6 +22,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/ide/class_scan.h"
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
 #include "host/ide/project_files.h"
@@ -175,65 +176,6 @@ void ScanForm(const std::string& dfm, TUnitFacts& facts) {
   }
 }
 
-// A unit's source: the classes it declares (`TForm2 = class(TForm1)`) and their
-// ancestors; with dotted, the names before a dot in its code.
-void ScanSource(std::string_view s, bool dotted, TUnitFacts& facts) {
-  std::string_view last, beforeLast;  // the identifiers before '=' and 'class'
-  enum { None, Named, Equals, Class, Open } state = None;
-  for (size_t i = 0; i < s.size();) {
-    const char c = s[i];
-    if (c == '{') {
-      const size_t close = s.find('}', i + 1);
-      i = close == std::string_view::npos ? s.size() : close + 1;
-      continue;
-    }
-    if (c == '(' && i + 1 < s.size() && s[i + 1] == '*') {
-      const size_t close = s.find("*)", i + 2);
-      i = close == std::string_view::npos ? s.size() : close + 2;
-      continue;
-    }
-    if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') {
-      const size_t close = s.find('\n', i);
-      i = close == std::string_view::npos ? s.size() : close + 1;
-      continue;
-    }
-    if (c == '\'') {
-      const size_t close = s.find('\'', i + 1);
-      i = close == std::string_view::npos ? s.size() : close + 1;
-      state = None;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      ++i;
-      continue;
-    }
-    if (IdentStart(c)) {
-      std::string_view name = Ident(s, i);
-      if (state == Equals && name.size() == 5 && SameText(std::string(name), "class")) {
-        facts.Declared.push_back(LowerCase(std::string(last)));
-        state = Class;
-      } else if (state == Open) {
-        facts.Classes.push_back(LowerCase(std::string(name)));
-        state = None;
-      } else {
-        beforeLast = last;
-        last = name;
-        state = Named;
-      }
-      if (dotted) {
-        size_t j = i;
-        while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
-        if (j + 1 < s.size() && s[j] == '.' && s[j + 1] != '.') facts.Dotted.push_back(LowerCase(std::string(name)));
-      }
-      continue;
-    }
-    if (c == '=' && state == Named) state = Equals;
-    else if (c == '(' && state == Class) state = Open;
-    else state = None;
-    ++i;
-  }
-}
-
 // Sets of entries joined as they are found to depend on each other.
 struct TUnion {
   std::vector<size_t> Parent;
@@ -378,6 +320,7 @@ struct TBatchJobs::TPlan {
   std::unordered_map<std::string, size_t> Rank;  // by full name of any file of the module
   std::vector<long> GivenRank;                   // each file given: its module's rank (-1: none)
   std::vector<TModule*> GivenProject;            // each file given that is an open project
+  std::vector<std::vector<size_t>> GivenUnits;   // the ranks of each such project's units, as it lists them
   std::vector<std::pair<long, std::string>> Held;  // the parent's own messages, by rank
   std::string Current;                           // full name of the module one process leaves current
   size_t Jobs = 0;
@@ -444,7 +387,12 @@ bool TBatchJobs::Hold(const std::string& message) {
 
 void TBatchJobs::Open(const std::vector<std::string>& files, const std::function<void(const std::string&)>& open,
                       const std::function<void(const std::string&)>& failure) {
-  if (fOptions.Together) {
+  // A unit opened before a project is read without the project's units to find its
+  // classes in: only one process opening the files in their order sees it so.
+  bool unitFirst = false;
+  for (size_t i = 1; i < files.size() && !unitFirst; ++i)
+    unitFirst = IsProjectExtension(files[i]) && !IsProjectExtension(files[i - 1]);
+  if (fOptions.Together || unitFirst) {
     for (const std::string& file : files) open(file);
     return;
   }
@@ -488,7 +436,9 @@ void TBatchJobs::Plan(const std::vector<std::string>& files) {
     if (TModule* project = plan.GivenProject[i]) {
       const size_t rank = plan.Add(project->GetFileName(), "", true);
       givenEntry[i] = static_cast<long>(rank);
-      for (const std::string& unit : project->GetUnitFileNames()) plan.Add(unit, FormOfUnit(unit), false);
+      plan.GivenUnits.resize(files.size());
+      for (const std::string& unit : project->GetUnitFileNames())
+        plan.GivenUnits[i].push_back(plan.Add(unit, FormOfUnit(unit), false));
       plan.Current = plan.Entries[rank].File;
       continue;
     }
@@ -508,6 +458,8 @@ void TBatchJobs::Plan(const std::vector<std::string>& files) {
     if (FileUnreadableReason(files[i]).empty()) plan.Current = plan.Entries[static_cast<size_t>(givenEntry[i])].File;
   }
   plan.GivenRank = givenEntry;
+  // Found once here, for every worker: which units declare the classes forms name.
+  fIde.IndexProjectClasses();
   for (auto& [given, message] : held) plan.Held.emplace_back(given >= 0 ? givenEntry[static_cast<size_t>(given)] : -1, message);
 
   // What each unit depends on, from a quick look at its files.
@@ -522,7 +474,7 @@ void TBatchJobs::Plan(const std::vector<std::string>& files) {
       if (fOptions.CodeReferences) {
         std::string bytes;
         TUnitFacts project;
-        if (TryReadFileBytes(entry.File, bytes)) ScanSource(bytes, true, project);
+        if (TryReadFileBytes(entry.File, bytes)) project.Dotted = ScanSourceClasses(bytes, true).Dotted;
         facts[r].Dotted = std::move(project.Dotted);
       }
       continue;
@@ -530,7 +482,13 @@ void TBatchJobs::Plan(const std::vector<std::string>& files) {
     if (!entry.Form.empty()) ScanForm(entry.Form, facts[r]);
     if (!IsFormExtension(entry.File)) {
       std::string bytes;
-      if (TryReadFileBytes(entry.File, bytes)) ScanSource(bytes, fOptions.CodeReferences, facts[r]);
+      if (TryReadFileBytes(entry.File, bytes)) {
+        TSourceClasses classes = ScanSourceClasses(bytes, fOptions.CodeReferences);
+        TUnitFacts& f = facts[r];
+        f.Declared = std::move(classes.Declared);
+        f.Classes.insert(f.Classes.end(), classes.Parents.begin(), classes.Parents.end());
+        f.Dotted.insert(f.Dotted.end(), classes.Dotted.begin(), classes.Dotted.end());
+      }
     }
     if (!facts[r].RootClass.empty()) byClass[facts[r].RootClass].push_back(r);
     for (const std::string& cls : facts[r].Declared)
@@ -564,14 +522,15 @@ void TBatchJobs::Plan(const std::vector<std::string>& files) {
   const size_t workers = static_cast<size_t>(std::max(1, fOptions.Jobs));
   size_t share = workers == 1 ? kJobUnits : std::clamp<size_t>((units + workers * 4 - 1) / (workers * 4), 1, kJobUnits);
   if (together) share = units + 1;
+  std::vector<size_t> groupUnits(n, 0);
+  for (size_t r = 0; r < n; ++r)
+    if (!plan.Entries[r].Project) ++groupUnits[groups.Find(r)];
   std::vector<long> jobOfGroup(n, -1);
   size_t job = 0, inJob = 0;
   for (size_t r = 0; r < n; ++r) {
     const size_t root = groups.Find(r);
     if (jobOfGroup[root] < 0) {
-      size_t size = 0;
-      for (size_t k = r; k < n; ++k)
-        if (groups.Find(k) == root && !plan.Entries[k].Project) ++size;
+      const size_t size = groupUnits[root];
       if (inJob > 0 && inJob + size > share) ++job, inJob = 0;
       jobOfGroup[root] = static_cast<long>(job);
       inJob += size;
@@ -648,7 +607,11 @@ void TBatchJobs::StartWorker(size_t index, const std::vector<std::string>& files
   for (size_t i = 0; i < files.size(); ++i) {
     const long rank = plan.GivenRank[i];
     if (TModule* project = plan.GivenProject[i]) {
-      fIde.OpenProjectUnits(*project);
+      const std::vector<std::string> listed = project->GetUnitFileNames();
+      std::vector<std::string> own;
+      for (size_t u = 0; u < listed.size() && u < plan.GivenUnits[i].size(); ++u)
+        if (plan.Entries[plan.GivenUnits[i][u]].Job == fJob) own.push_back(listed[u]);
+      fIde.OpenProjectUnits(*project, &own);
       continue;
     }
     if (rank < 0 || plan.Entries[static_cast<size_t>(rank)].Job != fJob || plan.Entries[static_cast<size_t>(rank)].Project)

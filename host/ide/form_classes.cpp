@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/ide/class_catalogue.h"
+#include "host/ide/class_scan.h"
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
 #include "host/ide/project_files.h"
@@ -148,6 +149,26 @@ const TUnitSource& TFormClasses::Source(const std::string& pas) {
   return it->second;
 }
 
+const TFormClasses::TClassIndex& TFormClasses::ProjectIndex(TModule* project) {
+  auto it = fProjectIndex.find(project);
+  if (it != fProjectIndex.end()) return it->second;
+  TClassIndex& index = fProjectIndex[project];
+  for (const std::string& file : project->GetUnitFileNames()) {
+    std::string text;
+    if (!TryReadFileBytes(file, text)) continue;  // a unit that cannot be read declares nothing
+    for (const std::string& cls : ScanSourceClasses(text).Declared) {
+      std::vector<std::string>& files = index[cls];
+      if (files.empty() || files.back() != file) files.push_back(file);
+    }
+  }
+  return index;
+}
+
+void TFormClasses::IndexProjects() {
+  for (TModule* module : fIde->Modules())
+    if (module->IsProject()) ProjectIndex(module);
+}
+
 // The unit itself first, then the units of its projects, then the units it uses found
 // beside it: looked at in that order and only as far as needed (the used units are
 // searched for on disk, which a project of many forms must not do for every form).
@@ -163,9 +184,12 @@ std::string TFormClasses::DeclaringUnit(const std::string& name, const std::stri
   // A unit no open project lists is designed in the project opened first.
   std::vector<TModule*> projects = fIde->ProjectsOf(fromPas);
   if (projects.empty() && fIde->Project()) projects.push_back(fIde->Project());
-  for (TModule* project : projects)
-    for (const std::string& f : project->GetUnitFileNames())
-      if (declares(f)) return f;
+  for (TModule* project : projects) {
+    const TClassIndex& index = ProjectIndex(project);
+    if (auto it = index.find(LowerCase(name)); it != index.end())
+      for (const std::string& f : it->second)
+        if (declares(f)) return f;
+  }
   if (!fromPas.empty()) {
     std::string text;
     if (TryReadFileBytes(fromPas, text))

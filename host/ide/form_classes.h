@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 namespace zorv {
 
 class TIde;
+class TModule;
 
 class TFormClasses {
 public:
@@ -53,7 +55,12 @@ public:
   void ProjectsChanged() {
     fResolved.clear();
     fLazarus.clear();
+    fProjectIndex.clear();
   }
+  // Looks once at the units of every open project for the classes each may declare, so
+  // that finding a class's unit reads only the units that may declare it (a batch's
+  // workers inherit what their parent found).
+  void IndexProjects();
 
 private:
   struct TInfo {
@@ -80,6 +87,11 @@ private:
   std::vector<std::unique_ptr<TMetaClass>> fUnitless;
   std::map<std::string, TUnitSource> fSources;
   std::map<std::string, bool> fLazarus;  // IsLazarus, by file
+  // Each open project's units that may declare a class, by the class's name in lower
+  // case, in the project's order.
+  using TClassIndex = std::unordered_map<std::string, std::vector<std::string>>;
+  const TClassIndex& ProjectIndex(TModule* project);
+  std::map<const TModule*, TClassIndex> fProjectIndex;
 };
 
 }  // namespace zorv

@@ -351,10 +351,13 @@ TModule& TIde::OpenProject(const std::string& dprFile, const std::vector<std::st
   return *module;
 }
 
-void TIde::OpenProjectUnits(TModule& project) {
+void TIde::IndexProjectClasses() { fClasses->IndexProjects(); }
+
+void TIde::OpenProjectUnits(TModule& project, const std::vector<std::string>* only) {
   const std::string dprFile = project.GetFileName();
   const std::string bytes = project.Source() ? project.Source()->Text() : std::string();
-  for (const std::string& unit : project.GetUnitFileNames()) {
+  const std::vector<std::string> listed = only ? std::vector<std::string>() : project.GetUnitFileNames();
+  for (const std::string& unit : only ? *only : listed) {
     if (Find(unit) || (fUnitFilter && !fUnitFilter(unit))) continue;
     try {
       OpenUnit(unit, FormOfUnit(unit));

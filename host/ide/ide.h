@@ -89,8 +89,12 @@ public:
   // those the filter accepts; unset, all. A batch spread over workers opens a project
   // without its units, then each worker only its own.
   void SetUnitFilter(std::function<bool(const std::string& unitFile)> filter) { fUnitFilter = std::move(filter); }
-  // Opens the units the project lists that are not open yet (as opening it does).
-  void OpenProjectUnits(TModule& project);
+  // Opens the units the project lists that are not open yet (as opening it does); with
+  // only, those of its units (as the project lists them, in its order).
+  void OpenProjectUnits(TModule& project, const std::vector<std::string>* only = nullptr);
+  // Looks once at every open project's units for the classes they declare (else done on
+  // the first lookup of a class over a project's units).
+  void IndexProjectClasses();
   // Makes the module the current one.
   void Activate(TModule* module);
   // Closes one module (the current module becomes the last opened one still open).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -32,7 +33,17 @@ struct TListing {
   fs::file_time_type Changed;  // the folder's time of change when it was listed
   bool Trusted = false;        // listed more than a tick after that change
   std::vector<TListedEntry> Entries;
+  // The entries by their names with the letters a to z in lower case, in the listing's
+  // order: a name looked for in a folder of many files is found without a walk over them.
+  std::unordered_map<std::string, std::vector<size_t>> ByName;
 };
+
+std::string FoldedName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
 
 // Each folder's listing, in the order the system lists it, kept until the folder changes:
 // a project's units and forms sit in a few folders, each looked up in many times.
@@ -41,8 +52,8 @@ std::map<std::string, TListing>& Listings() {
   return *listings;
 }
 
-// The entries of dir; null when it cannot be listed.
-const std::vector<TListedEntry>* ListingOf(const fs::path& dir) {
+// The listing of dir; null when it cannot be listed.
+const TListing* ListingOf(const fs::path& dir) {
   if (dir.empty()) return nullptr;
   std::error_code ec;
   const fs::path folder = fs::absolute(dir, ec);
@@ -51,7 +62,7 @@ const std::vector<TListedEntry>* ListingOf(const fs::path& dir) {
   const fs::file_time_type changed = fs::last_write_time(folder, ec);
   if (ec) return nullptr;
   auto kept = Listings().find(folder.string());
-  if (kept != Listings().end() && kept->second.Trusted && kept->second.Changed == changed) return &kept->second.Entries;
+  if (kept != Listings().end() && kept->second.Trusted && kept->second.Changed == changed) return &kept->second;
   TListing listing;
   listing.Changed = changed;
   listing.Trusted = fs::file_time_type::clock::now() - changed > kClockTick;
@@ -63,8 +74,9 @@ const std::vector<TListedEntry>* ListingOf(const fs::path& dir) {
     Listings().erase(folder.string());
     return nullptr;
   }
+  for (size_t i = 0; i < listing.Entries.size(); ++i) listing.ByName[FoldedName(listing.Entries[i].Name)].push_back(i);
   TListing& stored = Listings()[folder.string()] = std::move(listing);
-  return &stored.Entries;
+  return &stored;
 }
 
 // Whether the listed entry is a file (directory: a folder), following a symbolic link to
@@ -79,10 +91,14 @@ bool Fits(const fs::path& path, fs::file_type type, bool directory) {
 // The entry of dir whose name is name but for the case of letters a to z, first in the
 // listing's order; empty when there is none.
 fs::path MatchInDir(const fs::path& dir, const std::string& name, bool directory) {
-  const std::vector<TListedEntry>* entries = ListingOf(dir);
-  if (!entries) return {};
-  for (const TListedEntry& entry : *entries)
-    if (SameIdent(entry.Name, name) && Fits(dir / entry.Name, entry.Type, directory)) return dir / entry.Name;
+  const TListing* listing = ListingOf(dir);
+  if (!listing) return {};
+  auto named = listing->ByName.find(FoldedName(name));
+  if (named == listing->ByName.end()) return {};
+  for (size_t i : named->second) {
+    const TListedEntry& entry = listing->Entries[i];
+    if (Fits(dir / entry.Name, entry.Type, directory)) return dir / entry.Name;
+  }
   return {};
 }
 
