@@ -303,7 +303,8 @@ void AddJobsOption(CLI::App& command, int& jobs) {
   jobs = MachineCores();
   command
       .add_option("--jobs,-j", jobs,
-                  "Work on N forms' groups at once, each in a process of its own (default: the machine's cores)")
+                  "Work on N parts of the files at once, each in a process of its own; forms that depend on each other "
+                  "stay in one part (default: the machine's cores)")
       ->check(CLI::PositiveNumber);
 }
 
