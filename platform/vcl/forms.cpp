@@ -239,8 +239,8 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
 }
 
 void TCustomForm::SetMenu(TMainMenu* menu) {
+  if (menu == fMenu) return;  // still watched: the notice of its end clears it
   if (fMenu != nullptr) fMenu->RemoveFreeNotification(this);
-  if (menu == fMenu) return;
   fMenu = menu;
   if (menu != nullptr) menu->FreeNotification(this);
   if (menu != nullptr && HandleAllocated()) menu->HandleNeeded();

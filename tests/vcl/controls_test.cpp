@@ -130,6 +130,12 @@ TEST(Controls, ReferencesToADestroyedComponentAreCleared) {
   label->SetFocusControl(far);
   other->Free();
   EXPECT_EQ(label->FocusControl(), nullptr);
+  // A menu of another owner given twice is still watched.
+  auto* shared = new TMainMenu(nullptr);
+  form.SetMenu(shared);
+  form.SetMenu(shared);
+  shared->Free();
+  EXPECT_EQ(form.Menu(), nullptr);
 }
 
 TEST(Controls, ConstraintsLimitTheSize) {
