@@ -21,17 +21,6 @@ std::string Describe(const TComponent* c) {
   throw EHeadlessError(gesture + ": " + Describe(c) + " " + why);
 }
 
-// The input through the component library's one path; an input its rules refuse is a
-// gesture the scripted user could not make.
-template <class F>
-void Deliver(F input) {
-  try {
-    input();
-  } catch (const EInputRefused& e) {
-    throw EHeadlessError(e.what());
-  }
-}
-
 }  // namespace
 
 void Dispatch(TObject* sender, const std::function<void()>& action) { UserInput::Dispatch(sender, action); }

@@ -20,6 +20,17 @@
 
 namespace gesture {
 
+// Runs an input through the component library's one path (a call of UserInput's); an
+// input its rules refuse is a gesture the scripted user could not make: EHeadlessError.
+template <class F>
+void Deliver(F input) {
+  try {
+    input();
+  } catch (const EInputRefused& e) {
+    throw EHeadlessError(e.what());
+  }
+}
+
 // The one path's inputs (vcl/user_input.h says what each does), each delivered through
 // UserInput's function of the same name (RequireUsable through RequireReachable,
 // SwitchPage through SelectPage); a refusal raises EHeadlessError with its message.

@@ -4,19 +4,6 @@
 
 namespace gesture {
 
-namespace {
-
-template <class F>
-void Deliver(F input) {
-  try {
-    input();
-  } catch (const EInputRefused& e) {
-    throw EHeadlessError(e.what());
-  }
-}
-
-}  // namespace
-
 void PickRow(TDBGrid* grid, int record) {
   Deliver([&] { UserInput::PickRow(grid, record); });
 }
