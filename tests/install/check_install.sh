@@ -18,6 +18,12 @@ listed=$("$prefix/bin/zorv" packages)
 echo "$listed"
 printf '%s\n' "$listed" | grep -qxF "$lib/ZORVIDEx_1.bpl" || fail "the installed package is not the known one"
 printf '%s\n' "$listed" | grep -qx '  loaded' || fail "the installed package does not load"
+# Where the build has the Qt module, the installed zorv finds it beside itself.
+if [ -f "$build/out/libzorv_qt.so" ]; then
+  printf 'print("on qt")\n' > "$work/qt.lua"
+  [ "$("$prefix/bin/zorv" run --no-packages --widgetset qt "$work/qt.lua")" = "on qt" ] ||
+    fail "the installed zorv does not run a script on Qt"
+fi
 
 echo '<!-- changed by the user -->' >> "$lib/ZORVIDEx_Config.xml"
 cmake --install "$build" --prefix "$prefix" >/dev/null
