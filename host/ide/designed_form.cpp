@@ -716,9 +716,8 @@ void TDesignedForm::ResolvePending(const TFormLoadContext& context) {
 
 void TDesignedForm::AncestorRenamed(const TComponent* scope,
                                     const std::vector<std::pair<std::string, std::string>>& renames) {
-  std::vector<TComponent*> live = Components();
   for (auto& [component, values] : fAncestorValues) {
-    if (std::find(live.begin(), live.end(), component) == live.end()) continue;  // gone since
+    if (!Contains(component)) continue;  // gone since
     bool inside = false;
     for (const TComponent* c = component; c && !inside; c = c->Owner()) inside = c == scope;
     if (!inside) continue;
@@ -764,8 +763,9 @@ bool TDesignedForm::RefersTo(const TComponent* target) const {
 }
 
 TKeptScan TDesignedForm::KeptReferencesTo(const std::set<const TComponent*>& targets, const std::string& oldName,
-                                          const std::string& newName, const TFindGlobalComponent& findGlobal) const {
-  return FindKeptReferences(fRoot, Components(), targets, oldName, newName, findGlobal);
+                                          const std::string& newName, const TFindGlobalComponent& findGlobal,
+                                          const std::vector<TComponent*>* keeping) const {
+  return FindKeptReferences(fRoot, keeping ? *keeping : Components(), targets, oldName, newName, findGlobal);
 }
 
 bool TDesignedForm::ApplyKeptRenames(const std::vector<TKeptRename>& renames) {

@@ -103,9 +103,11 @@ public:
   bool RefersTo(const TComponent* target) const;
   // The references the form keeps as text (see kept_references.h) to targets, which are
   // to be renamed from oldName to newName: what each becomes, and those that may be no
-  // reference at all.
+  // reference at all. keeping: the components that keep texts (KeepsTexts), when known;
+  // else every component is looked at.
   TKeptScan KeptReferencesTo(const std::set<const TComponent*>& targets, const std::string& oldName,
-                             const std::string& newName, const TFindGlobalComponent& findGlobal) const;
+                             const std::string& newName, const TFindGlobalComponent& findGlobal,
+                             const std::vector<TComponent*>* keeping = nullptr) const;
   // Takes the new texts; true when there was any.
   bool ApplyKeptRenames(const std::vector<TKeptRename>& renames);
   // The modules references kept as text may name ("DM" of "DM.Table1"), in upper case:

@@ -8,6 +8,7 @@
 #include "host/ide/class_catalogue.h"
 #include "host/ide/designed_form.h"
 #include "host/ide/form_classes.h"
+#include "host/ide/kept_references.h"
 #include "host/ide/modules.h"
 #include "host/ide/pascal_source.h"
 #include "host/ide/project_files.h"
@@ -95,6 +96,9 @@ struct TIde::TRenameIndex {
   std::map<const TDesignedForm*, std::set<TModule*>> Referrers;  // by the form referred to
   std::map<std::string, std::set<TModule*>> TextReferrers;       // by the module's name, upper case
   std::map<const TModule*, size_t> Order;                        // as opened
+  // Found when a rename first asks for them.
+  std::map<const TDesignedForm*, std::vector<TComponent*>> Keeping;
+  std::map<const TDesignedForm*, THandlerUses> Handlers;
 };
 
 TIde::TRenameIndex::TRenameIndex(const std::vector<TModule*>& modules) {
@@ -128,6 +132,34 @@ TIde::TRenameBatch::~TRenameBatch() {
 }
 
 void TIde::ReferencesChanged() { fRenameIndex.reset(); }
+
+const std::vector<TComponent*>* TIde::KeepingTexts(const TDesignedForm& form) {
+  if (!fRenameBatches) return nullptr;
+  if (!fRenameIndex) fRenameIndex = std::make_unique<TRenameIndex>(fModuleList);
+  auto [it, added] = fRenameIndex->Keeping.try_emplace(&form);
+  if (added)
+    for (TComponent* c : form.Components())
+      if (KeepsTexts(c)) it->second.push_back(c);
+  return &it->second;
+}
+
+TIde::THandlerUses* TIde::HandlerUses(const TDesignedForm& form) {
+  if (!fRenameBatches) return nullptr;
+  if (!fRenameIndex) fRenameIndex = std::make_unique<TRenameIndex>(fModuleList);
+  auto [it, added] = fRenameIndex->Handlers.try_emplace(&form);
+  if (added)
+    for (TComponent* c : form.Components())
+      for (const TPropInfo* p : c->ClassType()->AllProperties()) {
+        if (p->Kind != TPropKind::Method || !p->GetMethod || !p->SetMethod) continue;
+        if (std::string handler = p->GetMethod(c).Name; !handler.empty())
+          it->second[UpperCase(handler)].emplace_back(c, p);
+      }
+  return &it->second;
+}
+
+void TIde::HandlersChanged(const TDesignedForm& form) {
+  if (fRenameIndex) fRenameIndex->Handlers.erase(&form);
+}
 
 std::optional<TIde::TRenameReach> TIde::RenameReach(const TDesignedForm& form) {
   if (!fRenameBatches || !form.Root()) return std::nullopt;

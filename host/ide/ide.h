@@ -128,6 +128,16 @@ public:
   std::optional<TRenameReach> RenameReach(const TDesignedForm& form);
   // A designer changed a reference: what a batch of renames found is found again.
   void ReferencesChanged();
+  // Within a batch of renames (null outside one), found once a form: its components that
+  // keep texts (KeepsTexts), in the form's order. A rename adds no kept text.
+  const std::vector<TComponent*>* KeepingTexts(const TDesignedForm& form);
+  // Within a batch of renames (null outside one), found once a form: where its components
+  // name each event handler, by the handler's name in upper case, in the form's order.
+  // Who renames handlers through it moves their entries to the new name.
+  using THandlerUses = std::map<std::string, std::vector<std::pair<TComponent*, const TPropInfo*>>>;
+  THandlerUses* HandlerUses(const TDesignedForm& form);
+  // Handlers of the form were renamed another way: its uses are found again.
+  void HandlersChanged(const TDesignedForm& form);
 
   TModule* Current() const { return fCurrent; }
   // The project opened (the first .dpr), or null.

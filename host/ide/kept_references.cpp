@@ -221,6 +221,12 @@ TKeptScan FindKeptReferences(const TComponent* root, const std::vector<TComponen
   return scan;
 }
 
+bool KeepsTexts(TComponent* component) {
+  bool keeps = false;
+  ForEachHolder(component, 0, [&](TObject* holder) { keeps = keeps || !holder->ExtraProps().empty(); });
+  return keeps;
+}
+
 std::set<std::string> KeptReferenceModules(const std::vector<TComponent*>& components) {
   std::set<std::string> modules;
   for (TComponent* c : components)

@@ -54,6 +54,10 @@ TKeptScan FindKeptReferences(const TComponent* root, const std::vector<TComponen
                              const std::set<const TComponent*>& targets, const std::string& oldName,
                              const std::string& newName, const TFindGlobalComponent& findGlobal);
 
+// Whether the component or one of the objects it keeps texts for (its owned sub-objects,
+// its collections' items) holds a text no declared property took.
+bool KeepsTexts(TComponent* component);
+
 // The modules kept texts of the components may name (the first part of dotted
 // identifiers: "DM" of DM.Table1), upper case. More than they name is no harm.
 std::set<std::string> KeptReferenceModules(const std::vector<TComponent*>& components);

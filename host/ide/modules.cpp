@@ -228,6 +228,24 @@ void RenameHandlers(const std::vector<TComponent*>& components,
       }
 }
 
+// The same through the uses of the handlers found once, which follow the new names.
+void RenameHandlers(TIde::THandlerUses& uses, const std::vector<std::pair<std::string, std::string>>& handlers) {
+  for (const auto& [from, to] : handlers) {
+    auto it = uses.find(UpperCase(from));
+    if (it == uses.end()) continue;
+    std::vector<std::pair<TComponent*, const TPropInfo*>> renamed = std::move(it->second);
+    uses.erase(it);
+    std::vector<std::pair<TComponent*, const TPropInfo*>>& now = uses[UpperCase(to)];
+    for (const auto& [c, p] : renamed) {
+      if (!SameIdent(p->GetMethod(c).Name, from)) continue;
+      TMethodRef ref;
+      ref.Name = to;
+      p->SetMethod(c, ref);
+      now.emplace_back(c, p);
+    }
+  }
+}
+
 // The components of the form that own an inherited component of that name (the form
 // itself, when it inherits it; a frame placed on it), in the form's order: the scopes
 // where a rename of that name on the ancestor or the frame's own form is followed.
@@ -275,7 +293,9 @@ std::string TFormEditor::RenameRefusal(TComponent* component, const std::string&
   if ((taken && taken != component) || SameIdent(root->Name(), newName))
     return "A component named " + newName + " already exists";
   if (SameIdent(newName, oldName) || !scanReferences) return {};
-  return AmbiguousReference(fForm->KeptReferencesTo({component}, oldName, newName, GlobalFinder(fModule)), oldName);
+  const std::vector<TComponent*>* keeping = fModule && fModule->Ide() ? fModule->Ide()->KeepingTexts(*fForm) : nullptr;
+  return AmbiguousReference(fForm->KeptReferencesTo({component}, oldName, newName, GlobalFinder(fModule), keeping),
+                            oldName);
 }
 
 TFindGlobalComponent TFormEditor::GlobalFinder(TModule* from) const {
@@ -365,7 +385,8 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
   std::vector<TReached> texts;
   for (TModule* m : reached) {
     TDesignedForm* form = m == fModule ? fForm.get() : m->Form()->Form();
-    TKeptScan scan = form->KeptReferencesTo(targets, oldName, newName, GlobalFinder(m));
+    TKeptScan scan =
+        form->KeptReferencesTo(targets, oldName, newName, GlobalFinder(m), ide ? ide->KeepingTexts(*form) : nullptr);
     if (std::string refused = AmbiguousReference(scan, oldName); !refused.empty())
       return Refuse(m == fModule ? refused : refused + " in " + form->Root()->Name());
     TDesignedForm::TValuesBefore before = form->InheritedValuesMentioning(oldName);
@@ -391,7 +412,10 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
     return Refuse(e.Message());
   }
   if (unit) unit->RenameField(formClass, oldName, newName);
-  RenameHandlers(fForm->Components(), handlers);
+  if (TIde::THandlerUses* uses = ide ? ide->HandlerUses(*fForm) : nullptr)
+    RenameHandlers(*uses, handlers);
+  else
+    RenameHandlers(fForm->Components(), handlers);
   if (unit)
     for (const auto& [from, to] : handlers) unit->RenameMethod(formClass, from, to);
   for (const TFollower& f : followers) {
@@ -403,6 +427,7 @@ bool TFormEditor::Rename(TComponent* component, const std::string& newName) {
     std::vector<TComponent*> scope = {f.Scope};
     for (int i = 0; i < f.Scope->ComponentCount(); ++i) scope.push_back(f.Scope->Components(i));
     RenameHandlers(scope, handlers);
+    if (ide && !handlers.empty()) ide->HandlersChanged(*f.Editor->Form());
     std::vector<std::pair<std::string, std::string>> renamed = handlers;
     renamed.emplace_back(oldName, newName);
     f.Editor->Form()->AncestorRenamed(f.Scope, renamed);
