@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "host/commands/form_batch.h"
 #include "host/ide/package_loader.h"
@@ -82,16 +83,28 @@ std::string DefaultHandler(const std::string& component, const std::string& even
 }
 
 // Old → new names as a run of renames leaves them: a name renamed again keeps its
-// first old name.
-void Compose(std::vector<std::pair<std::string, std::string>>& renames, const std::string& from,
-             const std::string& to) {
-  for (auto& r : renames)
-    if (SameIdent(r.second, from)) {
-      r.second = to;
-      return;
+// first old name. The pairs are found by their new names (upper case), not by a scan.
+class TComposedRenames {
+public:
+  void Compose(const std::string& from, const std::string& to) {
+    size_t at = fList.size();
+    if (auto it = fByNew.find(UpperCase(from)); it != fByNew.end()) {
+      // The first pair that gave that name, as a scan from the start finds it.
+      at = *it->second.begin();
+      it->second.erase(it->second.begin());
+      if (it->second.empty()) fByNew.erase(it);
+      fList[at].second = to;
+    } else {
+      fList.emplace_back(from, to);
     }
-  renames.emplace_back(from, to);
-}
+    fByNew[UpperCase(to)].insert(at);
+  }
+  const std::vector<std::pair<std::string, std::string>>& List() const { return fList; }
+
+private:
+  std::vector<std::pair<std::string, std::string>> fList;
+  std::map<std::string, std::set<size_t>> fByNew;
+};
 
 // The names a dry run has changed so far on one form, over the names as they stand.
 class TNameOverlay {
@@ -128,7 +141,7 @@ struct TFormResult {
   int Proposals = 0;
   int Refused = 0;
   int Applied = 0;
-  std::vector<std::pair<std::string, std::string>> Renames;  // applied (or, looking, accepted), old → new
+  TComposedRenames Renames;  // applied (or, looking, accepted), old → new
 };
 
 // One proposal as the naming summary's OK applies a row: the component found by its name
@@ -147,10 +160,10 @@ std::string ApplyProposal(TFormBatch& batch, TFormEditor* editor, const std::str
   if (!renamed) return messages.empty() ? "the designer refused it" : messages.back();
   ++result.Applied;
   if (!result.TracksCode) return {};
-  Compose(result.Renames, current, proposed);
+  result.Renames.Compose(current, proposed);
   // The handlers the designer renamed with it.
   for (const auto& [event, handler] : Handlers(live))
-    if (!before[event].empty() && !SameIdent(before[event], handler)) Compose(result.Renames, before[event], handler);
+    if (!before[event].empty() && !SameIdent(before[event], handler)) result.Renames.Compose(before[event], handler);
   return {};
 }
 
@@ -165,11 +178,11 @@ std::string TryProposal(TFormEditor* editor, TNameOverlay& overlay, const std::s
     overlay.Renamed(live, current, proposed);
     renamedInherited.emplace_back(editor->Form()->Root()->ClassType(), current);
     if (result.TracksCode) {
-      Compose(result.Renames, current, proposed);
+      result.Renames.Compose(current, proposed);
       // Handlers with their default names follow the component.
       for (const auto& [event, handler] : Handlers(live))
         if (!handler.empty() && SameIdent(handler, DefaultHandler(current, event)))
-          Compose(result.Renames, handler, DefaultHandler(proposed, event));
+          result.Renames.Compose(handler, DefaultHandler(proposed, event));
     }
   }
   return refused;
@@ -345,7 +358,7 @@ int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostr
     for (const auto& [editor, turn] : ChosenForms(batch, request.FormNames)) {
       batch.Begin(*editor, turn);
       TFormResult result = RenameForm(batch, editor, rules, request, renamedInherited);
-      if (request.CodeReferences) RenameCode(batch, editor, result.Renames);
+      if (request.CodeReferences) RenameCode(batch, editor, result.Renames.List());
       batch.Refused(result.Refused);
     }
   }
