@@ -52,7 +52,7 @@ TClass TFormClasses::Resolve(const std::string& name, const std::string& fromPas
 TClass TFormClasses::Declared(const std::string& name, const std::string& pas, int depth) {
   const TKey key{pas, LowerCase(name)};
   if (auto it = fClasses.find(key); it != fClasses.end()) return it->second->Meta.get();
-  const TUnitSource& unit = Source(pas);
+  const TDeclaredClasses& unit = Source(pas);
   std::string parentName = unit.ClassParent(name);
   if (parentName.empty()) parentName = "TObject";
   TClass parent = Resolve(parentName, pas, depth + 1);
@@ -143,9 +143,9 @@ bool TFormClasses::IsLazarus(const std::string& file) {
   return lazarus;
 }
 
-const TUnitSource& TFormClasses::Source(const std::string& pas) {
+const TDeclaredClasses& TFormClasses::Source(const std::string& pas) {
   auto it = fSources.find(pas);
-  if (it == fSources.end()) it = fSources.emplace(pas, TUnitSource(ReadFileBytes(pas))).first;
+  if (it == fSources.end()) it = fSources.emplace(pas, TDeclaredClasses(ReadFileBytes(pas))).first;
   return it->second;
 }
 

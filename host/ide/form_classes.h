@@ -73,7 +73,7 @@ private:
   // The class of that name that the unit pas declares.
   TClass Declared(const std::string& name, const std::string& pas, int depth);
   // The unit's source, read once.
-  const TUnitSource& Source(const std::string& pas);
+  const TDeclaredClasses& Source(const std::string& pas);
   std::string DeclaringUnit(const std::string& name, const std::string& fromPas);
   TObject* MakeFrame(TMetaClass* meta, TClass real, const std::vector<std::string>& files, const std::string& fromPas,
                      TObject* owner);
@@ -85,7 +85,7 @@ private:
   // name no unit declares is not looked for again in every unit for each object.
   std::map<TKey, TClass> fResolved;
   std::vector<std::unique_ptr<TMetaClass>> fUnitless;
-  std::map<std::string, TUnitSource> fSources;
+  std::map<std::string, TDeclaredClasses> fSources;
   std::map<std::string, bool> fLazarus;  // IsLazarus, by file
   // Each open project's units that may declare a class, by the class's name in lower
   // case, in the project's order.

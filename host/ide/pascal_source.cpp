@@ -187,32 +187,82 @@ std::string TUnitSource::UnitName() const {
   return {};
 }
 
+namespace {
+
+enum class TClassAt { None, Body, NoEnd };
+
+// Whether the identifier at i (with three tokens after it) declares a class with a body:
+// `Name = class(` ... or `Name = class` followed by a field or `end` (not `class of`, not
+// a forward declaration `Name = class;`); NoEnd when its body never ends.
+TClassAt ClassAt(const std::vector<TPasToken>& t, size_t i, size_t& first, size_t& end) {
+  if (!IsSym(t[i + 1], "=") || !Is(t[i + 2], "class")) return TClassAt::None;
+  size_t k = i + 3;
+  if (Is(t[k], "of") || IsSym(t[k], ";")) return TClassAt::None;
+  if (IsSym(t[k], "(")) {
+    while (k < t.size() && !IsSym(t[k], ")")) ++k;
+    ++k;
+    if (k < t.size() && IsSym(t[k], ";")) return TClassAt::None;  // `class(TParent);` has no body
+  }
+  int depth = 0;
+  for (size_t j = k; j < t.size(); ++j) {
+    if (Is(t[j], "record")) ++depth;
+    if (Is(t[j], "end")) {
+      if (depth == 0) {
+        first = k;
+        end = j;
+        return TClassAt::Body;
+      }
+      --depth;
+    }
+  }
+  return TClassAt::NoEnd;
+}
+
+// `Name = class(Parent` at i: the parent's token, or null.
+const TPasToken* ParentAt(const std::vector<TPasToken>& t, size_t i) {
+  if (i + 4 < t.size() && IsSym(t[i + 1], "=") && Is(t[i + 2], "class") && IsSym(t[i + 3], "(") &&
+      t[i + 4].TokenKind == TPasToken::Identifier)
+    return &t[i + 4];
+  return nullptr;
+}
+
+}  // namespace
+
+TDeclaredClasses::TDeclaredClasses(std::string_view text) {
+  const std::vector<TPasToken> t = TokenizePascal(text);
+  // The first declaration of each name decides, as a search from the start would.
+  for (size_t i = 0; i + 3 < t.size(); ++i) {
+    if (t[i].TokenKind != TPasToken::Identifier || !IsSym(t[i + 1], "=") || !Is(t[i + 2], "class")) continue;
+    const std::string key = LowerCase(t[i].Text);
+    if (const TPasToken* parent = ParentAt(t, i)) fParents.emplace(key, std::string(parent->Text));
+    if (fHasClass.count(key)) continue;
+    size_t first = 0, end = 0;
+    const TClassAt at = ClassAt(t, i, first, end);
+    if (at != TClassAt::None) fHasClass.emplace(key, at == TClassAt::Body);
+  }
+}
+
+bool TDeclaredClasses::HasClass(const std::string& className) const {
+  auto it = fHasClass.find(LowerCase(className));
+  return it != fHasClass.end() && it->second;
+}
+
+std::string TDeclaredClasses::ClassParent(const std::string& className) const {
+  auto it = fParents.find(LowerCase(className));
+  return it == fParents.end() ? std::string() : it->second;
+}
+
 bool TUnitSource::FindClass(const std::string& className, TClassBody& body) const {
-  // `Name = class(` ... or `Name = class` followed by a field or `end` (not `class of`,
-  // not a forward declaration `Name = class;`).
   for (size_t i = 0; i + 3 < fTokens.size(); ++i) {
     if (fTokens[i].TokenKind != TPasToken::Identifier || !SameIdent(fTokens[i].Text, className)) continue;
-    if (!IsSym(fTokens[i + 1], "=") || !Is(fTokens[i + 2], "class")) continue;
-    size_t k = i + 3;
-    if (Is(fTokens[k], "of") || IsSym(fTokens[k], ";")) continue;
-    if (IsSym(fTokens[k], "(")) {
-      while (k < fTokens.size() && !IsSym(fTokens[k], ")")) ++k;
-      ++k;
-      if (k < fTokens.size() && IsSym(fTokens[k], ";")) continue;  // `class(TParent);` has no body
+    switch (ClassAt(fTokens, i, body.First, body.End)) {
+      case TClassAt::None:
+        continue;
+      case TClassAt::Body:
+        return true;
+      case TClassAt::NoEnd:
+        return false;
     }
-    int depth = 0;
-    for (size_t j = k; j < fTokens.size(); ++j) {
-      if (Is(fTokens[j], "record")) ++depth;
-      if (Is(fTokens[j], "end")) {
-        if (depth == 0) {
-          body.First = k;
-          body.End = j;
-          return true;
-        }
-        --depth;
-      }
-    }
-    return false;
   }
   return false;
 }
@@ -220,12 +270,9 @@ bool TUnitSource::FindClass(const std::string& className, TClassBody& body) cons
 bool TUnitSource::HasClass(const std::string& className) const { return ClassIndex(className).Found; }
 
 std::string TUnitSource::ClassParent(const std::string& className) const {
-  for (size_t i = 0; i + 4 < fTokens.size(); ++i) {
-    if (fTokens[i].TokenKind == TPasToken::Identifier && SameIdent(fTokens[i].Text, className) &&
-        IsSym(fTokens[i + 1], "=") && Is(fTokens[i + 2], "class") && IsSym(fTokens[i + 3], "(") &&
-        fTokens[i + 4].TokenKind == TPasToken::Identifier)
-      return std::string(fTokens[i + 4].Text);
-  }
+  for (size_t i = 0; i + 4 < fTokens.size(); ++i)
+    if (fTokens[i].TokenKind == TPasToken::Identifier && SameIdent(fTokens[i].Text, className))
+      if (const TPasToken* parent = ParentAt(fTokens, i)) return std::string(parent->Text);
   return {};
 }
 

@@ -49,6 +49,20 @@ struct TProjectSource {
 };
 TProjectSource ParseProjectSource(const std::string& text);
 
+// The classes a unit declares, found in one pass over its tokens, which are not kept: a
+// class's unit and parent are looked up in every unit of a project.
+class TDeclaredClasses {
+public:
+  explicit TDeclaredClasses(std::string_view text);
+  // As TUnitSource's of the same text.
+  bool HasClass(const std::string& className) const;
+  std::string ClassParent(const std::string& className) const;
+
+private:
+  std::unordered_map<std::string, std::string> fParents;  // by lower-case class name
+  std::unordered_map<std::string, bool> fHasClass;        // each class name found, whether with a body
+};
+
 // A unit's source text with the designer's edits. The text is tokenized once: a rename
 // of a field or a method changes its tokens' names and is written into the text when the
 // text is next asked for, so a run of renames costs one pass over the text, not one each.
