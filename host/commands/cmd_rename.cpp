@@ -230,46 +230,82 @@ void ForEachOwned(TComponent* root, const std::function<void(TComponent*)>& visi
   }
 }
 
-// What stands for the form in the code of the batch's units: its variable, its class and
-// the classes of the batch's forms inheriting it, and the components of the batch's
-// forms that are one (a frame placed on a form).
-TFormQualifiers QualifiersOf(TFormBatch& batch, TComponent* root) {
-  TFormQualifiers form;
-  form.Variable = root->Name();
-  form.Classes.push_back(root->ClassName());
-  TClass cls = root->ClassType();
-  for (TFormEditor* other : batch.Forms()) {
-    TComponent* otherRoot = other->Form()->Root();
-    if (otherRoot != root && otherRoot->ClassType() != cls && otherRoot->ClassType()->InheritsFrom(cls))
-      form.Classes.push_back(otherRoot->ClassName());
-    ForEachOwned(otherRoot, [&](TComponent* c) {
-      if (c->ClassType()->InheritsFrom(cls)) form.Holders.push_back(c->Name());
-    });
+// What the code of the batch's units is renamed by, found once for every form of the
+// batch (each form's run would otherwise walk every form's components): the components
+// that may stand for a form (of a form's class or one inheriting it: a placed frame), in
+// the forms' order, the forms inheriting each class, and the forms of each module.
+class TCodeScope {
+public:
+  explicit TCodeScope(TFormBatch& batch) : fForms(batch.Forms()) {
+    std::set<TClass> formClasses;
+    for (TFormEditor* form : fForms) formClasses.insert(form->Form()->Root()->ClassType());
+    for (TFormEditor* form : fForms) {
+      TComponent* root = form->Form()->Root();
+      fByModule[form->Module()].push_back(form);
+      // Each form under every class it inherits from (its own excepted), in the forms' order.
+      for (TClass c = root->ClassType()->ClassParent(); c; c = c->ClassParent()) fHeirs[c].push_back(root);
+      ForEachOwned(root, [&](TComponent* c) {
+        for (TClass k = c->ClassType(); k; k = k->ClassParent())
+          if (formClasses.count(k)) {
+            fFormTyped.push_back(c);
+            break;
+          }
+      });
+    }
   }
-  return form;
-}
 
-// The class whose methods name the form's components unqualified in module: the form's
-// own, or a form's class inheriting it (its inherited components). Empty for other units.
-std::string OwnClassIn(TFormBatch& batch, TFormEditor* editor, TModule* module) {
-  TComponent* root = editor->Form()->Root();
-  if (module == editor->Module()) return root->ClassName();
-  for (TFormEditor* other : batch.Forms())
-    if (other->Module() == module && other->Form()->Root()->ClassType()->InheritsFrom(root->ClassType()))
-      return other->Form()->Root()->ClassName();
-  return {};
-}
+  // What stands for the form in the code of the batch's units: its variable, its class and
+  // the classes of the batch's forms inheriting it, and the components of the batch's
+  // forms that are one (a frame placed on a form).
+  TFormQualifiers QualifiersOf(TComponent* root) const {
+    TFormQualifiers form;
+    form.Variable = root->Name();
+    form.Classes.push_back(root->ClassName());
+    TClass cls = root->ClassType();
+    if (auto heirs = fHeirs.find(cls); heirs != fHeirs.end())
+      for (TComponent* other : heirs->second)
+        if (other != root) form.Classes.push_back(other->ClassName());
+    for (TComponent* c : fFormTyped)
+      if (c->ClassType()->InheritsFrom(cls)) form.Holders.push_back(c->Name());
+    return form;
+  }
+
+  // The class whose methods name the form's components unqualified in module: the form's
+  // own, or a form's class inheriting it (its inherited components). Empty for other units.
+  std::string OwnClassIn(TFormEditor* editor, TModule* module) const {
+    TComponent* root = editor->Form()->Root();
+    if (module == editor->Module()) return root->ClassName();
+    if (auto forms = fByModule.find(module); forms != fByModule.end())
+      for (TFormEditor* other : forms->second)
+        if (other->Form()->Root()->ClassType()->InheritsFrom(root->ClassType()))
+          return other->Form()->Root()->ClassName();
+    return {};
+  }
+
+private:
+  std::vector<TFormEditor*> fForms;
+  std::map<TClass, std::vector<TComponent*>> fHeirs;
+  std::map<TModule*, std::vector<TFormEditor*>> fByModule;
+  std::vector<TComponent*> fFormTyped;
+};
 
 // The references to the renamed components in code: the form's own unit and the units of
 // the forms inheriting it, and `Form.Name` in every other open unit and the project,
-// where Form is what stands for the form (QualifiersOf).
-void RenameCode(TFormBatch& batch, TFormEditor* editor, const std::vector<std::pair<std::string, std::string>>& renames) {
+// where Form is what stands for the form (TCodeScope::QualifiersOf).
+void RenameCode(TFormBatch& batch, const TCodeScope& scope, TFormEditor* editor,
+                const std::vector<std::pair<std::string, std::string>>& renames) {
   if (renames.empty()) return;
-  const TFormQualifiers form = QualifiersOf(batch, editor->Form()->Root());
+  const TFormQualifiers form = scope.QualifiersOf(editor->Form()->Root());
+  // Another unit names the components only after one of these (a declaration of a
+  // variable of the class, a cast to it, the variable, a frame's name).
+  std::vector<std::string> qualifiers = form.Classes;
+  qualifiers.insert(qualifiers.end(), form.Holders.begin(), form.Holders.end());
+  qualifiers.push_back(form.Variable);
   for (TModule* module : batch.Ide().Modules()) {
     if (!module->Source()) continue;
-    const std::string ownClass = OwnClassIn(batch, editor, module);
+    const std::string ownClass = scope.OwnClassIn(editor, module);
     TUnitSource& unit = module->Source()->Unit();
+    if (ownClass.empty() && !unit.MentionsAny(qualifiers)) continue;
     for (const auto& line : unit.RenameReferences(ownClass, form, renames, !batch.OnlyLooking(), ownClass.empty()))
       batch.CodeChange(module->Source()->GetFileName(), line.Line, Trim(line.Before) + "  ->  " + Trim(line.After),
                        {{"before", Trim(line.Before)}, {"after", Trim(line.After)}});
@@ -355,10 +391,11 @@ int RenameComponents(const TRenameRequest& request, std::ostream& out, std::ostr
   {
     // Only renames until the batch ends: which forms each one reaches is found once.
     TIde::TRenameBatch renames(batch.Ide());
+    const TCodeScope scope(batch);
     for (const auto& [editor, turn] : ChosenForms(batch, request.FormNames)) {
       batch.Begin(*editor, turn);
       TFormResult result = RenameForm(batch, editor, rules, request, renamedInherited);
-      if (request.CodeReferences) RenameCode(batch, editor, result.Renames.List());
+      if (request.CodeReferences) RenameCode(batch, scope, editor, result.Renames.List());
       batch.Refused(result.Refused);
     }
   }

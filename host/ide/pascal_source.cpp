@@ -267,6 +267,15 @@ bool TUnitSource::FindClass(const std::string& className, TClassBody& body) cons
   return false;
 }
 
+bool TUnitSource::MentionsAny(const std::vector<std::string>& names) const {
+  if (!fMentioned) {
+    fMentioned = std::make_unique<std::unordered_set<std::string>>();
+    for (const TPasToken& t : fTokens)
+      if (t.TokenKind == TPasToken::Identifier) fMentioned->insert(LowerCase(t.Text));
+  }
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return fMentioned->count(LowerCase(n)); });
+}
+
 bool TUnitSource::HasClass(const std::string& className) const { return ClassIndex(className).Found; }
 
 std::string TUnitSource::ClassParent(const std::string& className) const {
@@ -390,6 +399,7 @@ void TUnitSource::SetIdent(size_t token, const std::string& name) {
     MoveEntry(index.Methods, token, old, name);
     MoveEntry(index.Headers, token, old, name);
   }
+  if (fMentioned) fMentioned->insert(LowerCase(name));
   fNames.push_back(name);
   fTokens[token].Text = fNames.back();
   fEdited.push_back(token);
@@ -511,6 +521,8 @@ std::vector<TUnitSource::TChangedLine> TUnitSource::RenameReferences(
     Commit(std::move(text), edits);
     // Any identifier outside the form class may have changed, another class's members too.
     fClasses.clear();
+    if (fMentioned)
+      for (const TEdit& e : edits) fMentioned->insert(LowerCase(e.Name));
   }
   return changed;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zorv {
@@ -73,6 +74,9 @@ public:
   const std::string& Text() const;
 
   std::string UnitName() const;
+  // Whether an identifier of the code is one of names (letter case ignored): false when
+  // it surely is not (a name renamed away may still count).
+  bool MentionsAny(const std::vector<std::string>& names) const;
   // Parent class of `ClassName = class(Parent)`; empty when the class is not declared.
   std::string ClassParent(const std::string& className) const;
   bool HasClass(const std::string& className) const;
@@ -138,6 +142,8 @@ private:
   mutable std::deque<std::string> fNames;  // the new names of edited tokens, which their views show
   mutable std::vector<size_t> fEdited;     // tokens renamed since the last Flush
   mutable std::unordered_map<std::string, TClassIndex> fClasses;  // by lower-case class name
+  // The identifiers of the code in lower case, once asked for; names given since are added.
+  mutable std::unique_ptr<std::unordered_set<std::string>> fMentioned;
 };
 
 }  // namespace zorv
