@@ -109,3 +109,53 @@ TEST(UnitSource, ReferencesFollowWhatStandsForTheForm) {
   u.RenameReferences("", form, {{"Edit1", "edtNome"}}, true, true);
   EXPECT_EQ(u.Text(), unit(true));
 }
+
+// Renames are written into the text when it is read: a run of them, names renamed again,
+// lookups between them and a rename of references after them read as one at a time.
+TEST(UnitSource, ARunOfRenamesReadsAsOneAtATime) {
+  TUnitSource u(kUnit);
+  ASSERT_TRUE(u.RenameField("TForm1", "Button1", "btnA"));
+  ASSERT_TRUE(u.RenameMethod("TForm1", "Button1Click", "btnAClick"));
+  EXPECT_FALSE(u.HasField("TForm1", "Button1"));
+  EXPECT_TRUE(u.HasField("TForm1", "BTNA"));
+  ASSERT_TRUE(u.RenameField("TForm1", "btnA", "btnOk"));  // renamed again before the text is read
+  ASSERT_TRUE(u.RenameMethod("TForm1", "btnAClick", "btnOkClick"));
+  EXPECT_TRUE(u.HasMethod("TForm1", "btnOkClick"));
+  EXPECT_FALSE(u.HasMethod("TForm1", "btnAClick"));
+  EXPECT_TRUE(u.MentionsAny({"BTNOK"}));
+  EXPECT_FALSE(u.MentionsAny({"Form2", "Nada"}));
+  const TFormQualifiers form{"Form1", {"TForm1"}, {}};
+  const auto lines = u.RenameReferences("TForm1", form, {{"Button1", "btnOk"}}, true);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].After, "  btnOk.Caption := 'Button1';");
+  std::string expected = kUnit;
+  for (const auto& [from, to] :
+       std::vector<std::pair<std::string, std::string>>{{"    Button1: TButton;", "    btnOk: TButton;"},
+                                                        {"procedure Button1Click", "procedure btnOkClick"},
+                                                        {"procedure TForm1.Button1Click", "procedure TForm1.btnOkClick"},
+                                                        {"  Button1.Caption", "  btnOk.Caption"}})
+    expected.replace(expected.find(from), from.size(), to);
+  EXPECT_EQ(u.Text(), expected);
+  // Moved, the source keeps its edits and its tokens.
+  TUnitSource moved = std::move(u);
+  ASSERT_TRUE(moved.RenameField("TForm1", "Edit1", "edtNome"));
+  EXPECT_NE(moved.Text().find("    edtNome, Button10: TEdit;"), std::string::npos);
+}
+
+// The classes a unit declares answer as the unit source does.
+TEST(DeclaredClasses, AnswerAsTheUnitSource) {
+  const char* units[] = {
+      "unit A;\ninterface\ntype\n  TF = class(TForm)\n    B: TButton;\n  end;\nimplementation\nend.\n",
+      "unit A;\ninterface\ntype\n  TF = class;\n  TG = class of TF;\n  TF = class(TBase)\n  end;\nend.\n",
+      "unit A;\ntype\n  TF = class(TParent);\n  TH = class\n    R: record X: Integer; end;\n  end;\nend.\n",
+      "unit A;\ntype\n  TF = class(TForm)\n    B: TButton;\n",  // a body that never ends
+  };
+  for (const char* text : units) {
+    TUnitSource unit(text);
+    TDeclaredClasses declared{std::string_view(text)};
+    for (const char* cls : {"TF", "tf", "TG", "TH", "TNone"}) {
+      EXPECT_EQ(declared.HasClass(cls), unit.HasClass(cls)) << cls << " in\n" << text;
+      EXPECT_EQ(declared.ClassParent(cls), unit.ClassParent(cls)) << cls << " in\n" << text;
+    }
+  }
+}
