@@ -47,6 +47,10 @@ TEST(ProjectFiles, ASiblingIsFoundWhateverItsCaseAndChangesToTheFolderAreSeen) {
   fs::create_directory(dir / "UNIT3.DFM");
   EXPECT_EQ(Sibling((dir / "Unit3.pas").string(), ".dfm"), "");
   EXPECT_EQ(FindPath(dir / "unit3.dfm" / ".." / "UNIT1.DFM"), (dir / "UNIT3.DFM" / ".." / "uNIT1.dfm").string());
+  // Beside a folder of the same name but for its case, the file is found.
+  Touch(dir / "unit3.Dfm");
+  Age(dir);
+  EXPECT_EQ(Sibling((dir / "Unit3.pas").string(), ".dfm"), (dir / "unit3.Dfm").string());
 }
 
 // A change within one tick of the file system's clock leaves the folder's time as it was
