@@ -453,8 +453,10 @@ void TIde::Activate(TModule* module) {
 void TIde::Close(TModule* module) { Close(module, nullptr); }
 
 void TIde::Close(TModule* module, const TReferrers* referrers) {
-  auto it = std::find(fModuleList.begin(), fModuleList.end(), module);
-  if (it == fModuleList.end()) return;
+  // Searched from the last opened: closing all closes the last first.
+  auto last = std::find(fModuleList.rbegin(), fModuleList.rend(), module);
+  if (last == fModuleList.rend()) return;
+  auto it = std::prev(last.base());
   size_t index = static_cast<size_t>(it - fModuleList.begin());
   IPtr<IOTAModule> hold = fModules[index];
   fRenameIndex.reset();
@@ -598,10 +600,12 @@ TComponent* TIde::FindGlobalComponent(const std::string& module, const std::stri
 std::string TIde::FormClassClash(const std::string& pasFile, const std::string& dfmFile, TClass rootClass) const {
   const std::vector<TModule*> projects = ProjectsOf(pasFile);
   if (projects.empty()) return {};
+  // Each open form is looked at: its class's name compared where it is kept, not copied.
+  const std::string& className = rootClass->ClassName();
   for (TModule* m : fModuleList) {
     if (!m->Form() || !m->Form()->Form() || !m->Form()->Form()->Root()) continue;
     const TComponent* root = m->Form()->Form()->Root();
-    if (!SameIdent(root->ClassName(), rootClass->ClassName()) || SameFile(m->Form()->GetFileName(), dfmFile)) continue;
+    if (!SameIdent(root->ClassType()->ClassName(), className) || SameFile(m->Form()->GetFileName(), dfmFile)) continue;
     for (TModule* project : ProjectsOf(m->GetFileName()))
       if (std::find(projects.begin(), projects.end(), project) != projects.end())
         return dfmFile + ": its form class " + rootClass->ClassName() + " is also the class of " +
