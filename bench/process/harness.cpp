@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,8 +77,12 @@ void TContext::Run(const TGroup& group) {
   if (!Wants(group.Title)) return;
   const int runs = fRuns > 0 ? fRuns : group.Runs > 0 ? group.Runs : 5;
   const int warmups = group.Warmups >= 0 ? group.Warmups : fWarmups;
-  std::printf("== %s%s%s (runs: %d, warm-up: %d)\n", group.Title.c_str(), group.Detail.empty() ? "" : ": ",
-              group.Detail.c_str(), runs, warmups);
+  // A child's peak memory starts from this program's own (what it held when the child was
+  // started): the floor under every peak of the group.
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  std::printf("== %s%s%s (runs: %d, warm-up: %d; peaks include this program's %s)\n", group.Title.c_str(),
+              group.Detail.empty() ? "" : ": ", group.Detail.c_str(), runs, warmups, Megabytes(self.ru_maxrss).c_str());
   std::fflush(stdout);
   const std::string errFile = fDataDir + "/stderr-" + std::to_string(::getpid()) + ".txt";
   std::vector<std::vector<double>> wall(group.Rows.size()), cpu(group.Rows.size());
