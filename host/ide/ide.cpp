@@ -424,7 +424,9 @@ TModule& TIde::OpenUnit(const std::string& pasFile, const std::string& dfmFile) 
         rootClass = rootClassName.empty() ? base : fClasses->UnitlessClass(rootClassName, base);
       }
       if (std::string clash = FormClassClash(pasFile, dfmFile, rootClass); !clash.empty()) throw EReadError(clash);
-      std::vector<std::string> ancestors = fClasses->FormFiles(rootClass);
+      // The forms of the root's ancestors only: the root's own is the one being read, even
+      // where its unit has another beside it (a .dfm beside the .lfm, for Delphi).
+      std::vector<std::string> ancestors = fClasses->FormFiles(rootClass->ClassParent());
       std::erase_if(ancestors, [&](const std::string& f) { return SameFile(f, dfmFile); });
       auto form = std::make_unique<TDesignedForm>(dfmFile, bytes, rootClass, ancestors,
                                                     fClasses->Context(pasFile, rootClass, dfmFile));

@@ -286,3 +286,18 @@ TEST(LazarusReadme, TheExampleShowsWhatItsCommandsPrint) {
   }
   fs::current_path(before);
 }
+
+// A unit with a Delphi form beside its Lazarus one, each named by a directive of its own:
+// the .lfm opened is the form read, never the .dfm with it (as if an ancestor's form).
+TEST_F(LazarusProject, AFormOpenedBesideAnotherOfItsUnitIsReadAlone) {
+  const fs::path dir = Project.Dir;
+  Spit(dir / "frmteste.pas",
+       "unit frmteste;\ninterface\nuses Forms, StdCtrls;\ntype\n  TFrmTeste = class(TForm)\n    Button1: TButton;\n"
+       "  end;\nimplementation\n{$ifdef fpc}\n  {$R frmteste.lfm}\n{$else}\n  {$R frmteste.dfm}\n{$endif}\nend.\n");
+  Spit(dir / "frmteste.dfm", "object Form1: TForm1\n  object Button1: TButton\n  end\nend\n");
+  Spit(dir / "frmteste.lfm", "object FrmTeste: TFrmTeste\n  object Button1: TButton\n    Caption = 'OK'\n  end\nend\n");
+  zorv::TModule& m = Open("frmteste.lfm");
+  ASSERT_NE(m.Form(), nullptr) << (Messages.empty() ? "" : Messages.back());
+  EXPECT_EQ(m.Form()->Form()->Root()->ComponentCount(), 1);
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
