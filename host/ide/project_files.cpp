@@ -182,6 +182,17 @@ std::string LazarusUnitPath(const fs::path& dir, std::string written) {
 
 bool IsTrue(const pugi::xml_node& node) { return SameText(node.attribute("Value").as_string(), "True"); }
 
+// Whether a unit file's text starts with `program` (a program kept in a .pas or .pp).
+bool StartsAsProgram(const std::string& file) {
+  const std::string ext = fs::path(file).extension().string();
+  if (!SameText(ext, ".pas") && !SameText(ext, ".pp")) return false;
+  try {
+    return !ParseProjectSource(ReadFileBytes(file)).ProgramName.empty();
+  } catch (const Exception&) {
+    return false;  // the open says why it cannot be read
+  }
+}
+
 }  // namespace
 
 TLazarusProject ReadLazarusProject(const std::string& lpiFile) {
@@ -205,7 +216,8 @@ TLazarusProject ReadLazarusProject(const std::string& lpiFile) {
     files.push_back(LazarusUnitPath(dir, written));
   }
   // The main unit: the one General/MainUnit numbers (the first by default), when it is a
-  // program; a project whose first unit is not one names none.
+  // program (a .lpr or .dpr, or a .pas or .pp that starts as one, as older projects have
+  // it); else the first .lpr or .dpr listed.
   const int mainIndex = options.child("General").child("MainUnit").attribute("Value").as_int(0);
   auto isProgram = [](const std::string& f) {
     const std::string ext = fs::path(f).extension().string();
@@ -213,7 +225,7 @@ TLazarusProject ReadLazarusProject(const std::string& lpiFile) {
   };
   TLazarusProject project;
   size_t main = mainIndex >= 0 && static_cast<size_t>(mainIndex) < files.size() ? static_cast<size_t>(mainIndex) : 0;
-  if (files.empty() || !isProgram(files[main])) {
+  if (files.empty() || !(isProgram(files[main]) || StartsAsProgram(files[main]))) {
     auto it = std::find_if(files.begin(), files.end(), isProgram);
     if (it == files.end()) throw EReadError(lpiFile + " names no program (.lpr) among its units");
     main = static_cast<size_t>(it - files.begin());

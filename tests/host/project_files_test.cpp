@@ -155,6 +155,28 @@ TEST(ProjectFiles, ALazarusProjectFileListsItsProgramAndUnitsInOrder) {
   }
 }
 
+// Older projects keep their program in a .pp (Debian's Lazarus examples do): the main
+// unit is the program whatever its extension, a unit in a .pas is not one.
+TEST(ProjectFiles, ALazarusProjectsProgramMayBeAPpThatStartsAsOne) {
+  zorv_test::TempFolder folder("project_files");
+  const fs::path dir = folder.Path();
+  Write(dir / "hello.pp", "{ a comment }\nprogram Hello;\nuses Interfaces, Forms, HelloForm;\nbegin\nend.\n");
+  Write(dir / "helloform.pp", "unit HelloForm;\ninterface\nimplementation\nend.\n");
+  auto lpi = [](const char* mainUnit) {
+    return std::string("<CONFIG><ProjectOptions><General><MainUnit Value=\"") + mainUnit +
+           "\"/></General><Units Count=\"2\">"
+           "<Unit0><Filename Value=\"hello.pp\"/><IsPartOfProject Value=\"True\"/></Unit0>"
+           "<Unit1><Filename Value=\"helloform.pp\"/><IsPartOfProject Value=\"True\"/></Unit1>"
+           "</Units></ProjectOptions></CONFIG>";
+  };
+  Write(dir / "hello.lpi", lpi("0"));
+  TLazarusProject project = ReadLazarusProject((dir / "hello.lpi").string());
+  EXPECT_EQ(project.MainFile, (dir / "hello.pp").string());
+  EXPECT_EQ(project.Units, std::vector<std::string>{(dir / "helloform.pp").string()});
+  Write(dir / "hello.lpi", lpi("1"));
+  EXPECT_THROW(ReadLazarusProject((dir / "hello.lpi").string()), EReadError);  // a unit is no program
+}
+
 TEST(ProjectFiles, ABrokenLazarusProjectFileIsAReadErrorNamingIt) {
   zorv_test::TempFolder folder("project_files");
   const fs::path dir = folder.Path();
