@@ -66,9 +66,12 @@ private:
 
 const std::vector<std::string>& DBGridOptionNames() {
   static const std::vector<std::string> names = {
-      "dgEditing", "dgAlwaysShowEditor", "dgTitles",  "dgIndicator",           "dgColumnResize",
-      "dgColLines", "dgRowLines",        "dgTabs",    "dgRowSelect",           "dgAlwaysShowSelection",
-      "dgConfirmDelete", "dgCancelOnExit", "dgMultiSelect"};
+      "dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines", "dgRowLines",
+      "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete", "dgCancelOnExit", "dgMultiSelect",
+      // The LCL's own.
+      "dgColumnMove", "dgHeaderHotTracking", "dgHeaderPushedLook", "dgPersistentMultiSelect", "dgAutoSizeColumns",
+      "dgAnyButtonCanSelect", "dgDisableDelete", "dgDisableInsert", "dgCellHints", "dgTruncCellHints", "dgCellEllipsis",
+      "dgRowHighlight", "dgThumbTracking", "dgDblClickAutoSize", "dgDisplayMemoText"};
   return names;
 }
 

@@ -73,6 +73,22 @@ enum TDBGridOption : unsigned {
   dgConfirmDelete = 1u << 10,
   dgCancelOnExit = 1u << 11,
   dgMultiSelect = 1u << 12,
+  // The LCL's own options (Lazarus forms name them).
+  dgColumnMove = 1u << 13,
+  dgHeaderHotTracking = 1u << 14,
+  dgHeaderPushedLook = 1u << 15,
+  dgPersistentMultiSelect = 1u << 16,
+  dgAutoSizeColumns = 1u << 17,
+  dgAnyButtonCanSelect = 1u << 18,
+  dgDisableDelete = 1u << 19,
+  dgDisableInsert = 1u << 20,
+  dgCellHints = 1u << 21,
+  dgTruncCellHints = 1u << 22,
+  dgCellEllipsis = 1u << 23,
+  dgRowHighlight = 1u << 24,
+  dgThumbTracking = 1u << 25,
+  dgDblClickAutoSize = 1u << 26,
+  dgDisplayMemoText = 1u << 27,
 };
 using TDBGridOptions = unsigned;
 

@@ -44,6 +44,7 @@ const IdentEntry kColors[] = {
     {clBtnText, "clBtnText"},
     {clCaptionText, "clCaptionText"},
     {clDefault, "clDefault"},
+    {clForm, "clForm"},
     {clGradientActiveCaption, "clGradientActiveCaption"},
     {clGradientInactiveCaption, "clGradientInactiveCaption"},
     {clGrayText, "clGrayText"},

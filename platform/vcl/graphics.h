@@ -65,6 +65,8 @@ constexpr TColor clGradientActiveCaption = SystemColor(27);
 constexpr TColor clGradientInactiveCaption = SystemColor(28);
 constexpr TColor clMenuHighlight = SystemColor(29);
 constexpr TColor clMenuBar = SystemColor(30);
+// The LCL's colour of a form's background (Lazarus forms name it).
+constexpr TColor clForm = SystemColor(31);
 
 // The colour identifiers a form file uses ("clBtnFace"), both ways.
 bool ColorToIdent(int color, std::string& ident);

@@ -15,7 +15,8 @@ const std::vector<std::string>& EditCharCaseNames() {
 }
 
 const std::vector<std::string>& ScrollStyleNames() {
-  static const std::vector<std::string> names{"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
+  static const std::vector<std::string> names{"ssNone",           "ssHorizontal",   "ssVertical", "ssBoth",
+                                              "ssAutoHorizontal", "ssAutoVertical", "ssAutoBoth"};
   return names;
 }
 

@@ -301,3 +301,22 @@ TEST_F(LazarusProject, AFormOpenedBesideAnotherOfItsUnitIsReadAlone) {
   EXPECT_EQ(m.Form()->Form()->Root()->ComponentCount(), 1);
   EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
+
+// Values only the LCL has (scroll bars shown when needed, its grid options, its form colour)
+// read, and a save without edits keeps them as written.
+TEST_F(LazarusProject, TheLclsOwnValuesReadAndSaveAsWritten) {
+  const std::string form =
+      "object FrmValores: TFrmValores\n  Color = clForm\n"
+      "  object Memo1: TMemo\n    ScrollBars = ssAutoBoth\n  end\n"
+      "  object DBGrid1: TDBGrid\n    Options = [dgEditing, dgColumnMove, dgAutoSizeColumns, dgDisplayMemoText]\n  end\n"
+      "end\n";
+  Spit(Project.Dir / "valores.pas",
+       "unit valores;\ninterface\nuses Forms, StdCtrls, DBGrids;\ntype\n  TFrmValores = class(TForm)\n"
+       "    Memo1: TMemo;\n    DBGrid1: TDBGrid;\n  end;\nimplementation\n{$R *.lfm}\nend.\n");
+  Spit(Project.Dir / "valores.lfm", form);
+  zorv::TModule& m = Open("valores.lfm");
+  ASSERT_NE(m.Form(), nullptr) << (Messages.empty() ? "" : Messages.back());
+  ASSERT_TRUE(m.Save(false, true));
+  EXPECT_EQ(Project.Read("valores.lfm"), form);
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
