@@ -24,7 +24,8 @@ size_t TypeAfterColon(const std::vector<TPasToken>& t, size_t colon) {
 
 }  // namespace
 
-std::vector<std::string> NamesDeclaredOf(const std::vector<TPasToken>& tokens, const std::vector<std::string>& classes) {
+std::vector<std::string> NamesDeclaredOf(const std::vector<TPasToken>& tokens,
+                                         const std::vector<std::string>& classes) {
   std::vector<std::string> names;
   if (classes.empty()) return names;
   for (size_t colon = 1; colon < tokens.size(); ++colon) {
@@ -61,13 +62,15 @@ bool StandsForForm(const std::vector<TPasToken>& tokens, size_t dot, const std::
   if (IsIdent(before)) return AmongNames(names, before.Text);
   if (!IsSym(before, ")")) return false;
   // `(Sender as TForm1).`
-  if (dot >= 3 && IsIdent(tokens[dot - 2]) && IsWord(tokens[dot - 3], "as") && AmongNames(classes, tokens[dot - 2].Text))
+  if (dot >= 3 && IsIdent(tokens[dot - 2]) && IsWord(tokens[dot - 3], "as") &&
+      AmongNames(classes, tokens[dot - 2].Text))
     return true;
   // `TForm1(Sender).`
   int depth = 0;
   for (size_t k = dot - 1;; --k) {
     if (IsSym(tokens[k], ")")) ++depth;
-    if (IsSym(tokens[k], "(") && --depth == 0) return k > 0 && IsIdent(tokens[k - 1]) && AmongNames(classes, tokens[k - 1].Text);
+    if (IsSym(tokens[k], "(") && --depth == 0)
+      return k > 0 && IsIdent(tokens[k - 1]) && AmongNames(classes, tokens[k - 1].Text);
     if (k == 0) return false;
   }
 }
