@@ -79,6 +79,26 @@ std::optional<int> IntegerProperty(const IPtr<IOTAComponent>& handle, const char
 // item or a field stands in its parent).
 bool HasIcon(TComponent* component) { return dynamic_cast<TControl*>(component) == nullptr && !component->HasParent(); }
 
+// Tells the window's first paint on the standard output; closes the window then when asked.
+class TFirstPaint : public QObject {
+public:
+  TFirstPaint(QWidget& window, bool close) : fWindow(window), fClose(close) { window.installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &fWindow || event->type() != QEvent::Paint || fTold) return false;
+    fTold = true;
+    if (fClose) {
+      std::cout << "first paint" << std::endl;
+      QTimer::singleShot(0, &fWindow, [this] { fWindow.close(); });
+    }
+    return false;
+  }
+
+private:
+  QWidget& fWindow;
+  bool fClose;
+  bool fTold = false;
+};
+
 }  // namespace
 
 // The designer's desktop: the form's frame (border and caption drawn here), the form's
@@ -650,9 +670,7 @@ void TIdeWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-int RunIdeWindow(const std::vector<std::string>& files) {
-  TQtWidgetSet widgetSet;
-  RegisterQtDataPeers(widgetSet);
+int RunIdeWindow(const TIdeWindowRun& run) {
   TIdeWindow* window = nullptr;
   TIdeOptions options;
   options.ChooseFile = [&window] { return window != nullptr ? window->ChooseFile() : std::string(); };
@@ -665,15 +683,17 @@ int RunIdeWindow(const std::vector<std::string>& files) {
     std::cerr << "zorv: " << message << "\n";
     failures.push_back(message);
   };
-  TPackageLoader packages(events);
+  TPackageLoader packages(events);  // unloaded when the window closes, before the session ends
   packages.StartUp();
   int status = 0;
   {
     TIdeWindow shown(ide, packages);
     window = &shown;
+    // The window's first paint, told (and the window closed) for the benchmark.
+    TFirstPaint firstPaint(shown, run.ExitAfterFirstPaint);
     shown.show();
     for (const std::string& message : failures) ide.Message(message);
-    for (const std::string& file : files) {
+    for (const std::string& file : run.Files) {
       try {
         ide.Open(file);
       } catch (const Exception& e) {
@@ -684,7 +704,7 @@ int RunIdeWindow(const std::vector<std::string>& files) {
     shown.Refresh();
     while (!shown.Finished()) {
       QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      widgetSet.ProcessMessages();
+      if (TWidgetSet* widgets = InstalledWidgetSet()) widgets->ProcessMessages();
     }
     window = nullptr;
   }

@@ -108,8 +108,14 @@ private:
   bool fFinished = false;
 };
 
-// zorv gui [FILES]: the IDE with its packages on real windows, the files opened (a
-// project, units, forms), until the window is closed. Returns the exit status.
-int RunIdeWindow(const std::vector<std::string>& files);
+// zorv gui [FILES]: the IDE with its packages in its main window on the Qt widgetset
+// (current already), the files opened (a project, units, forms), until the window is
+// closed. Returns the exit status: 1 when a file could not be opened, else 0.
+struct TIdeWindowRun {
+  std::vector<std::string> Files;
+  // Closes the window once it has painted, after "first paint" on the standard output.
+  bool ExitAfterFirstPaint = false;
+};
+int RunIdeWindow(const TIdeWindowRun& run);
 
 }  // namespace zorv

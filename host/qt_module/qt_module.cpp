@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "host/gui/ide_window.h"
 #include "host/qt_module/qt_scripted_user.h"
 #include "qt/qt_widgetset.h"
 #include "qt_db/qt_db_peers.h"
@@ -101,7 +102,15 @@ int Run(TZorvQtSession* session) {
 
 void Stop(TZorvQtSession* session) { delete session; }
 
-const TZorvQtModule kModule = {ZORV_QT_MODULE_VERSION, Start, ScriptedUser, Run, Stop};
+int RunIdeWindow(TZorvQtSession* session, int fileCount, const char* const* files, int flags) {
+  (void)session;
+  zorv::TIdeWindowRun run;
+  run.Files.assign(files, files + fileCount);
+  run.ExitAfterFirstPaint = (flags & ZORV_QT_EXIT_AFTER_FIRST_PAINT) != 0;
+  return zorv::RunIdeWindow(run);
+}
+
+const TZorvQtModule kModule = {ZORV_QT_MODULE_VERSION, Start, ScriptedUser, Run, Stop, RunIdeWindow};
 
 }  // namespace
 

@@ -23,7 +23,7 @@ extern "C" {
 
 #define ZORV_QT_MODULE_FILE "libzorv_qt.so"
 #define ZORV_QT_MODULE_SYMBOL "zorv_qt_module"
-#define ZORV_QT_MODULE_VERSION 1
+#define ZORV_QT_MODULE_VERSION 2
 
 // What a session on Qt needs to start.
 struct TZorvQtStart {
@@ -54,7 +54,14 @@ struct TZorvQtModule {
   int (*Run)(TZorvQtSession* session);
   // Gives the widgetset back (every peer and widget goes) and ends the Qt application.
   void (*Stop)(TZorvQtSession* session);
+  // zorv gui: the IDE with its packages in its main window on the session's widgetset,
+  // the files opened (fileCount of them), until the window is closed; returns the exit
+  // code. flags: ZORV_QT_EXIT_AFTER_FIRST_PAINT closes the window once it has painted
+  // (after a line "first paint" on the standard output), for the benchmark.
+  int (*RunIdeWindow)(TZorvQtSession* session, int fileCount, const char* const* files, int flags);
 };
+
+#define ZORV_QT_EXIT_AFTER_FIRST_PAINT 1
 
 // The module's table (exported by libzorv_qt.so).
 const TZorvQtModule* zorv_qt_module(void);
