@@ -30,6 +30,7 @@
 #include "qt_db/qt_db_peers.h"
 #include "rtl/exceptions.h"
 #include "vcl/forms.h"
+#include "vcl/graphics.h"
 #include "vcl/menus.h"
 #include "vcl/user_input.h"
 
@@ -341,7 +342,7 @@ TIdeWindow::TIdeWindow(TIde& ide, TPackageLoader& packages)
     : fIde(ide), fPackages(packages), fInput(std::make_unique<TInputFilter>(*this)) {
   setObjectName("IdeWindow");
   setWindowTitle("zorv");
-  resize(1100, 720);
+  resize(1180, 720);
   if (TMainMenu* menu = ide.GetMainMenu()) {
     menu->HandleNeeded();
     if (QMenuBar* bar = MenuBarOf(menu)) {
@@ -386,7 +387,7 @@ TIdeWindow::TIdeWindow(TIde& ide, TPackageLoader& packages)
   auto* left = new QSplitter(Qt::Vertical);
   left->addWidget(fProjects);
   left->addWidget(inspector);
-  left->setSizes({260, 420});
+  left->setSizes({220, 460});
   auto* right = new QSplitter(Qt::Vertical);
   right->addWidget(fPreviewArea);
   right->addWidget(fMessages);
@@ -394,7 +395,7 @@ TIdeWindow::TIdeWindow(TIde& ide, TPackageLoader& packages)
   auto* main = new QSplitter(Qt::Horizontal);
   main->addWidget(left);
   main->addWidget(right);
-  main->setSizes({300, 800});
+  main->setSizes({270, 910});
   setCentralWidget(main);
   statusBar()->showMessage("Ready");
 
@@ -579,6 +580,9 @@ void TIdeWindow::ReadProperties() {
       std::string text;
       try {
         if (handle->GetPropValueByName(name, value)) text = value.AsString();
+        // Colours by their names, as the object inspector shows them (clBtnFace).
+        if (name.size() >= 5 && name.compare(name.size() - 5, 5, "Color") == 0 && !value.IsEmptyOrNull())
+          text = ColorToString(value.AsInteger());
       } catch (const Exception&) {
         text = "(unreadable)";
       }

@@ -2,7 +2,11 @@
 // windows, each "&ZORV" command run on the example project and every dialog it opens
 // drawn to OUT_DIR/<form>.png, then left with Esc: nothing is saved. The template the
 // dialogs inherit, which no command opens, is shown from its class.
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
@@ -45,6 +49,29 @@ TMenuItem* FindItem(TMenuItem* parent, const std::string& name) {
 template <class T>
 T* Child(TCustomForm& form, const std::string& name) {
   return dynamic_cast<T*>(form.FindComponent(name));
+}
+
+// The IDE window with its "&ZORV" menu open on the rename command (its hint in the status
+// bar): the open menu is a window of its own, drawn over the window's picture.
+bool DrawIdeWindow(zorv::TIdeWindow& window, const fs::path& file) {
+  QMenuBar* bar = window.menuBar();
+  QAction* zorv = nullptr;
+  for (QAction* action : bar->actions())
+    if (action->text() == "&ZORV") zorv = action;
+  QMenu* menu = zorv != nullptr ? zorv->menu() : nullptr;
+  if (menu != nullptr) {
+    bar->setActiveAction(zorv);
+    for (QAction* action : menu->actions())
+      if (action->objectName() == "FMenuZORVRenameComps") menu->setActiveAction(action);
+  }
+  QApplication::processEvents();
+  QPixmap picture = window.grab();
+  if (menu != nullptr && menu->isVisible()) {
+    QPainter painter(&picture);
+    painter.drawPixmap(window.mapFromGlobal(menu->pos()), menu->grab());
+  }
+  if (menu != nullptr) menu->hide();
+  return picture.save(QString::fromStdString(file.string()));
 }
 
 }  // namespace
@@ -141,8 +168,7 @@ int main(int argc, char** argv) {
         if (TComponent* grid = main->Form()->GetRoot()->FindComponent("DBGrid1")) main->Form()->Select(grid, false);
       }
       window.Refresh();
-      QApplication::processEvents();
-      if (window.grab().save(QString::fromStdString((out / "IdeWindow.png").string()))) {
+      if (DrawIdeWindow(window, out / "IdeWindow.png")) {
         std::cout << "wrote " << (out / "IdeWindow.png").string() << "\n";
         ++written;
       } else {

@@ -31,6 +31,7 @@
 #include "tests/support/temp_folder.h"
 #include "vcl/forms.h"
 #include "vcl/menus.h"
+#include "db/db.h"
 #include "vcl/stdctrls.h"
 
 namespace fs = std::filesystem;
@@ -289,3 +290,15 @@ TEST_F(QtIdeWindow, ClosingAsksAboutUnsavedModulesThenUnloadsThePackages) {
 }
 
 }  // namespace
+
+// Project > Compile fires the compile notifications: the package's automatic run closes
+// the datasets left open on the data module, which the window's views show.
+TEST_F(QtIdeWindow, CompileClosesTheDataSetsLeftOpen) {
+  zorv::TModule* dm = Module("UDM.pas");
+  auto* clients = Component<TDataSet>(dm, "cdsClientes");
+  ASSERT_TRUE(clients->Active());
+  FindAction(Bar(), "mnuProjectCompile")->trigger();
+  EXPECT_FALSE(clients->Active());
+  Wait();
+  EXPECT_NE(FindModuleItem(Window().ProjectView(), "UDM.pas *"), nullptr);
+}
