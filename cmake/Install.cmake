@@ -10,9 +10,9 @@ set(zorv_install_dir lib/zorv)
 set(zorv_staging_dir ${zorv_install_dir}/.zorv-install)
 install(CODE "file(REMOVE_RECURSE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${zorv_staging_dir}\")")
 
-# The Qt widgetset and the Qt module, where Qt was found: zorv loads them only for windows.
+# The Qt widgetset, the IDE window and the Qt module, where Qt was found: zorv loads them only for windows.
 foreach(target zorv_rtl zorv_vcl zorv_db zorv_toolsapi zorv_ws_headless zorv_ws_headless_db zorv_host zorv_commands zorv ZORVIDEx_1
-               zorv_ws_qt zorv_ws_qt_db zorv_qt)
+               zorv_ws_qt zorv_ws_qt_db zorv_gui zorv_qt)
   if(TARGET ${target})
     get_target_property(type ${target} TYPE)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
