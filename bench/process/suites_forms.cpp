@@ -34,7 +34,8 @@ void AddCommandRows(TContext& ctx, TGroup& group, const std::vector<std::string>
                     const std::vector<std::string>& forms, const std::vector<std::string>& files,
                     const std::string& listName, const std::vector<std::string>& commands) {
   for (const std::string& command : commands) {
-    std::vector<std::string> argv{ctx.Zorv(), command};
+    // One core, as the converter it is set against (suites_jobs.cpp measures the workers).
+    std::vector<std::string> argv{ctx.Zorv(), command, "--jobs", "1"};
     if (command != "inspect") argv.push_back("--dry-run");
     // Exit 1: proposals were made, or a form would change (nothing is written either way).
     group.Row("zorv " + command + (command == "inspect" ? "" : " --dry-run"), With(argv, inputs)).Exits({0, 1});
