@@ -1,6 +1,7 @@
 #include "host/commands/batch_jobs.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -80,6 +81,11 @@ void SkipBlanks(std::string_view s, size_t& i) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
 }
 
+// A name once in a unit's list: a form names the same few classes and modules many times.
+void AddOnce(std::vector<std::string>& names, std::string name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+}
+
 // The names before a dot on a line of a form file, quoted text left out.
 void DottedNames(std::string_view line, std::vector<std::string>& dotted) {
   for (size_t i = 0; i < line.size();) {
@@ -89,7 +95,7 @@ void DottedNames(std::string_view line, std::vector<std::string>& dotted) {
       i = close == std::string_view::npos ? line.size() : close + 1;
     } else if (IdentStart(c) && (i == 0 || !IdentChar(line[i - 1]))) {
       std::string_view name = Ident(line, i);
-      if (i + 1 < line.size() && line[i] == '.' && IdentStart(line[i + 1])) dotted.push_back(LowerCase(std::string(name)));
+      if (i + 1 < line.size() && line[i] == '.' && IdentStart(line[i + 1])) AddOnce(dotted, LowerCase(std::string(name)));
     } else {
       ++i;
     }
@@ -126,12 +132,15 @@ bool ScanTextForm(std::string_view s, TUnitFacts& facts) {
         facts.RootClass = LowerCase(cls);
         root = false;
       } else {
-        facts.Classes.push_back(LowerCase(cls));
+        AddOnce(facts.Classes, LowerCase(cls));
       }
       continue;
     }
     if (root) return false;  // no object first: not a text form
-    DottedNames(line.substr(i), facts.Dotted);
+    // The value of a property line (its name may be dotted too: Font.Name), or a line of
+    // a list.
+    const size_t equals = line.find('=', i);
+    DottedNames(line.substr(equals == std::string_view::npos ? i : equals + 1), facts.Dotted);
   }
   return !root;
 }
@@ -145,7 +154,7 @@ void ScanProperties(const std::vector<TDfmProperty>& properties, TUnitFacts& fac
 void ScanValue(const TDfmValue& value, TUnitFacts& facts) {
   if (value.Kind == TDfmValueKind::Identifier) {
     const size_t dot = value.Text.find('.');
-    if (dot != std::string::npos && dot > 0) facts.Dotted.push_back(LowerCase(value.Text.substr(0, dot)));
+    if (dot != std::string::npos && dot > 0) AddOnce(facts.Dotted, LowerCase(value.Text.substr(0, dot)));
   }
   for (const TDfmValue& element : value.Elements) ScanValue(element, facts);
   for (const TDfmItem& item : value.Items) ScanProperties(item.Properties, facts);
@@ -156,7 +165,7 @@ void ScanObject(const TDfmObject& object, TUnitFacts& facts, bool root) {
     facts.RootName = LowerCase(object.Name);
     facts.RootClass = LowerCase(object.ClassName);
   } else {
-    facts.Classes.push_back(LowerCase(object.ClassName));
+    AddOnce(facts.Classes, LowerCase(object.ClassName));
   }
   ScanProperties(object.Properties, facts);
   for (const auto& child : object.Children) ScanObject(*child, facts, false);
@@ -539,6 +548,11 @@ void TBatchJobs::Plan(const std::vector<std::string>& files) {
     plan.Entries[r].Job = static_cast<size_t>(jobOfGroup[root]);
   }
   plan.Jobs = plan.Entries.empty() ? 0 : job + 1;
+  facts.clear();
+  facts.shrink_to_fit();
+  // What the scan took goes back to the system before the workers are forked from this
+  // process (each would carry it).
+  ::malloc_trim(0);
 }
 
 void TBatchJobs::RunWorkers(const std::vector<std::string>& files, const std::function<void(const std::string&)>& open,

@@ -14,7 +14,6 @@
 #include "host/ide/ide.h"
 #include "host/ide/modules.h"
 #include "host/commands/output_format.h"
-#include "rtl/file_locks.h"
 #include "vcl/controls.h"
 
 namespace fs = std::filesystem;
@@ -131,8 +130,6 @@ int Inspect(const std::vector<std::string>& files, const std::vector<std::string
   };
   TIdeSession session(options);
   TIde& ide = session.Ide();
-  // Only reads: the folders are locked shared from the first read to the end.
-  TFileLockScope locks(TLockMode::Shared);
   TJobsOptions grouping;
   grouping.Jobs = jobs;
   workers = std::make_unique<TBatchJobs>(ide, grouping, out, err);

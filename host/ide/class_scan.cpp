@@ -1,5 +1,6 @@
 #include "host/ide/class_scan.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "rtl/text.h"
@@ -67,7 +68,11 @@ TSourceClasses ScanSourceClasses(std::string_view s, bool dotted) {
       if (dotted) {
         size_t j = i;
         while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
-        if (j + 1 < s.size() && s[j] == '.' && s[j + 1] != '.') facts.Dotted.push_back(LowerCase(std::string(name)));
+        if (j + 1 < s.size() && s[j] == '.' && s[j + 1] != '.') {
+          std::string lower = LowerCase(std::string(name));
+          if (std::find(facts.Dotted.begin(), facts.Dotted.end(), lower) == facts.Dotted.end())
+            facts.Dotted.push_back(std::move(lower));
+        }
       }
       continue;
     }
