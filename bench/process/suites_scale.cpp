@@ -115,6 +115,7 @@ void GrowthGroups(TContext& ctx, const std::string& what, int small, int large,
     for (const auto& [label, args] : rows) {
       std::vector<std::string> argv = {ctx.Zorv()};
       argv.insert(argv.end(), args.begin(), args.end());
+      argv.insert(argv.end(), {"--jobs", "1"});  // one process: the growth of the work itself
       argv.push_back(dpr);
       group.Row(label, argv).Exits({0, 1});
       if (size == large) group.Growth(label, smallTitle + ": " + label, 10);
