@@ -90,13 +90,16 @@ TQtPeer::TQtPeer(TControl* control, QWidget* widget) : TControlPeer(control), fW
 bool TQtPeer::TMouse::eventFilter(QObject* watched, QEvent* event) {
   if (watched != Peer->Widget()) return false;
   TControl* control = Peer->Control();
-  auto* mouse = static_cast<QMouseEvent*>(event);
   switch (event->type()) {
     case QEvent::Enter: Peer->Deliver([control] { UserInput::MouseOver(control); }); return false;
     case QEvent::Leave: Peer->Deliver([control] { UserInput::MouseOff(control); }); return false;
     default: break;
   }
   if (!PlainClicks) return false;
+  const bool mouseEvent = event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress ||
+                          event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick;
+  if (!mouseEvent) return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
   switch (event->type()) {
     case QEvent::MouseMove: {
       QPoint at = mouse->position().toPoint();
