@@ -135,7 +135,7 @@ void TContext::Run(const TGroup& group) {
     const TStats& b = find(ratio.Versus);
     char line[512];
     if (!a.Failure.empty() || !b.Failure.empty() || b.Wall <= 0 || b.PeakKiB <= 0) {
-      std::snprintf(line, sizeof line, "%s: %s / %s: no ratio (a row failed)", group.Title.c_str(), ratio.Row.c_str(),
+      std::snprintf(line, sizeof line, "%s: %s / %s: no ratio (a row failed, or was not run: see --only)", group.Title.c_str(), ratio.Row.c_str(),
                     ratio.Versus.c_str());
     } else if (ratio.WorkFactor > 0) {
       const double growth = a.Wall / b.Wall;
