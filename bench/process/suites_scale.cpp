@@ -5,7 +5,8 @@
 //    followed), 2,000 against 20,000 components, with and without --code-references;
 //  - --code-references over one unit of 100,000 against 1,000,000 lines of code;
 //  - the proposals of a project whose files sit ten folders deep (a shown file name a
-//    line), 100 against 1,000 forms.
+//    line), 100 against 1,000 forms, and its renames with --code-references (each form's
+//    over every unit's code).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -141,7 +142,10 @@ ZORV_BENCH_SUITE(scale_growth) {
                {{"zorv rename --code-references", {"rename", "--code-references"}}},
                [&](int lines) { return Project(data / ("scale-unit-" + std::to_string(lines)), 1, 50, lines); });
   // Every printed line names its file, ten folders below the data folder.
-  GrowthGroups(ctx, "proposals, forms ten folders deep", 100, 1000, {{"zorv rename --dry-run", {"rename", "--dry-run"}}},
+  // With --code-references, each form's renames also go over the code of every other unit.
+  GrowthGroups(ctx, "proposals, forms ten folders deep", 100, 1000,
+               {{"zorv rename --dry-run", {"rename", "--dry-run"}},
+                {"zorv rename --code-references", {"rename", "--code-references"}}},
                [&](int forms) {
                  fs::path dir = data / ("scale-deep-" + std::to_string(forms));
                  for (const char* step : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) dir /= step;
