@@ -477,11 +477,9 @@ std::vector<TComponent*> TDesignedForm::Components() const {
 
 bool TDesignedForm::Contains(const TComponent* component) const {
   if (!component || !fRoot) return false;
-  // The form's components are those its root owns, directly or through their owners: up
-  // the owner chain rather than listing them all (a rename asks for each proposal).
-  for (const TComponent* c = component; c; c = c->Owner())
-    if (c == fRoot) return true;
-  return false;
+  // Compared, never followed: the component may be gone.
+  std::vector<TComponent*> all = Components();
+  return std::find(all.begin(), all.end(), component) != all.end();
 }
 
 // Objects the file writes `inherited`, and every object inside an `inline` frame, stand for
@@ -716,8 +714,10 @@ void TDesignedForm::ResolvePending(const TFormLoadContext& context) {
 
 void TDesignedForm::AncestorRenamed(const TComponent* scope,
                                     const std::vector<std::pair<std::string, std::string>>& renames) {
+  const std::vector<TComponent*> components = Components();
+  const std::set<const TComponent*> live(components.begin(), components.end());
   for (auto& [component, values] : fAncestorValues) {
-    if (!Contains(component)) continue;  // gone since
+    if (!live.count(component)) continue;  // gone since
     bool inside = false;
     for (const TComponent* c = component; c && !inside; c = c->Owner()) inside = c == scope;
     if (!inside) continue;

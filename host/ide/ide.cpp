@@ -98,6 +98,7 @@ struct TIde::TRenameIndex {
   std::map<const TModule*, size_t> Order;                        // as opened
   // Found when a rename first asks for them.
   std::map<const TDesignedForm*, std::vector<TComponent*>> Keeping;
+  std::map<const TDesignedForm*, std::set<const TComponent*>> Members;
   std::map<const TDesignedForm*, THandlerUses> Handlers;
 };
 
@@ -132,6 +133,15 @@ TIde::TRenameBatch::~TRenameBatch() {
 }
 
 void TIde::ReferencesChanged() { fRenameIndex.reset(); }
+
+const std::set<const TComponent*>* TIde::RenameMembers(const TDesignedForm& form) {
+  if (!fRenameBatches) return nullptr;
+  if (!fRenameIndex) fRenameIndex = std::make_unique<TRenameIndex>(fModuleList);
+  auto [it, added] = fRenameIndex->Members.try_emplace(&form);
+  if (added)
+    for (TComponent* c : form.Components()) it->second.insert(c);
+  return &it->second;
+}
 
 const std::vector<TComponent*>* TIde::KeepingTexts(const TDesignedForm& form) {
   if (!fRenameBatches) return nullptr;

@@ -128,6 +128,9 @@ public:
   std::optional<TRenameReach> RenameReach(const TDesignedForm& form);
   // A designer changed a reference: what a batch of renames found is found again.
   void ReferencesChanged();
+  // Within a batch of renames (null outside one), found once a form: its components (a
+  // batch of renames frees none).
+  const std::set<const TComponent*>* RenameMembers(const TDesignedForm& form);
   // Within a batch of renames (null outside one), found once a form: its components that
   // keep texts (KeepsTexts), in the form's order. A rename adds no kept text.
   const std::vector<TComponent*>* KeepingTexts(const TDesignedForm& form);

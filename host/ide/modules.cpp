@@ -266,7 +266,10 @@ std::vector<TComponent*> FollowingScopes(const TDesignedForm& form, const std::s
 std::string TFormEditor::RenameRefusal(TComponent* component, const std::string& newName,
                                        const std::function<TComponent*(const std::string&)>& holder,
                                        bool scanReferences) const {
-  if (!fForm || !Contains(component)) return "The component is no longer on the form";
+  if (!fForm) return "The component is no longer on the form";
+  // In a batch of renames the form's components are found once, not for each proposal.
+  const std::set<const TComponent*>* members = fModule && fModule->Ide() ? fModule->Ide()->RenameMembers(*fForm) : nullptr;
+  if (members ? !members->count(component) : !Contains(component)) return "The component is no longer on the form";
   const std::string oldName = component->Name();
   if (!IsValidComponentName(newName)) return "'" + newName + "' is not a valid component name";
   // A binary form holds names of up to 255 bytes: refused now, not when it is saved.
