@@ -498,6 +498,9 @@ void TBatchJobs::Plan(const std::vector<std::string>& files) {
         f.Declared = std::move(classes.Declared);
         f.Classes.insert(f.Classes.end(), classes.Parents.begin(), classes.Parents.end());
         f.Dotted.insert(f.Dotted.end(), classes.Dotted.begin(), classes.Dotted.end());
+        // A unit declaring a variable of a form's class (or casting to it) names that
+        // form's components through it: it goes with the form.
+        f.Classes.insert(f.Classes.end(), classes.Typed.begin(), classes.Typed.end());
       }
     }
     if (!facts[r].RootClass.empty()) byClass[facts[r].RootClass].push_back(r);

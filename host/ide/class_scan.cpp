@@ -26,6 +26,7 @@ TSourceClasses ScanSourceClasses(std::string_view s, bool dotted) {
   TSourceClasses facts;
   std::string_view last;  // the identifier before '='
   enum { None, Named, Equals, Class, Open } state = None;
+  bool afterColon = false;  // the next identifier is a declaration's type
   for (size_t i = 0; i < s.size();) {
     const char c = s[i];
     if (c == '{') {
@@ -73,9 +74,19 @@ TSourceClasses ScanSourceClasses(std::string_view s, bool dotted) {
           if (std::find(facts.Dotted.begin(), facts.Dotted.end(), lower) == facts.Dotted.end())
             facts.Dotted.push_back(std::move(lower));
         }
+        if (afterColon || (j < s.size() && s[j] == '(')) {
+          std::string lower = LowerCase(std::string(name));
+          if (std::find(facts.Typed.begin(), facts.Typed.end(), lower) == facts.Typed.end())
+            facts.Typed.push_back(std::move(lower));
+        }
+        // `UMain.TMain`: the type is the name after the unit's.
+        afterColon = afterColon && j + 1 < s.size() && s[j] == '.' && s[j + 1] != '.';
+        if (afterColon) i = j + 1;
       }
+      if (!dotted) afterColon = false;
       continue;
     }
+    afterColon = c == ':' && (i + 1 >= s.size() || s[i + 1] != '=');
     if (c == '=' && state == Named) state = Equals;
     else if (c == '(' && state == Class) state = Open;
     else state = None;

@@ -15,6 +15,9 @@ struct TSourceClasses {
   std::vector<std::string> Declared;  // lower case
   std::vector<std::string> Parents;   // lower case
   std::vector<std::string> Dotted;    // lower case; only when asked for
+  // With the dotted names: the types of declarations (`F: TForm1`) and the names before
+  // a '(' (a cast `TForm1(Sender)`), which may reach a form's components through its class.
+  std::vector<std::string> Typed;  // lower case
 };
 
 TSourceClasses ScanSourceClasses(std::string_view text, bool dotted = false);

@@ -3,8 +3,10 @@
 
 #include "host/ide/pascal_source.h"
 
+#include <algorithm>
 #include <string>
 
+#include "host/ide/class_scan.h"
 #include "host/ide/form_qualifiers.h"
 
 using namespace zorv;
@@ -158,4 +160,19 @@ TEST(DeclaredClasses, AnswerAsTheUnitSource) {
       EXPECT_EQ(declared.ClassParent(cls), unit.ClassParent(cls)) << cls << " in\n" << text;
     }
   }
+}
+
+// The quick look a --jobs run groups units by: with the dotted names it also gives the
+// types declared (`L: TDBConfigForm`) and the names before a '(' (a cast), so a unit
+// reaching a form's components through a variable of its class goes with that form.
+TEST(SourceClasses, CodeReferencesSeeDeclaredTypesAndCasts) {
+  const char* text =
+      "unit U;\ninterface\nimplementation\nprocedure P(const F: UMain.TMain);\nvar\n  L: TDBConfigForm;\n"
+      "  N := 1;\nbegin\n  TOutra(Sender).Edit1.Clear; { X: TComentario }\nend;\nend.\n";
+  const TSourceClasses plain = ScanSourceClasses(text);
+  EXPECT_TRUE(plain.Typed.empty());
+  const std::vector<std::string> typed = ScanSourceClasses(text, true).Typed;
+  for (const char* name : {"tdbconfigform", "toutra", "tmain", "p"})
+    EXPECT_NE(std::find(typed.begin(), typed.end(), name), typed.end()) << name;
+  EXPECT_EQ(std::find(typed.begin(), typed.end(), "tcomentario"), typed.end());
 }
