@@ -197,7 +197,13 @@ void TFormEditor::Select(TComponent* component, bool addToSelection) {
   if (std::find(fSelection.begin(), fSelection.end(), component) == fSelection.end()) fSelection.push_back(component);
 }
 
-bool TFormEditor::Contains(const TComponent* component) const { return fForm && fForm->Contains(component); }
+bool TFormEditor::Contains(const TComponent* component) const {
+  if (!fForm) return false;
+  // In a batch of renames the form's components are found once, not for each rename.
+  if (const std::set<const TComponent*>* members = fModule && fModule->Ide() ? fModule->Ide()->RenameMembers(*fForm) : nullptr)
+    return members->count(component) > 0;
+  return fForm->Contains(component);
+}
 
 bool TFormEditor::Refuse(const std::string& reason) {
   if (fModule && fModule->Ide()) fModule->Ide()->Message(reason);
@@ -266,10 +272,7 @@ std::vector<TComponent*> FollowingScopes(const TDesignedForm& form, const std::s
 std::string TFormEditor::RenameRefusal(TComponent* component, const std::string& newName,
                                        const std::function<TComponent*(const std::string&)>& holder,
                                        bool scanReferences) const {
-  if (!fForm) return "The component is no longer on the form";
-  // In a batch of renames the form's components are found once, not for each proposal.
-  const std::set<const TComponent*>* members = fModule && fModule->Ide() ? fModule->Ide()->RenameMembers(*fForm) : nullptr;
-  if (members ? !members->count(component) : !Contains(component)) return "The component is no longer on the form";
+  if (!fForm || !Contains(component)) return "The component is no longer on the form";
   const std::string oldName = component->Name();
   if (!IsValidComponentName(newName)) return "'" + newName + "' is not a valid component name";
   // A binary form holds names of up to 255 bytes: refused now, not when it is saved.
