@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<zorv::TPasToken> tokens = zorv::TokenizePascal(text);
   for (size_t i = 0; i + 2 < tokens.size(); ++i) {
     if (tokens[i + 1].Text != "=" || !zorv::SameIdent(tokens[i + 2].Text, "class")) continue;
-    const std::string cls = tokens[i].Text;
+    const std::string cls(tokens[i].Text);
     for (size_t j = i + 3; j + 1 < tokens.size(); ++j) {
       if (tokens[j].TokenKind != zorv::TPasToken::Identifier) continue;
-      std::string name = tokens[j].Text;
+      std::string name(tokens[j].Text);
       if (unit.HasField(cls, name) && unit.RenameField(cls, name, fresh)) {
         if (unit.Text().size() != text.size() - name.size() + fresh.size()) __builtin_trap();
         if (!unit.RenameField(cls, fresh, name) || !SameText(unit.Text(), text)) __builtin_trap();
