@@ -15,19 +15,11 @@ namespace {
 // Bumped whenever a generator changes, so older fixtures are made again.
 constexpr int kGeneratorVersion = 2;
 
-void Write(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
-}
+void Write(const fs::path& file, const std::string& text) { zorv_bench::WriteFixtureFile(file, text); }
 
-bool Complete(const fs::path& dir) {
-  std::ifstream stamp(dir / "complete");
-  int version = 0;
-  return stamp >> version && version == kGeneratorVersion;
-}
+bool Complete(const fs::path& dir) { return zorv_bench::FixtureComplete(dir, kGeneratorVersion); }
 
-void MarkComplete(const fs::path& dir) { Write(dir / "complete", std::to_string(kGeneratorVersion) + "\n"); }
+void MarkComplete(const fs::path& dir) { zorv_bench::MarkFixtureComplete(dir, kGeneratorVersion); }
 
 // The children of one form: n components of the mix, their fields in the unit.
 void WriteComponents(std::ostringstream& dfm, std::ostringstream& fields, int n) {
@@ -209,6 +201,22 @@ std::string FileList(const std::string& dataDir, const std::string& name, const 
   for (const std::string& f : files) text << f << '\n';
   Write(list, text.str());
   return list.string();
+}
+
+void WriteFixtureFile(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+bool FixtureComplete(const fs::path& dir, int version) {
+  std::ifstream stamp(dir / "complete");
+  int found = 0;
+  return stamp >> found && found == version;
+}
+
+void MarkFixtureComplete(const fs::path& dir, int version) {
+  WriteFixtureFile(dir / "complete", std::to_string(version) + "\n");
 }
 
 }  // namespace zorv_bench

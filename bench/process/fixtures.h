@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,11 @@ std::vector<std::string> CorpusForms(const std::string& corpus);
 std::string FileList(const std::string& dataDir, const std::string& name, const std::vector<std::string>& files);
 
 uint64_t BytesOf(const std::vector<std::string>& files);
+
+// A generated file written whole, or an error naming it.
+void WriteFixtureFile(const std::filesystem::path& file, const std::string& text);
+// Whether dir was completed by a generator of that version (its stamp file), and the stamp.
+bool FixtureComplete(const std::filesystem::path& dir, int version);
+void MarkFixtureComplete(const std::filesystem::path& dir, int version);
 
 }  // namespace zorv_bench

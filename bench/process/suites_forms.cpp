@@ -44,8 +44,7 @@ void AddCommandRows(TContext& ctx, TGroup& group, const std::vector<std::string>
                     const std::string& listName, const std::vector<std::string>& commands,
                     const std::vector<std::string>& options = {}) {
   for (const std::string& command : commands) {
-    // One core, as the converter it is set against (suites_jobs.cpp measures the workers).
-    std::vector<std::string> argv{ctx.Zorv(), command, "--jobs", "1"};
+    std::vector<std::string> argv{ctx.Zorv(), command};
     if (command != "inspect") argv.push_back("--dry-run");
     argv.insert(argv.end(), options.begin(), options.end());
     // Exit 1: proposals were made, or a form would change (nothing is written either way).
@@ -93,7 +92,8 @@ ZORV_BENCH_SUITE(forms_2_corpus) {
   const std::vector<std::string> forms = zorv_bench::CorpusForms(ctx.Corpus());
   TGroup group(title, Count(static_cast<int>(forms.size())) + " real text forms, " + Size(zorv_bench::BytesOf(forms)) +
                           ", given as form files");
-  AddCommandRows(ctx, group, forms, forms, forms, "corpus", kCommands);
+  // On one core, as the converter works (suites_jobs.cpp measures the workers).
+  AddCommandRows(ctx, group, forms, forms, forms, "corpus", kCommands, kOneCore);
   ctx.Run(group);
 }
 

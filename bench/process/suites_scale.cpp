@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "harness.h"
 
 namespace {
@@ -27,17 +28,9 @@ using zorv_bench::TGroup;
 // Bumped whenever a generator below changes, so older fixtures are made again.
 constexpr int kScaleGeneratorVersion = 1;
 
-void Write(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
-}
+void Write(const fs::path& file, const std::string& text) { zorv_bench::WriteFixtureFile(file, text); }
 
-bool Complete(const fs::path& dir) {
-  std::ifstream stamp(dir / "complete");
-  int version = 0;
-  return stamp >> version && version == kScaleGeneratorVersion;
-}
+bool Complete(const fs::path& dir) { return zorv_bench::FixtureComplete(dir, kScaleGeneratorVersion); }
 
 // One form unit of buttons with OnClick handlers (each handler's body naming the next
 // edit) and edits, and a method of codeLines lines naming the components.
@@ -92,7 +85,7 @@ std::string Project(const fs::path& dir, int forms, int components, int codeLine
   }
   uses << ";\r\n\r\nbegin\r\n  Application.Initialize;\r\n  Application.Run;\r\nend.\r\n";
   Write(dpr, uses.str());
-  Write(dir / "complete", std::to_string(kScaleGeneratorVersion) + "\n");
+  zorv_bench::MarkFixtureComplete(dir, kScaleGeneratorVersion);
   return dpr.string();
 }
 
