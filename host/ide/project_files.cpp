@@ -231,8 +231,14 @@ TLazarusProject ReadLazarusProject(const std::string& lpiFile) {
     main = static_cast<size_t>(it - files.begin());
   }
   project.MainFile = files[main];
+  // A project also lists files that are no units (include files, a README): the program
+  // names those in no uses clause, so they are no modules of the session either.
+  auto isUnit = [](const std::string& f) {
+    const std::string ext = fs::path(f).extension().string();
+    return SameText(ext, ".pas") || SameText(ext, ".pp") || SameText(ext, ".p");
+  };
   for (size_t i = 0; i < files.size(); ++i)
-    if (i != main) project.Units.push_back(files[i]);
+    if (i != main && isUnit(files[i])) project.Units.push_back(files[i]);
   return project;
 }
 

@@ -64,13 +64,14 @@ struct TBuild {
   std::string Errors;  // the compiler's error lines, when it failed
 };
 
-// Builds a project with lazbuild. One build at a time over the build folder's tests: the
-// first one may compile Lazarus's own packages, which two at once would spoil. The
-// configuration folder is the build folder's own, so the user's is neither read nor written.
+// Builds a project with lazbuild. One build at a time on the machine: the first one may
+// compile Lazarus's own packages into the system's Lazarus folder, which every checkout's
+// tests share and two builds at once would spoil. The configuration folder is the build
+// folder's own, so the user's is neither read nor written.
 TBuild Lazbuild(const fs::path& lpi) {
   const fs::path tmp = ZORV_TEST_TMPDIR;
   const fs::path log = lpi.parent_path() / "lazbuild.log";
-  const std::string command = "flock " + Quoted(tmp / "lazbuild.lock") +
+  const std::string command = "flock " + Quoted("/tmp/zorv-lazbuild.lock") +
                               " lazbuild -q --pcp=" + Quoted(tmp / "lazarus-config") + " " + Quoted(lpi) + " >" +
                               Quoted(log) + " 2>&1";
   TBuild build;

@@ -127,12 +127,16 @@ TEST(ProjectFiles, ALazarusProjectFileListsItsProgramAndUnitsInOrder) {
   zorv_test::TempFolder folder("project_files");
   const fs::path dir = folder.Path();
   fs::create_directories(dir / "Forms");
-  for (const char* f : {"demo.lpr", "Forms/Main.pas", "b.pp", "a.pas", "notes.pas"}) Touch(dir / f);
+  for (const char* f : {"demo.lpr", "Forms/Main.pas", "b.pp", "a.pas", "notes.pas", "README.txt", "version.inc"})
+    Touch(dir / f);
+  // Files of the project that are no units (a README, an include file) open as no module.
   const char* newer =
       "<?xml version=\"1.0\"?><CONFIG><ProjectOptions><Units>"
       "<Unit><Filename Value=\"demo.lpr\"/><IsPartOfProject Value=\"True\"/></Unit>"
       "<Unit><Filename Value=\"forms/main.pas\"/><IsPartOfProject Value=\"True\"/></Unit>"
+      "<Unit><Filename Value=\"README.txt\"/><IsPartOfProject Value=\"True\"/></Unit>"
       "<Unit><Filename Value=\"notes.pas\"/></Unit>"
+      "<Unit><Filename Value=\"version.inc\"/><IsPartOfProject Value=\"True\"/></Unit>"
       "<Unit><Filename Value=\"b.pp\"/><IsPartOfProject Value=\"True\"/></Unit>"
       "<Unit><Filename Value=\"a.pas\"/><IsPartOfProject Value=\"True\"/></Unit>"
       "</Units></ProjectOptions></CONFIG>";
